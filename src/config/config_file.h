@@ -1,0 +1,9 @@
+// VANTOLIX.CFG in the start folder.
+#pragma once
+#include "shell/program_state.h"
+
+constexpr const char* ConfigFileName = "VANTOLIX.CFG";
+
+void loadConfiguration(ProgramState& ps);
+// False when the file could not be written (the old file is left as it was).
+bool saveConfiguration(ProgramState& ps);

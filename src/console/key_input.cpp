@@ -1,0 +1,94 @@
+// readKey, readKeyEcho and keyAvailable over the terminal backend's key events.
+#include "console/key_input.h"
+
+#include "console/key_tables.h"
+
+namespace {
+
+constexpr int CtrlCCharacter = 3;
+
+ShiftState shiftStateOf(const KeyEvent& event) {
+    if (event.alt) return ShiftAlt;
+    if (event.ctrl) return ShiftCtrl;
+    if (event.shift) return ShiftShift;
+    return ShiftNormal;
+}
+
+bool isExtendedLead(int lead) { return lead == ExtendedLeadZero || lead == ExtendedLeadE0; }
+
+// Returns the lead byte of an extended pair and keeps its second code for the next call.
+int deliverPair(Console& c, const ExtendedPair& pair) {
+    if (isExtendedLead(pair.lead)) c.pendingKeyCode = pair.code;
+    return pair.lead;
+}
+
+}  // namespace
+
+bool extendedCodeOf(const KeyEvent& event, ExtendedPair& pair) {
+    ShiftState state = shiftStateOf(event);
+    if (event.enhanced) {
+        for (const EnhancedKeyRow& row : enhancedKeyTable) {
+            if (row.scanCode == event.scanCode) {
+                pair = row.codes.states[state];
+                return true;
+            }
+        }
+        return false;
+    }
+    if (event.scanCode >= PcKeyCount) return false;
+    const ExtendedPair& found = pcKeyTable[event.scanCode].states[state];
+    if (!isExtendedLead(found.lead) || found.code == 0) return false;
+    pair = found;
+    return true;
+}
+
+int upperKey(int code) { return (code >= 'a' && code <= 'z') ? code - 32 : code; }
+
+int readKey(Console& c) {
+    if (c.pendingKeyCode != -1) {
+        int code = c.pendingKeyCode & 0xFF;
+        c.pendingKeyCode = -1;
+        return code;
+    }
+    presentConsole(c);
+    for (;;) {
+        KeyEvent event;
+        if (c.heldEventValid) {
+            event = c.heldEvent;
+            c.heldEventValid = false;
+        } else if (!c.backend.readEvent || c.backend.readEvent(c.backend.context, event, -1) != 1) {
+            return -1;
+        }
+        ExtendedPair pair;
+        if (event.alt && extendedCodeOf(event, pair)) return deliverPair(c, pair);
+        if (event.character != 0) return event.character;
+        if (extendedCodeOf(event, pair)) return deliverPair(c, pair);
+        // A modifier pressed alone: nothing to deliver.
+    }
+}
+
+int readKeyEcho(Console& c) {
+    int code = readKey(c);
+    putCharShow(c, code);
+    return code;
+}
+
+bool keyAvailable(Console& c) {
+    if (c.heldEventValid) return true;
+    if (!c.backend.eventWaiting) return false;
+    while (c.backend.eventWaiting(c.backend.context)) {
+        if (!c.controlHandler) return true;
+        // Outside a key read, Ctrl+C is the console's control event, not a key.
+        KeyEvent event;
+        if (c.backend.readEvent(c.backend.context, event, 0) != 1) return false;
+        if (event.character == CtrlCCharacter && event.ctrl && !event.alt) {
+            c.controlHandler(c.controlContext);
+            continue;
+        }
+        // Not Ctrl+C: keep it for the next readKey.
+        c.heldEvent = event;
+        c.heldEventValid = true;
+        return true;
+    }
+    return false;
+}

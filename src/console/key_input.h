@@ -1,0 +1,40 @@
+// Keyboard input with the PC convention: a key without a character arrives as a lead
+// byte (0 or 224) followed by a second code. While Alt is held, a key with an extended
+// code yields that code even when it also has a character.
+#pragma once
+#include <cstdint>
+
+#include "console/console.h"
+
+constexpr int KeyEsc = 27;
+constexpr int KeyEnter = 13;
+constexpr int KeyLineFeed = 10;
+constexpr int KeyBackspace = 8;
+constexpr int ExtendedLeadZero = 0;
+constexpr int ExtendedLeadE0 = 224;
+
+// Second codes of extended keys the program acts on.
+enum ExtendedCode : int {
+    CodeHome = 71, CodeUp = 72, CodePageUp = 73, CodeLeft = 75, CodeRight = 77,
+    CodeEnd = 79, CodeDown = 80, CodePageDown = 81, CodeInsert = 82, CodeDelete = 83,
+    CodeAltJ = 36, CodeAltK = 37, CodeAltC = 46,
+};
+
+struct ExtendedPair {
+    std::uint8_t lead = 0;     // 0 or 224 for an extended code; anything else: plain
+    std::uint8_t code = 0;
+};
+
+// The extended code of a key event, looked up in the enhanced or the PC table with the
+// shift state chosen Alt, then Ctrl, then Shift, then normal. False when the key has none.
+bool extendedCodeOf(const KeyEvent& event, ExtendedPair& pair);
+
+// One code 0-255, or -1 when the console cannot be read. Waits for a key.
+int readKey(Console& c);
+// readKey, then the code is shown with putCharShow.
+int readKeyEcho(Console& c);
+// True when a key press with a character or an extended code waits. Never waits.
+bool keyAvailable(Console& c);
+
+// Upper-cases a-z, leaves every other code as it is.
+int upperKey(int code);

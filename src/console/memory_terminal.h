@@ -1,0 +1,40 @@
+// The memory backend for tests: shows nothing, delivers key events from a script. A
+// scripted key may wait for a moment on the console's clock (a virtual clock advances to
+// it), so a test can press Esc in the middle of a transfer. When the script is used up
+// every read delivers Esc, so no flow can hang; `readsPastEnd` tells the test.
+#pragma once
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+struct ScriptedKey {
+    KeyEvent event;
+    std::int64_t notBeforeMicros = 0;   // the key is there from this clock time on
+};
+
+struct MemoryTerminal {
+    std::deque<ScriptedKey> script;
+    int readsPastEnd = 0;
+    int bells = 0;
+    int presents = 0;
+    std::int64_t exhaustedSinceMicros = -1;   // clock time the script ran out, -1 while keys remain
+    Clock* clock = nullptr;
+};
+
+// Makes `terminal` the console's backend.
+void attachMemoryTerminal(Console& c, MemoryTerminal& terminal);
+
+// Key events as a PC keyboard would report them.
+KeyEvent charKey(char ch);                    // a printable character, Enter (\r), Backspace (\b), Esc (\x1b)
+KeyEvent altKey(char letter);                 // Alt+letter, with the console's character
+KeyEvent ctrlKey(char letter);                // Ctrl+letter
+enum class NamedKey { Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
+                      F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, ShiftTab, Esc, Enter, Backspace, Tab };
+KeyEvent namedKey(NamedKey key, bool shift = false, bool ctrl = false, bool alt = false);
+
+// Append keys to the script; `atMicros` holds them back until that clock time.
+void pressKey(MemoryTerminal& t, const KeyEvent& event, std::int64_t atMicros = 0);
+void typeText(MemoryTerminal& t, std::string_view text, std::int64_t atMicros = 0);  // each char via charKey

@@ -1,0 +1,31 @@
+// What a terminal must offer the console: show the screen buffer, deliver key events,
+// ring the bell. The curses backend serves a real terminal; the memory backend serves
+// tests from a key script.
+#pragma once
+#include <cstdint>
+
+struct Console;
+
+// One key press as the PC keyboard reports it.
+struct KeyEvent {
+    std::uint8_t scanCode = 0;     // scan code set 1
+    bool enhanced = false;         // navigation block, keypad Enter, keypad slash
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    std::uint8_t character = 0;    // the character the key produces, 0 for none
+};
+
+struct TerminalBackend {
+    void* context = nullptr;
+    // Show the cells that changed and place the visible cursor.
+    void (*present)(void* context, const Console& console) = nullptr;
+    // Wait for the next key press: timeoutMs < 0 waits without limit. Result 1 with
+    // `event` filled, 0 when the time ran out, -1 when the terminal cannot be read.
+    int (*readEvent)(void* context, KeyEvent& event, int timeoutMs) = nullptr;
+    // True when a key press is waiting; never waits and removes nothing.
+    bool (*eventWaiting)(void* context) = nullptr;
+    void (*bell)(void* context) = nullptr;
+    // A file descriptor that becomes readable when input arrives, or -1.
+    int (*inputFd)(void* context) = nullptr;
+};

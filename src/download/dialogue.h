@@ -1,0 +1,8 @@
+// The download dialogue: date, owner, heater serial, module serial.
+#pragma once
+#include "shell/program_state.h"
+
+void promptDownloadDate(ProgramState& ps);
+void promptOwnerName(ProgramState& ps);
+void promptHeaterSerial(ProgramState& ps);
+void promptModuleSerial(ProgramState& ps);

@@ -1,0 +1,4 @@
+// Placeholder until this operation group is built.
+#include "index/index_rebuild.h"
+
+void rebuildIndex(ProgramState&) {}

@@ -1,0 +1,17 @@
+// Terminal settings to put back when the program is ended by a signal (SIGTERM, SIGHUP,
+// SIGQUIT): the user's terminal and any serial device the program reconfigured. The
+// registry is fixed-size and the restore is async-signal-safe (tcsetattr and write only).
+#pragma once
+#include <termios.h>
+
+constexpr int TtyRestoreSlots = 8;
+
+void registerTtyRestore(int fd, const termios& settings);
+void unregisterTtyRestore(int fd);
+// Bytes written to the user's terminal before its settings are put back (leave the
+// alternate screen, reset colours, show the cursor). At most 127 bytes are kept.
+void setTerminalResetSequence(int fd, const char* bytes);
+// Puts every registered setting back and writes the reset sequence. Safe in a handler.
+void restoreAllTtys();
+// SIGTERM, SIGHUP and SIGQUIT: restore, then end with the signal's default action.
+void installTtyRestoreHandlers();

@@ -1,0 +1,4 @@
+// Placeholder until this operation group is built.
+#include "savings/savings_questions.h"
+
+void offerSavings(ProgramState&) {}

@@ -1,0 +1,103 @@
+// Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --list-ports,
+// --help, --version; the first other argument names a download file to view.
+#include "shell/command_line.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool takeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& option,
+               std::string& value, CommandLine& result) {
+    const std::string& arg = args[i];
+    if (arg.size() > option.size() && arg.compare(0, option.size() + 1, option + "=") == 0) {
+        value = arg.substr(option.size() + 1);
+        return true;
+    }
+    if (i + 1 >= args.size()) {
+        result.action = CommandAction::UsageError;
+        result.error = option + " needs a value";
+        return false;
+    }
+    value = args[++i];
+    return true;
+}
+
+bool parseSimulate(const std::string& arg, CommandLine& result) {
+    result.options.simulate = true;
+    if (arg == "--simulate") return true;
+    std::string kind = arg.substr(std::string("--simulate=").size());
+    if (kind == "2" || kind == "3") {
+        result.options.simOptions.kind = kind[0] - '0';
+        return true;
+    }
+    if (kind == "old") {
+        result.options.simOptions.kind = 2;
+        result.options.simOptions.oldError = true;
+        return true;
+    }
+    result.action = CommandAction::UsageError;
+    result.error = "--simulate takes 2, 3 or old";
+    return false;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string value;
+        if (arg == "--help" || arg == "-h") {
+            result.action = CommandAction::ShowHelp;
+            return result;
+        }
+        if (arg == "--version") {
+            result.action = CommandAction::ShowVersion;
+            return result;
+        }
+        if (arg == "--list-ports") {
+            result.action = CommandAction::ListPorts;
+            continue;
+        }
+        if (arg.rfind("--com1", 0) == 0 && (arg.size() == 6 || arg[6] == '=')) {
+            if (!takeValue(args, i, "--com1", value, result)) return result;
+            result.options.com1Path = value;
+            continue;
+        }
+        if (arg.rfind("--com2", 0) == 0 && (arg.size() == 6 || arg[6] == '=')) {
+            if (!takeValue(args, i, "--com2", value, result)) return result;
+            result.options.com2Path = value;
+            continue;
+        }
+        if (arg == "--simulate" || arg.rfind("--simulate=", 0) == 0) {
+            if (!parseSimulate(arg, result)) return result;
+            continue;
+        }
+        if (arg.rfind("--sim-fault", 0) == 0 && (arg.size() == 11 || arg[11] == '=')) {
+            if (!takeValue(args, i, "--sim-fault", value, result)) return result;
+            if (!simFaultFromName(value, result.options.simOptions.fault)) {
+                result.action = CommandAction::UsageError;
+                result.error = "unknown fault " + value;
+                return result;
+            }
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            result.action = CommandAction::UsageError;
+            result.error = "unknown option " + arg;
+            return result;
+        }
+        if (!result.options.hasStartArgument) {
+            result.options.hasStartArgument = true;
+            result.options.startArgument = arg;
+        }
+    }
+    return result;
+}
+
+const char* usageText() {
+    return "usage: vantolix [--com1 PATH] [--com2 PATH] [--simulate[=2|3|old]] [--sim-fault NAME]\n"
+           "                [--list-ports] [--help] [--version] [DOWNLOAD-FILE]\n";
+}
+
+const char* versionText() { return "VANTOLIX 6.00d\n"; }

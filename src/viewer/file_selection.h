@@ -1,0 +1,13 @@
+// Choosing a download file and taking it through viewing, printing and costing.
+#pragma once
+#include "shell/program_state.h"
+
+constexpr int ViewAskSerial = 0;
+constexpr int ViewLastFile = 1;
+
+void viewDownloadFile(ProgramState& ps, int mode);
+void askModuleSerial(ProgramState& ps);
+void takeLastFile(ProgramState& ps);
+void chooseFileKind(ProgramState& ps);
+int openAndShowFile(ProgramState& ps);
+int offerOtherFile(ProgramState& ps);

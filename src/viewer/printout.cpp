@@ -1,0 +1,6 @@
+// Placeholder until this operation group is built.
+#include "viewer/printout.h"
+
+void askPrintFile(ProgramState&) {}
+void printDownloadFile(ProgramState&, const std::string&) {}
+void printHeaderBlock(ProgramState&) {}

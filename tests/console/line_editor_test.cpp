@@ -1,0 +1,145 @@
+// editLine and editPath: the typing, deleting, cursor and result rules.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "console/line_editor.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using Script = std::function<void(MemoryTerminal&)>;
+
+struct EditCase {
+    const char* name;
+    std::string start;   // editPath: the text on entry
+    Script keys;
+    std::string expectText;
+    int expectResult;
+};
+
+void keys(MemoryTerminal& t, std::initializer_list<KeyEvent> events) {
+    for (const KeyEvent& e : events) pressKey(t, e);
+}
+
+KeyEvent k(NamedKey n) { return namedKey(n); }
+
+TEST(EditLine, Cases) {
+    const EditCase cases[] = {
+        {"upper-cases and echoes", "", [](MemoryTerminal& t) { typeText(t, "c1234\r"); }, "C1234", 5},
+        {"backspace first does nothing", "", [](MemoryTerminal& t) { typeText(t, "\bab\b\r"); }, "A", 1},
+        {"esc", "", [](MemoryTerminal& t) { typeText(t, "ab\x1b"); }, "\x1b", 1},
+        {"extended key ignored in mode 0", "", [](MemoryTerminal& t) { keys(t, {k(NamedKey::Up)}); typeText(t, "x\r"); }, "X", 1},
+        {"control characters are stored", "", [](MemoryTerminal& t) { typeText(t, "\t\r"); }, "\t", 1},
+    };
+    for (const EditCase& c : cases) {
+        auto rig = makeTestRig();
+        c.keys(rig->terminal);
+        std::string buffer;
+        int result = editLine(rig->console(), buffer, 80, EditorIgnoresExtendedKeys);
+        EXPECT_EQ(buffer, c.expectText) << c.name;
+        EXPECT_EQ(result, c.expectResult) << c.name;
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.name;
+    }
+}
+
+TEST(EditLine, ExtendedKeyEndsTheEditInModeMinusOne) {
+    auto rig = makeTestRig();
+    pressKey(rig->terminal, namedKey(NamedKey::Up));
+    std::string buffer;
+    EXPECT_EQ(editLine(rig->console(), buffer, 80, EditorEndsOnExtendedKey), -1);
+    EXPECT_EQ(buffer, "H");
+    pressKey(rig->terminal, altKey('c'));
+    EXPECT_EQ(editLine(rig->console(), buffer, 80, EditorEndsOnExtendedKey), -1);
+    EXPECT_EQ(buffer, ".");   // 46
+}
+
+TEST(EditLine, FullBufferReturnsWithoutEnter) {
+    auto rig = makeTestRig();
+    typeText(rig->terminal, std::string(79, 'q'));
+    std::string buffer;
+    EXPECT_EQ(editLine(rig->console(), buffer, 80, EditorIgnoresExtendedKeys), 79);
+    EXPECT_EQ(buffer, std::string(79, 'Q'));
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST(EditLine, BackspaceBlanksTheCharacterOnScreen) {
+    auto rig = makeTestRig();
+    typeText(rig->terminal, "ab\b\r");
+    std::string buffer;
+    editLine(rig->console(), buffer, 80, EditorIgnoresExtendedKeys);
+    EXPECT_EQ(screenRow(rig->console(), 1).substr(0, 3), "A  ");
+    EXPECT_EQ(whereX(rig->console()), 2);
+}
+
+TEST(EditPath, Cases) {
+    const EditCase cases[] = {
+        {"enter at once", "C:\\DATA", [](MemoryTerminal& t) { typeText(t, "\r"); }, "C:\\DATA", 7},
+        {"typing drops the rest", "C:\\DATA", [](MemoryTerminal& t) { keys(t, {k(NamedKey::Home)}); typeText(t, "d\r"); }, "D", 1},
+        {"overwrite", "C:\\DATA",
+         [](MemoryTerminal& t) { keys(t, {k(NamedKey::Insert), k(NamedKey::Home)}); typeText(t, "d"); keys(t, {k(NamedKey::End)}); typeText(t, "\r"); },
+         "D:\\DATA", 7},
+        {"right stops on the last character", "C:\\DATA",
+         [](MemoryTerminal& t) { keys(t, {k(NamedKey::Home)}); for (int i = 0; i < 6; ++i) keys(t, {k(NamedKey::Right)}); typeText(t, "\r"); },
+         "C:\\DAT", 6},
+        {"delete everything", "ABC",
+         [](MemoryTerminal& t) { keys(t, {k(NamedKey::Home), k(NamedKey::Delete), k(NamedKey::Delete), k(NamedKey::Delete)}); typeText(t, "\r"); },
+         "", 0},
+        {"dropped characters never come back", "ABC",
+         [](MemoryTerminal& t) { keys(t, {k(NamedKey::Home)}); typeText(t, "x"); keys(t, {k(NamedKey::Delete)}); typeText(t, "\r"); },
+         "X", 1},
+        {"ctrl+left acts as delete", "ABC",
+         [](MemoryTerminal& t) { keys(t, {k(NamedKey::Home), namedKey(NamedKey::Left, false, true)}); keys(t, {k(NamedKey::End)}); typeText(t, "\r"); },
+         "BC", 2},
+        {"backspace in the middle", "ABCD",
+         [](MemoryTerminal& t) { keys(t, {k(NamedKey::Left), k(NamedKey::Left)}); typeText(t, "\b"); keys(t, {k(NamedKey::End)}); typeText(t, "\r"); },
+         "ACD", 3},
+        {"esc", "ABC", [](MemoryTerminal& t) { typeText(t, "\x1b"); }, "\x1b", 1},
+    };
+    for (const EditCase& c : cases) {
+        auto rig = makeTestRig();
+        c.keys(rig->terminal);
+        std::string buffer = c.start;
+        int result = editPath(rig->console(), buffer, 260, EditorEndsOnExtendedKey);
+        EXPECT_EQ(buffer, c.expectText) << c.name;
+        EXPECT_EQ(result, c.expectResult) << c.name;
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.name;
+    }
+}
+
+TEST(EditPath, ScreenFollowsBackspaceAndDelete) {
+    auto rig = makeTestRig();
+    Console& c = rig->console();
+    pressKey(rig->terminal, namedKey(NamedKey::Left));
+    pressKey(rig->terminal, namedKey(NamedKey::Left));
+    typeText(rig->terminal, "\b");                  // ABCD -> ACD, cursor on C
+    pressKey(rig->terminal, namedKey(NamedKey::Delete));   // -> AD
+    typeText(rig->terminal, "\x1b");
+    std::string buffer = "ABCD";
+    editPath(c, buffer, 260, EditorEndsOnExtendedKey);
+    EXPECT_EQ(screenRow(c, 1).substr(0, 6), " AD   ");
+    EXPECT_EQ(whereX(c), 3);
+}
+
+TEST(EditPath, CursorMovesAcrossAWrappedPath) {
+    auto rig = makeTestRig();
+    Console& c = rig->console();
+    std::string start(100, 'P');
+    pressKey(rig->terminal, namedKey(NamedKey::Home));
+    typeText(rig->terminal, "\x1b");
+    editPath(c, start, 260, EditorEndsOnExtendedKey);
+    EXPECT_EQ(whereY(c), 1);
+    EXPECT_EQ(whereX(c), 2);   // after the leading blank
+}
+
+TEST(EditPath, MaximumLengthEndsTheEdit) {
+    auto rig = makeTestRig();
+    typeText(rig->terminal, "abcz");
+    std::string buffer;
+    EXPECT_EQ(editPath(rig->console(), buffer, 3, EditorEndsOnExtendedKey), 3);
+    EXPECT_EQ(buffer, "ABC");   // the fourth key was used up as the finishing key
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+}  // namespace

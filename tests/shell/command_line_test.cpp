@@ -1,0 +1,40 @@
+// Options and the download file argument.
+#include <gtest/gtest.h>
+
+#include "shell/command_line.h"
+
+namespace {
+
+TEST(CommandLine, OptionsAndArgument) {
+    CommandLine cl = parseCommandLine({"--com1", "/tmp/vcm", "--com2=/dev/ttyUSB0", "--simulate=2", "C12345.his"});
+    EXPECT_EQ(cl.action, CommandAction::Run);
+    EXPECT_EQ(cl.options.com1Path, "/tmp/vcm");
+    EXPECT_EQ(cl.options.com2Path, "/dev/ttyUSB0");
+    EXPECT_TRUE(cl.options.simulate);
+    EXPECT_EQ(cl.options.simOptions.kind, 2);
+    EXPECT_TRUE(cl.options.hasStartArgument);
+    EXPECT_EQ(cl.options.startArgument, "C12345.his");
+}
+
+TEST(CommandLine, DefaultsAndActions) {
+    CommandLine plain = parseCommandLine({});
+    EXPECT_EQ(plain.options.com1Path, "/dev/ttyS0");
+    EXPECT_EQ(plain.options.com2Path, "/dev/ttyS1");
+    EXPECT_FALSE(plain.options.simulate);
+    EXPECT_EQ(parseCommandLine({"--simulate"}).options.simOptions.kind, 3);
+    EXPECT_EQ(parseCommandLine({"--help"}).action, CommandAction::ShowHelp);
+    EXPECT_EQ(parseCommandLine({"--version"}).action, CommandAction::ShowVersion);
+    EXPECT_EQ(parseCommandLine({"--list-ports"}).action, CommandAction::ListPorts);
+    EXPECT_STREQ(versionText(), "VANTOLIX 6.00d\n");
+}
+
+TEST(CommandLine, BadOptionsAreUsageErrors) {
+    for (const char* bad : {"--bogus", "-x", "--simulate=4"}) {
+        CommandLine cl = parseCommandLine({bad});
+        EXPECT_EQ(cl.action, CommandAction::UsageError) << bad;
+        EXPECT_FALSE(cl.error.empty()) << bad;
+    }
+    EXPECT_EQ(parseCommandLine({"--com1"}).action, CommandAction::UsageError);
+}
+
+}  // namespace

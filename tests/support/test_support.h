@@ -1,0 +1,35 @@
+// Shared fixtures: a ProgramState on a virtual clock with a memory terminal, and a fresh
+// temporary folder to work in.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "console/memory_terminal.h"
+#include "shell/program_state.h"
+
+struct TestRig {
+    std::unique_ptr<ProgramState> state;
+    MemoryTerminal terminal;
+    ProgramState& ps() { return *state; }
+    Console& console() { return state->console; }
+};
+
+// The console is initialised (80x25, white on black); nothing else of start-up has run.
+std::unique_ptr<TestRig> makeTestRig();
+
+// Puts a simulated module on both ports of the rig's program (as --simulate does).
+SimModule& attachSimulatedModule(TestRig& rig, const SimOptions& options);
+
+// Changes into a fresh temporary folder; changes back and removes it at the end.
+struct TempFolder {
+    std::string path;
+    std::string previous;
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+// Whole files, byte for byte.
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);

@@ -97,6 +97,10 @@ void makeContact(SimModule& m, std::int64_t now) {
     if (m.contacted) return;
     m.contacted = true;
     if (!hasFault(m, SimFault::Busy)) return;
+    // The module was already sending when the program came: the first byte is there now.
+    m.burstStartMicros = now - MicrosPerSecond / SimBytesPerSecond;
+    m.burstBytes = 0;
+    m.lineFreeMicros = now + 1;
     m.busyUntilMicros = now + BusyMicros;
     std::int64_t count = BusyMicros * SimBytesPerSecond / MicrosPerSecond;
     for (std::int64_t i = 0; i < count; ++i) queueByte(m, static_cast<std::uint8_t>(BusyDigits[i % 16]), now);
@@ -123,9 +127,19 @@ void queueReply(SimModule& m, std::uint8_t first, const std::string& digits, boo
     m.blockEndMicros = m.lineFreeMicros;
 }
 
+// A poll that comes while the answer to the previous one is still being sent gets no
+// second answer: the download sequence sends ESC and at once polls with ENQ, and a stale
+// second ACK would be taken for the first byte of the next reply.
+bool answerPending(const SimModule& m, std::uint8_t answer, std::int64_t now) {
+    if (m.outgoing.empty() || m.outgoing.back() != answer) return false;
+    return !m.options.paced || m.outgoingDue.back() > now;
+}
+
 void answerPoll(SimModule& m, std::int64_t now) {
+    std::uint8_t answer = hasFault(m, SimFault::Nak) ? ByteNak : ByteAck;
+    if (answerPending(m, answer, now)) return;
     if (hasFault(m, SimFault::Noise)) queueNoise(m, 1 + static_cast<int>(nextNoise(m) % 3), now);
-    queueByte(m, hasFault(m, SimFault::Nak) ? ByteNak : ByteAck, now);
+    queueByte(m, answer, now);
 }
 
 void answerTypeQuery(SimModule& m, std::int64_t now) {
@@ -189,13 +203,12 @@ void answerCommand(SimModule& m, std::uint8_t command, std::int64_t now) {
     }
 }
 
-bool isPoll(int byte) { return byte == ByteEnq || byte == ByteSoh || byte == ByteEsc; }
-
 void receiveByte(SimModule& m, std::uint8_t byte, std::int64_t now) {
     m.received.push_back(byte);
     // The word command and Ctrl+C are the same byte: only a kind 2 module that has just
-    // been polled takes it as the command, as the download sequence sends it.
-    if (byte == CommandWords && !(m.options.kind == 2 && isPoll(m.lastReceived))) return;
+    // answered the SOH poll, which the download sequence sends before every command,
+    // takes it as the command; anywhere else it is a Ctrl+C and ignored.
+    if (byte == CommandWords && !(m.options.kind == 2 && m.lastReceived == ByteSoh)) return;
     m.lastReceived = byte;
     if (hasFault(m, SimFault::Silent) || m.unplugged) return;
     if (byte == ByteSyn) {

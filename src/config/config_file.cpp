@@ -1,5 +1,204 @@
-// Placeholder until this operation group is built.
+// VANTOLIX.CFG: the settings kept from one run to the next, eleven CR LF lines in the
+// start folder. The file is read line by line, so one damaged line cannot shift the
+// others; a value that cannot be used is replaced by its first-run default, and the
+// file is then marked for rewriting so that the next run finds it sound.
 #include "config/config_file.h"
 
-void loadConfiguration(ProgramState&) {}
-bool saveConfiguration(ProgramState&) { return false; }
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/text_file.h"
+#include "savings/heater_models.h"
+
+namespace {
+
+constexpr std::size_t ReadChunkChars = 512;
+// Longer than any field, so a cut still happens in the field and never in the reader.
+constexpr std::size_t LongestKeptLine = 1024;
+constexpr int DefaultComPort = 1;
+constexpr char CurrencyUnknown = '?';
+constexpr const char* TwoBlanks = "  ";
+constexpr const char* NoModuleSerial = ".";
+
+// One whole line without its line end; the part past `keep` characters is read and
+// dropped, so an overlong line stays one line. False at end of file.
+bool readWholeLine(TextReader& reader, std::string& line, std::size_t keep) {
+    line.clear();
+    std::string chunk;
+    bool any = false;
+    while (readTextChunk(reader, chunk, ReadChunkChars)) {
+        any = true;
+        bool ended = chunk.back() == '\n';
+        stripLineEnd(chunk);
+        if (line.size() < keep) line.append(chunk, 0, keep - line.size());
+        if (ended) break;
+    }
+    return any;
+}
+
+std::string trimmed(const std::string& text) {
+    const char* blanks = " \t\r";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return "";
+    auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+// The whole line must be the number (blanks around it allowed).
+bool parseInt(const std::string& line, int& value) {
+    std::string text = trimmed(line);
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// Read in single precision and widened, as the file has always been read.
+bool parseFloat(const std::string& line, double& value) {
+    std::string text = trimmed(line);
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    float v = std::strtof(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    value = static_cast<double>(v);
+    return true;
+}
+
+struct LineSource {
+    TextReader reader;
+    bool ended = false;       // the file has no more lines
+    bool repaired = false;    // a line was missing or unusable and got its default
+
+    // The next line, or false when the file ended before it.
+    bool next(std::string& line) {
+        if (!ended && readWholeLine(reader, line, LongestKeptLine)) return true;
+        ended = true;
+        line.clear();
+        return false;
+    }
+};
+
+void readIntLine(LineSource& src, int& field, int fallback) {
+    std::string line;
+    int value = 0;
+    if (src.next(line) && parseInt(line, value)) {
+        field = value;
+        return;
+    }
+    field = fallback;
+    src.repaired = true;
+}
+
+void readCostLine(LineSource& src, double& field) {
+    std::string line;
+    double value = 0.0;
+    if (src.next(line) && parseFloat(line, value)) {
+        field = value;
+        return;
+    }
+    field = 0.0;
+    src.repaired = true;
+}
+
+void readCurrencyLine(LineSource& src, char& field) {
+    std::string line;
+    std::string text;
+    if (src.next(line)) text = trimmed(line);
+    if (text == "C" || text == "U" || text == "?") {
+        field = text[0];
+        return;
+    }
+    field = CurrencyUnknown;
+    src.repaired = true;
+}
+
+// A text line; only a line missing at the end of the file gets the default, an empty
+// line is an empty text.
+template <std::size_t N>
+void readTextLine(LineSource& src, FixedText<N>& field, const std::string& fallback) {
+    std::string line;
+    if (src.next(line)) {
+        field = line;
+        return;
+    }
+    field = fallback;
+    src.repaired = true;
+}
+
+void setFirstRunDefaults(ProgramState& ps) {
+    ps.comPort = DefaultComPort;
+    ps.downloadFolder = ps.startFolder;
+    ps.ownerName = TwoBlanks;
+    ps.heaterSerial = TwoBlanks;
+    ps.savings.heaterModelIndex = 0;
+    ps.savings.fuelCost = 0.0;
+    ps.savings.engineFuelPerHour = 0.0;
+    ps.savings.maintenancePerHour = 0.0;
+    ps.savings.currency = CurrencyUnknown;
+}
+
+// Values the rest of the program cannot use are reset to what a first run would have.
+void resetOutOfRange(ProgramState& ps, LineSource& src) {
+    if (ps.comPort != 1 && ps.comPort != 2) {
+        ps.comPort = DefaultComPort;
+        src.repaired = true;
+    }
+    if (ps.savings.heaterModelIndex < 0 || ps.savings.heaterModelIndex >= heaterModelCount()) {
+        ps.savings.heaterModelIndex = 0;
+        src.repaired = true;
+    }
+    if (ps.downloadFolder.empty()) {
+        ps.downloadFolder = ps.startFolder;
+        src.repaired = true;
+    }
+}
+
+}  // namespace
+
+void loadConfiguration(ProgramState& ps) {
+    LineSource src;
+    if (!openTextReader(src.reader, ConfigFileName)) {
+        setFirstRunDefaults(ps);
+        ps.configChanged = true;
+        return;
+    }
+    readIntLine(src, ps.coolantMode, ps.coolantMode);
+    readIntLine(src, ps.comPort, DefaultComPort);
+    readIntLine(src, ps.savings.heaterModelIndex, 0);
+    readCostLine(src, ps.savings.fuelCost);
+    readCostLine(src, ps.savings.engineFuelPerHour);
+    readCostLine(src, ps.savings.maintenancePerHour);
+    readCurrencyLine(src, ps.savings.currency);
+    readTextLine(src, ps.moduleSerial, ps.moduleSerial.str());
+    readTextLine(src, ps.downloadFolder, ps.startFolder);
+    readTextLine(src, ps.ownerName, TwoBlanks);
+    readTextLine(src, ps.heaterSerial, TwoBlanks);
+    closeTextReader(src.reader);
+    resetOutOfRange(ps, src);
+    if (src.repaired) ps.configChanged = true;
+}
+
+bool saveConfiguration(ProgramState& ps) {
+    if (ps.moduleSerial.empty()) ps.moduleSerial = NoModuleSerial;
+    TextWriter out;
+    if (!openAtomicWriter(out, ConfigFileName)) return false;
+    writeFormat(out, "%d\n", ps.coolantMode);
+    writeFormat(out, "%d\n", ps.comPort);
+    writeFormat(out, "%d\n", ps.savings.heaterModelIndex);
+    writeFormat(out, "%f\n", ps.savings.fuelCost);
+    writeFormat(out, "%f\n", ps.savings.engineFuelPerHour);
+    writeFormat(out, "%f\n", ps.savings.maintenancePerHour);
+    writeFormat(out, "%c\n", ps.savings.currency);
+    writeFormat(out, "%s\n", ps.moduleSerial.c_str());
+    writeFormat(out, "%s\n", ps.downloadFolder.c_str());
+    writeFormat(out, "%s\n", ps.ownerName.c_str());
+    writeFormat(out, "%s\n", ps.heaterSerial.c_str());
+    // The writer keeps a failed write sticky, so the commit alone decides.
+    return commitWriter(out);
+}

@@ -1,8 +1,217 @@
-// Placeholder until this operation group is built.
+// The download folder: the two folder prompts, entering the folder (with the offer to
+// create it during a download), and the folder's short name. A relative folder is taken
+// from the start folder, so the same text means the same folder at start-up, at every
+// download and in the next run. Typed text arrives upper-cased from the editor, so a
+// folder whose name differs only in letter case is found and its spelling taken over.
 #include "config/download_folder.h"
 
-void promptDownloadFolder(ProgramState&) {}
-void enterDownloadFolder(ProgramState&) {}
-void promptIndexFolder(ProgramState&) {}
-void enterFolder(ProgramState&) {}
-std::string indexNameOf(const std::string& f) { return f; }
+#include <cctype>
+#include <vector>
+
+#include "console/key_input.h"
+#include "console/line_editor.h"
+#include "index/index_rebuild.h"
+#include "index/index_table.h"
+#include "platform/folder_ops.h"
+#include "shell/prompts.h"
+#include "shell/screen_frame.h"
+
+namespace {
+
+// No full stop (Linux folder names often hold one) and "\\" where "/" would be.
+constexpr const char* RefusedFolderCharacters = "\\*?\"<>|,`^+=();";
+constexpr int FolderEditLength = 260;
+constexpr char PathSeparator = '/';
+constexpr char DriveColon = ':';
+
+void showStatusKeepingCursor(ProgramState& ps, const char* text, int kind) {
+    WindowSave at;
+    saveWindow(ps.console, at);
+    showStatus(ps.console, text, kind);
+    restoreWindow(ps.console, at);
+}
+
+void waitForContinueKey(ProgramState& ps) {
+    showStatusKeepingCursor(ps, StatusContinue, StatusInfo);
+    readKey(ps.console);
+}
+
+bool hasRefusedCharacter(const std::string& text) {
+    return text.find_first_of(RefusedFolderCharacters) != std::string::npos;
+}
+
+bool namesDrive(const std::string& folder) { return folder.size() >= 2 && folder[1] == DriveColon; }
+
+std::string joinFolder(const std::string& base, const std::string& name) {
+    if (base.empty()) return name;
+    if (base.back() == PathSeparator) return base + name;
+    return base + PathSeparator + name;
+}
+
+// Where a folder text leads: an absolute path as it stands, a relative one from the
+// start folder.
+std::string anchoredPath(const ProgramState& ps, const std::string& folder) {
+    if (folder.empty() || folder[0] == PathSeparator || ps.startFolder.empty()) return folder;
+    return joinFolder(ps.startFolder, folder);
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t slash = path.find(PathSeparator, from);
+        parts.push_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        if (slash == std::string::npos) return parts;
+        from = slash + 1;
+    }
+}
+
+// `folder` with every component spelled as it exists on disk, found with letter case
+// ignored; "" when some component is not an existing folder.
+std::string spelledAsOnDisk(const ProgramState& ps, const std::string& folder) {
+    std::vector<std::string> parts = splitPath(folder);
+    bool absolute = !folder.empty() && folder[0] == PathSeparator;
+    std::string onDisk = absolute ? std::string(1, PathSeparator) : anchoredPath(ps, ".");
+    for (std::string& part : parts) {
+        if (part.empty() || part == "." || part == "..") {
+            if (!part.empty()) onDisk = joinFolder(onDisk, part);
+            continue;
+        }
+        if (!isFolder(joinFolder(onDisk, part))) {
+            std::string found = findNameIgnoringCase(onDisk, part);
+            if (found.empty() || !isFolder(joinFolder(onDisk, found))) return "";
+            part = found;
+        }
+        onDisk = joinFolder(onDisk, part);
+    }
+    std::string spelled;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) spelled.push_back(PathSeparator);
+        spelled += parts[i];
+    }
+    return spelled;
+}
+
+// Makes downloadFolder the current folder; a drive-letter path never exists here.
+bool changeIntoDownloadFolder(ProgramState& ps) {
+    std::string folder = ps.downloadFolder.str();
+    if (folder.empty() || namesDrive(folder)) return false;
+    if (changeFolder(anchoredPath(ps, folder))) return true;
+    std::string spelled = spelledAsOnDisk(ps, folder);
+    if (spelled.empty() || !changeFolder(anchoredPath(ps, spelled))) return false;
+    ps.downloadFolder = spelled;
+    return true;
+}
+
+// One level: the parent must exist (its letter case may differ from the text).
+bool createDownloadFolder(ProgramState& ps) {
+    std::string folder = ps.downloadFolder.str();
+    if (folder.empty() || namesDrive(folder)) return false;
+    if (makeFolder(anchoredPath(ps, folder))) return changeFolder(anchoredPath(ps, folder));
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == PathSeparator) trimmed.pop_back();
+    std::size_t slash = trimmed.rfind(PathSeparator);
+    if (slash == std::string::npos || slash == 0) return false;
+    std::string parent = spelledAsOnDisk(ps, trimmed.substr(0, slash));
+    if (parent.empty()) return false;
+    std::string spelled = parent + trimmed.substr(slash);
+    if (!makeFolder(anchoredPath(ps, spelled)) || !changeFolder(anchoredPath(ps, spelled))) return false;
+    ps.downloadFolder = spelled;
+    return true;
+}
+
+// There are no drives here: a path that names one is reported, then found missing.
+void runDriveStep(ProgramState& ps) {
+    if (!namesDrive(ps.downloadFolder.str())) return;
+    int letter = std::toupper(static_cast<unsigned char>(ps.downloadFolder.c_str()[0]));
+    printText(ps.console, "\r\n *** ERROR *** Unable to locate %c: drive as specified", letter);
+    printText(ps.console, "\r\n               Please exit program and check your computer\r\n");
+    waitForContinueKey(ps);
+}
+
+// The folder in use until now stays the download folder.
+void fallBackToFolderInUse(ProgramState& ps) { ps.downloadFolder = currentFolder(); }
+
+void offerToCreateFolder(ProgramState& ps) {
+    printText(ps.console, "\r\n *** ERROR *** %s directory not found", ps.downloadFolder.c_str());
+    printText(ps.console, "\r\n\r\n Do you wish to create it [Y/N]? <Y>");
+    int key = upperKey(readKeyEcho(ps.console));
+    printText(ps.console, "\r\n");
+    if (key != 'N' && key != KeyEsc) {
+        if (createDownloadFolder(ps)) return;
+        printText(ps.console, "\r\n *** ERROR *** Unable to create directory");
+        waitForContinueKey(ps);
+    }
+    confirmAbortDownload(ps);
+    fallBackToFolderInUse(ps);
+}
+
+enum class FolderAnswer { Esc, Kept, Taken };
+
+FolderAnswer editFolder(ProgramState& ps) {
+    for (;;) {
+        std::string text = ps.downloadFolder.str();
+        editPath(ps.console, text, FolderEditLength, EditorEndsOnExtendedKey);
+        if (isEscResult(text)) {
+            ps.abortRequested = true;
+            ps.quitRequested = false;
+            return FolderAnswer::Esc;
+        }
+        if (text.empty()) return FolderAnswer::Kept;
+        if (!hasRefusedCharacter(text)) {
+            ps.downloadFolder = text;
+            return FolderAnswer::Taken;
+        }
+        printText(ps.console, "\r\n\r\n *** ERROR *** Invalid character(s) entered\r\n\r\n");
+    }
+}
+
+}  // namespace
+
+void promptDownloadFolder(ProgramState& ps) {
+    showStatusKeepingCursor(ps, StatusDefaultHelp, StatusInfo);
+    printText(ps.console, "\r\n Enter location you wish to download data to");
+    printText(ps.console, "\r\n or press [Enter] to accept current location: ");
+    if (ps.abortRequested) return;
+    editFolder(ps);
+    printText(ps.console, "\r\n");
+}
+
+void promptIndexFolder(ProgramState& ps) {
+    showStatusKeepingCursor(ps, StatusDefaultHelp, StatusInfo);
+    printText(ps.console, "\r\n\r\n Enter location of VANTOLIX download files:\r\n\r\n");
+    if (ps.abortRequested) return;
+    if (editFolder(ps) == FolderAnswer::Esc) printText(ps.console, "\r\n");
+}
+
+void enterDownloadFolder(ProgramState& ps) {
+    if (ps.indexChanged) saveIndex(ps);
+    freeIndex(ps);
+    runDriveStep(ps);
+    if (!changeIntoDownloadFolder(ps)) offerToCreateFolder(ps);
+    ps.indexName = indexNameOf(ps.downloadFolder.str());
+    WindowSave at;
+    saveWindow(ps.console, at);
+    rebuildIndex(ps);
+    importIndex(ps);
+    sortIndex(ps);
+    showStatus(ps.console, StatusDefaultHelp, StatusInfo);
+    restoreWindow(ps.console, at);
+    ps.configChanged = true;
+}
+
+void enterFolder(ProgramState& ps) {
+    runDriveStep(ps);
+    if (!changeIntoDownloadFolder(ps)) {
+        printText(ps.console, "\r\n\r\n *** ERROR *** %s directory not found", ps.downloadFolder.c_str());
+        waitForContinueKey(ps);
+        fallBackToFolderInUse(ps);
+        ps.configChanged = true;
+    }
+    ps.indexName = indexNameOf(ps.downloadFolder.str());
+}
+
+std::string indexNameOf(const std::string& folder) {
+    std::size_t slash = folder.rfind(PathSeparator);
+    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}

@@ -67,6 +67,9 @@ void putChar(Console& c, int ch);
 int putCharShow(Console& c, int ch);
 // printf-style text through putChar; output beyond the 1024-character buffer is cut.
 void printText(Console& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Text from outside (a download file): every byte is shown as its code page 437 glyph,
+// control bytes included, so nothing in it can move the cursor except by wrapping.
+void printLiteral(Console& c, const std::string& text);
 void scrollWindowUp(Console& c);
 void saveWindow(const Console& c, WindowSave& save);
 void restoreWindow(Console& c, const WindowSave& save);

@@ -1,8 +1,525 @@
-// Placeholder until the curses backend lands.
+// The ncursesw backend of the console. Curses only draws and hands over raw bytes: the
+// keypad translation stays off and key_sequences decodes the input, so Esc needs no
+// curses delay and keys work whatever the terminal description says.
 #include "console/curses_terminal.h"
 
-bool startCursesTerminal(CursesTerminal&, Console&, std::string& error) {
-    error = "no terminal backend yet";
-    return false;
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "console/cp437.h"
+#include "platform/tty_restore.h"
+
+#include <curses.h>
+
+namespace {
+
+constexpr int InputFd = 0;
+constexpr int OutputFd = 1;
+constexpr int ColourBits = 7;    // blue, green, red
+constexpr int Intensity = 8;
+constexpr int AttrBackgroundShift = 4;
+constexpr std::uint8_t LightGreyOnBlack = 0x07;   // the attribute of curses pair 0
+constexpr int EightColourPairs = 64;
+constexpr int SixteenColourPairs = 256;
+constexpr std::uint8_t EscCharacter = 27;
+constexpr std::uint8_t EscScanCode = 0x01;
+
+// PC colour bits (bit 0 blue, bit 1 green, bit 2 red) to curses colour numbers.
+constexpr short cursesColourOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+bool terminalTypeKnown();   // below, after the terminfo header
+
+CursesTerminal& terminalOf(void* context) { return *static_cast<CursesTerminal*>(context); }
+
+std::int64_t nowMs(const CursesTerminal& t) { return clockMillis(t.clock); }
+
+// ---- Colours --------------------------------------------------------------------------
+
+int foregroundOf(std::uint8_t attr) { return attr & 0x0F; }
+int backgroundOf(std::uint8_t attr) { return attr >> AttrBackgroundShift; }
+
+// Pair numbers: one per colour combination, with light grey on black as pair 0 (the
+// terminal's default after assume_default_colors) and black on black in its place.
+short pairOfCombination(int combination) {
+    if (combination == LightGreyOnBlack) return 0;
+    if (combination == 0) return LightGreyOnBlack;
+    return static_cast<short>(combination);
 }
-void stopCursesTerminal(CursesTerminal&) {}
+
+int combinationOfPair(short pair) { return pairOfCombination(pair); }   // the swap is its own inverse
+
+short colourPair(const CursesTerminal& t, std::uint8_t attr) {
+    switch (t.colourMode) {
+    case CursesColourMode::SixteenColours:
+        return pairOfCombination(backgroundOf(attr) * 16 + foregroundOf(attr));
+    case CursesColourMode::EightColours:
+        return pairOfCombination((backgroundOf(attr) & ColourBits) * 8 + (foregroundOf(attr) & ColourBits));
+    case CursesColourMode::Monochrome: break;
+    }
+    return 0;
+}
+
+attr_t attributeFlags(const CursesTerminal& t, std::uint8_t attr) {
+    switch (t.colourMode) {
+    case CursesColourMode::SixteenColours: return A_NORMAL;
+    case CursesColourMode::EightColours: return (foregroundOf(attr) & Intensity) ? A_BOLD : A_NORMAL;
+    case CursesColourMode::Monochrome: break;
+    }
+    // Without colours every coloured background (the banner, the status line,
+    // highlights) shows in reverse video so it stays apart from plain text.
+    return backgroundOf(attr) != 0 ? A_REVERSE : A_NORMAL;
+}
+
+short sixteenColourNumber(int pc) {
+    return static_cast<short>(cursesColourOf[pc & ColourBits] + ((pc & Intensity) ? Intensity : 0));
+}
+
+void initialisePairs(CursesColourMode mode) {
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    int pairs = mode == CursesColourMode::SixteenColours ? SixteenColourPairs : EightColourPairs;
+    for (short pair = 1; pair < pairs; ++pair) {
+        int combination = combinationOfPair(pair);
+        if (mode == CursesColourMode::SixteenColours) {
+            init_pair(pair, sixteenColourNumber(combination % 16), sixteenColourNumber(combination / 16));
+        } else {
+            init_pair(pair, cursesColourOf[combination % 8], cursesColourOf[combination / 8]);
+        }
+    }
+}
+
+bool noColourWanted() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
+
+CursesColourMode chooseColours() {
+    if (noColourWanted() || !has_colors() || start_color() == ERR) return CursesColourMode::Monochrome;
+    CursesColourMode mode = CursesColourMode::Monochrome;
+    if (COLORS >= 16 && COLOR_PAIRS >= SixteenColourPairs) {
+        mode = CursesColourMode::SixteenColours;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= EightColourPairs) {
+        mode = CursesColourMode::EightColours;
+    }
+    if (mode != CursesColourMode::Monochrome) initialisePairs(mode);
+    return mode;
+}
+
+// ---- Glyphs ---------------------------------------------------------------------------
+
+void findLocaleGlyphs(CursesTerminal& t) {
+    for (int b = 0; b < 256; ++b) {
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        auto wide = static_cast<wchar_t>(cp437ToUnicode(static_cast<std::uint8_t>(b)));
+        t.glyphInLocale[b] = t.utf8 || std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1);
+    }
+}
+
+chtype alternateCharacter(LineGlyph glyph) {
+    switch (glyph) {
+    case LineGlyph::HorizontalLine: return ACS_HLINE;
+    case LineGlyph::VerticalLine: return ACS_VLINE;
+    case LineGlyph::UpperLeftCorner: return ACS_ULCORNER;
+    case LineGlyph::UpperRightCorner: return ACS_URCORNER;
+    case LineGlyph::LowerLeftCorner: return ACS_LLCORNER;
+    case LineGlyph::LowerRightCorner: return ACS_LRCORNER;
+    case LineGlyph::LeftTee: return ACS_LTEE;
+    case LineGlyph::RightTee: return ACS_RTEE;
+    case LineGlyph::BottomTee: return ACS_BTEE;
+    case LineGlyph::TopTee: return ACS_TTEE;
+    case LineGlyph::Cross: return ACS_PLUS;
+    case LineGlyph::Block: return ACS_BLOCK;
+    case LineGlyph::Board: return ACS_BOARD;
+    case LineGlyph::CheckerBoard: return ACS_CKBOARD;
+    case LineGlyph::Diamond: return ACS_DIAMOND;
+    case LineGlyph::Degree: return ACS_DEGREE;
+    case LineGlyph::PlusMinus: return ACS_PLMINUS;
+    case LineGlyph::Bullet: return ACS_BULLET;
+    case LineGlyph::LeftArrow: return ACS_LARROW;
+    case LineGlyph::RightArrow: return ACS_RARROW;
+    case LineGlyph::UpArrow: return ACS_UARROW;
+    case LineGlyph::DownArrow: return ACS_DARROW;
+    case LineGlyph::LessEqual: return ACS_LEQUAL;
+    case LineGlyph::GreaterEqual: return ACS_GEQUAL;
+    case LineGlyph::Pi: return ACS_PI;
+    case LineGlyph::Sterling: return ACS_STERLING;
+    case LineGlyph::None: break;
+    }
+    return 0;
+}
+
+void drawCell(const CursesTerminal& t, int y, int x, const Cell& cell) {
+    attr_t flags = attributeFlags(t, cell.attr);
+    short pair = colourPair(t, cell.attr);
+    if (t.glyphInLocale[cell.ch]) {
+        wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
+        cchar_t wide;
+        setcchar(&wide, text, flags, pair, nullptr);
+        mvadd_wch(y, x, &wide);
+        return;
+    }
+    chtype shape = alternateCharacter(cp437LineGlyph(cell.ch));
+    if (shape == 0) shape = static_cast<unsigned char>(cp437AsciiFallback(cell.ch));
+    mvaddch(y, x, shape | flags | COLOR_PAIR(pair));
+}
+
+// ---- Screen ---------------------------------------------------------------------------
+
+bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
+
+int clampTo(int value, int limit) { return value < 0 ? 0 : (value >= limit ? limit - 1 : value); }
+
+void presentScreen(CursesTerminal& t, const Console& c) {
+    if (t.tooSmall) return;
+    bool changed = !t.shownValid;
+    for (int y = 0; y < ScreenRows; ++y) {
+        for (int x = 0; x < ScreenColumns; ++x) {
+            if (t.shownValid && sameCell(t.shown[y][x], c.cells[y][x])) continue;
+            drawCell(t, y, x, c.cells[y][x]);
+            t.shown[y][x] = c.cells[y][x];
+            changed = true;
+        }
+    }
+    t.shownValid = true;
+    int cursorX = clampTo(c.visibleX, ScreenColumns);
+    int cursorY = clampTo(c.visibleY, ScreenRows);
+    if (!changed && cursorX == t.shownCursorX && cursorY == t.shownCursorY) return;
+    t.shownCursorX = cursorX;
+    t.shownCursorY = cursorY;
+    wmove(stdscr, cursorY, cursorX);
+    wrefresh(stdscr);
+}
+
+void showEnlargeRequest(const CursesTerminal& t) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Please enlarge the terminal to at least %dx%d (now %dx%d)", ScreenColumns,
+                  ScreenRows, t.columns, t.rows);
+    wattrset(stdscr, A_NORMAL);
+    werase(stdscr);
+    mvwaddstr(stdscr, 0, 0, text);
+    wrefresh(stdscr);
+}
+
+// After a resize (and at start): either the whole screen again or the request.
+void takeNewSize(CursesTerminal& t) {
+    t.rows = LINES;
+    t.columns = COLS;
+    t.tooSmall = t.rows < ScreenRows || t.columns < ScreenColumns;
+    t.shownValid = false;
+    t.shownCursorX = t.shownCursorY = -1;
+    werase(stdscr);
+    if (t.tooSmall) {
+        showEnlargeRequest(t);
+    } else if (t.console) {
+        presentScreen(t, *t.console);
+    }
+}
+
+// ---- Input ----------------------------------------------------------------------------
+
+// Moves every byte the terminal has into the parser. The result counts the bytes and
+// resizes seen, so a readable terminal that gives nothing is known to be closed.
+int pumpInput(CursesTerminal& t) {
+    std::string bytes;
+    int seen = 0;
+    for (;;) {
+        int ch = wgetch(stdscr);
+        if (ch == ERR) break;
+        ++seen;
+        if (ch == KEY_RESIZE) {
+            feedKeyBytes(t.parser, bytes, nowMs(t));
+            bytes.clear();
+            takeNewSize(t);
+        } else if (ch >= 0 && ch <= 0xFF) {
+            bytes.push_back(static_cast<char>(ch));
+        }
+    }
+    feedKeyBytes(t.parser, bytes, nowMs(t));
+    return seen;
+}
+
+bool isEsc(const KeyEvent& e) { return e.character == EscCharacter && e.scanCode == EscScanCode && !e.alt; }
+
+// While only the request to enlarge shows, typed keys go nowhere; Esc still counts.
+void dropKeysWhileTooSmall(CursesTerminal& t) {
+    if (!t.tooSmall) return;
+    std::deque<KeyEvent>& events = t.parser.events;
+    for (auto it = events.begin(); it != events.end();) {
+        it = isEsc(*it) ? it + 1 : events.erase(it);
+    }
+}
+
+// Everything waiting is read and decoded, and a begun sequence whose delay has run
+// out is decided, so only key events remain to be asked about.
+void settleInput(CursesTerminal& t) {
+    pumpInput(t);
+    expireKeyBytes(t.parser, nowMs(t));
+    dropKeysWhileTooSmall(t);
+}
+
+// poll's timeout for the next wait: the caller's time left and the parser's delay.
+int nextWaitMs(const CursesTerminal& t, std::int64_t deadline, bool limited) {
+    std::int64_t now = nowMs(t);
+    int wait = -1;
+    if (limited) wait = static_cast<int>(deadline > now ? deadline - now : 0);
+    int expiry = millisUntilExpiry(t.parser, now);
+    if (expiry >= 0) {
+        if (expiry == 0) expiry = 1;
+        if (wait < 0 || expiry < wait) wait = expiry;
+    }
+    return wait;
+}
+
+int readEvent(void* context, KeyEvent& event, int timeoutMs) {
+    CursesTerminal& t = terminalOf(context);
+    bool limited = timeoutMs >= 0;
+    std::int64_t deadline = nowMs(t) + (limited ? timeoutMs : 0);
+    for (;;) {
+        settleInput(t);
+        if (takeKeyEvent(t.parser, event)) return 1;
+        if (limited && nowMs(t) >= deadline) return 0;
+        pollfd input{InputFd, POLLIN, 0};
+        int ready = poll(&input, 1, nextWaitMs(t, deadline, limited));
+        if (ready < 0 && errno != EINTR) return -1;   // EINTR: a resize, handled by the pump
+        if (ready > 0 && (input.revents & (POLLERR | POLLNVAL))) return -1;
+        if (ready > 0 && (input.revents & (POLLIN | POLLHUP)) && pumpInput(t) == 0) return -1;   // closed
+    }
+}
+
+bool eventWaiting(void* context) {
+    CursesTerminal& t = terminalOf(context);
+    settleInput(t);
+    return !t.parser.events.empty();
+}
+
+void present(void* context, const Console& c) { presentScreen(terminalOf(context), c); }
+
+void bell(void*) { beep(); }
+
+int inputFd(void*) { return InputFd; }
+
+// ---- The terminal's own key sequences ----------------------------------------------------
+
+struct TerminfoKey {
+    const char* name;
+    std::uint8_t scan;
+    bool enhanced;
+    bool shift;
+};
+
+constexpr TerminfoKey terminfoKeys[] = {
+    {"kcuu1", 0x48, true, false}, {"kcud1", 0x50, true, false}, {"kcuf1", 0x4D, true, false},
+    {"kcub1", 0x4B, true, false}, {"khome", 0x47, true, false}, {"kend", 0x4F, true, false},
+    {"kich1", 0x52, true, false}, {"kdch1", 0x53, true, false}, {"kpp", 0x49, true, false},
+    {"knp", 0x51, true, false},   {"kcbt", 0x0F, false, true},  {"kri", 0x48, true, true},
+    {"kind", 0x50, true, true},   {"kf1", 0x3B, false, false},  {"kf2", 0x3C, false, false},
+    {"kf3", 0x3D, false, false},  {"kf4", 0x3E, false, false},  {"kf5", 0x3F, false, false},
+    {"kf6", 0x40, false, false},  {"kf7", 0x41, false, false},  {"kf8", 0x42, false, false},
+    {"kf9", 0x43, false, false},  {"kf10", 0x44, false, false}, {"kf11", 0x57, false, false},
+    {"kf12", 0x58, false, false},
+};
+
+// Extended names (xterm's): the base name alone is the Shift form, a digit suffix is the
+// modifier parameter (3 Alt, 5 Ctrl, ...).
+constexpr TerminfoKey extendedTerminfoKeys[] = {
+    {"kUP", 0x48, true, false},  {"kDN", 0x50, true, false},  {"kRIT", 0x4D, true, false},
+    {"kLFT", 0x4B, true, false}, {"kHOM", 0x47, true, false}, {"kEND", 0x4F, true, false},
+    {"kIC", 0x52, true, false},  {"kDC", 0x53, true, false},  {"kPRV", 0x49, true, false},
+    {"kNXT", 0x51, true, false},
+};
+
+constexpr int FirstExtendedModifier = 2;
+constexpr int LastExtendedModifier = 8;
+constexpr int ShiftBit = 1, AltBit = 2, CtrlBit = 4;
+
+const char* terminfoString(const std::string& name) {
+    char* value = tigetstr(name.c_str());
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+    return value;
+}
+
+void addTerminfoKey(KeyParser& p, const std::string& name, KeyEvent e) {
+    if (const char* value = terminfoString(name)) addKeySequence(p, value, e);
+}
+
+void addTerminfoKeys(KeyParser& p) {
+    for (const TerminfoKey& k : terminfoKeys) {
+        KeyEvent e;
+        e.scanCode = k.scan;
+        e.enhanced = k.enhanced;
+        e.shift = k.shift;
+        addTerminfoKey(p, k.name, e);
+    }
+    for (const TerminfoKey& k : extendedTerminfoKeys) {
+        KeyEvent e;
+        e.scanCode = k.scan;
+        e.enhanced = k.enhanced;
+        e.shift = true;
+        addTerminfoKey(p, k.name, e);
+        for (int m = FirstExtendedModifier; m <= LastExtendedModifier; ++m) {
+            int bits = m - 1;
+            e.shift = (bits & ShiftBit) != 0;
+            e.alt = (bits & AltBit) != 0;
+            e.ctrl = (bits & CtrlBit) != 0;
+            addTerminfoKey(p, k.name + std::to_string(m), e);
+        }
+    }
+}
+
+// ---- Start and stop -------------------------------------------------------------------
+
+// A terminfo string without its padding ("$<5>"), which only curses itself interprets.
+std::string withoutPadding(const char* text) {
+    std::string out;
+    for (const char* s = text; *s; ++s) {
+        if (s[0] == '$' && s[1] == '<') {
+            const char* end = std::strchr(s, '>');
+            if (end) {
+                s = end;
+                continue;
+            }
+        }
+        out.push_back(*s);
+    }
+    return out;
+}
+
+// What a signal handler writes before it puts the settings back: plain colours, a
+// visible cursor, and the normal screen instead of the alternate one.
+std::string resetSequence() {
+    std::string bytes;
+    for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
+        if (const char* value = terminfoString(name)) bytes += withoutPadding(value);
+    }
+    return bytes;
+}
+
+bool localeIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+void attachBackend(CursesTerminal& t, Console& c) {
+    c.backend = TerminalBackend{};
+    c.backend.context = &t;
+    c.backend.present = present;
+    c.backend.readEvent = readEvent;
+    c.backend.eventWaiting = eventWaiting;
+    c.backend.bell = bell;
+    c.backend.inputFd = inputFd;
+    c.dirty = true;
+    t.console = &c;
+}
+
+// A run that ends through exit() without the normal stop still leaves a usable terminal.
+void restoreAtExit() { restoreAllTtys(); }
+
+void registerExitRestoreOnce() {
+    static bool registered = false;   // atexit handlers cannot be removed: add it once per process
+    if (!registered) registered = std::atexit(restoreAtExit) == 0;
+}
+
+bool checkTerminal(std::string& error) {
+    if (!isatty(InputFd) || !isatty(OutputFd)) {
+        error = "this program needs a terminal: start it in a terminal window, not with its input or output "
+                "redirected";
+        return false;
+    }
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        error = "TERM is not set: set it to the type of your terminal, for example TERM=xterm-256color";
+        return false;
+    }
+    return true;
+}
+
+void setCursesModes() {
+    raw();                      // Ctrl+C, Ctrl+S and Ctrl+Z are keys, not signals or flow control
+    noecho();
+    nonl();                     // Enter arrives as CR
+    keypad(stdscr, FALSE);      // the bytes are decoded by key_sequences
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    typeahead(-1);              // never postpone drawing for typed keys: presents are not repeated
+    curs_set(1);
+}
+
+}  // namespace
+
+bool startCursesTerminal(CursesTerminal& t, Console& c, std::string& error) {
+    if (t.started) {
+        error = "the terminal is already started";
+        return false;
+    }
+    std::setlocale(LC_CTYPE, "");
+    if (!checkTerminal(error)) return false;
+    if (tcgetattr(InputFd, &t.originalSettings) != 0) {
+        error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+        return false;
+    }
+    // Before curses starts, so curses leaves these signals to the restore handlers.
+    registerTtyRestore(InputFd, t.originalSettings);
+    installTtyRestoreHandlers();
+    registerExitRestoreOnce();
+    SCREEN* screen = terminalTypeKnown() ? newterm(nullptr, stdout, stdin) : nullptr;
+    if (screen == nullptr) {
+        unregisterTtyRestore(InputFd);
+        error = std::string("unknown terminal type \"") + std::getenv("TERM") +
+                "\": set TERM to one your system knows (see the terminfo database), for example xterm-256color";
+        return false;
+    }
+    set_term(screen);
+    t.screen = screen;
+    setCursesModes();
+    t.utf8 = localeIsUtf8();
+    t.colourMode = chooseColours();
+    findLocaleGlyphs(t);
+    setTerminalResetSequence(OutputFd, resetSequence().c_str());
+    initKeyParser(t.parser, escapeDelayFrom(std::getenv("ESCDELAY")), t.utf8);
+    addTerminfoKeys(t.parser);
+    attachBackend(t, c);
+    t.started = true;
+    takeNewSize(t);
+    return true;
+}
+
+void stopCursesTerminal(CursesTerminal& t) {
+    if (!t.started) return;
+    if (t.console) {
+        t.console->backend = TerminalBackend{};
+        t.console = nullptr;
+    }
+    endwin();
+    delscreen(static_cast<SCREEN*>(t.screen));
+    t.screen = nullptr;
+    tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);
+    setTerminalResetSequence(OutputFd, "");
+    unregisterTtyRestore(InputFd);
+    t.started = false;
+}
+
+// Last in the file: the terminfo header defines a macro for every capability name.
+#include <term.h>
+
+namespace {
+
+// Asked before newterm, which gives up on an unknown type without freeing what it took.
+bool terminalTypeKnown() {
+    int status = 0;
+    if (setupterm(nullptr, OutputFd, &status) != OK) return false;
+    del_curterm(cur_term);
+    return true;
+}
+
+}  // namespace

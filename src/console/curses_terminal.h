@@ -1,12 +1,42 @@
-// Placeholder interface until the curses backend lands.
+// The console on a real terminal through ncursesw: the screen buffer shown with code page
+// 437 glyphs and the PC colours, key events decoded from the terminal's raw input, the
+// terminal put back at the end and when a signal ends the program.
+//
+// Resizing: while the terminal is smaller than 80x25 it shows only a request to enlarge
+// it; key presses typed meanwhile are dropped except Esc, so the program can still be
+// left, and nothing the program shows is lost: the screen comes back once it fits.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <termios.h>
 
 #include "console/console.h"
+#include "console/key_sequences.h"
+
+enum class CursesColourMode { Monochrome, EightColours, SixteenColours };
 
 struct CursesTerminal {
-    int unused = 0;
+    bool started = false;
+    void* screen = nullptr;            // the curses SCREEN
+    Console* console = nullptr;        // the console this terminal serves
+    termios originalSettings{};        // the user's terminal as found
+    Clock clock = makeRealClock();     // arrival times of input bytes
+    KeyParser parser;
+    bool utf8 = true;                  // the locale's character set is UTF-8
+    bool glyphInLocale[256] = {};      // the byte's code page 437 glyph can be written as is
+    CursesColourMode colourMode = CursesColourMode::Monochrome;
+    bool tooSmall = false;             // smaller than 80x25: only the request shows
+    int rows = 0, columns = 0;         // the terminal's size as last seen
+    // What the terminal shows now, so only changed cells are written.
+    Cell shown[ScreenRows][ScreenColumns];
+    bool shownValid = false;
+    int shownCursorX = -1, shownCursorY = -1;
 };
 
+// Takes over the terminal (stdin and stdout): locale, curses in raw mode, colours, the
+// key table with the terminal's own sequences, and the restore at signals. Makes this
+// terminal the console's backend. False with `error` saying why (not a terminal,
+// unknown terminal type).
 bool startCursesTerminal(CursesTerminal& t, Console& c, std::string& error);
+// Puts the terminal back as it was found; the console has no backend afterwards.
 void stopCursesTerminal(CursesTerminal& t);

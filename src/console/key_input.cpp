@@ -69,7 +69,7 @@ int readKey(Console& c) {
 
 int readKeyEcho(Console& c) {
     int code = readKey(c);
-    putCharShow(c, code);
+    if (code != -1) putCharShow(c, code);
     return code;
 }
 

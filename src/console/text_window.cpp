@@ -92,6 +92,15 @@ void clearToEol(Console& c) {
     for (int x = c.cursorX; x <= c.windowRight; ++x) writeCell(c, x, c.cursorY, ' ', attr);
 }
 
+void advanceCursor(Console& c) {
+    if (c.cursorX < c.windowRight) {
+        ++c.cursorX;
+    } else {
+        c.cursorX = c.windowLeft;
+        lineFeed(c);
+    }
+}
+
 void putChar(Console& c, int ch) {
     switch (static_cast<signed char>(ch)) {
     case 8:
@@ -114,12 +123,15 @@ void putChar(Console& c, int ch) {
         break;
     }
     writeCell(c, c.cursorX, c.cursorY, static_cast<std::uint8_t>(ch), currentAttr(c));
-    if (c.cursorX < c.windowRight) {
-        ++c.cursorX;
-    } else {
-        c.cursorX = c.windowLeft;
-        lineFeed(c);
+    advanceCursor(c);
+}
+
+void printLiteral(Console& c, const std::string& text) {
+    for (char ch : text) {
+        writeCell(c, c.cursorX, c.cursorY, static_cast<std::uint8_t>(ch), currentAttr(c));
+        advanceCursor(c);
     }
+    placeVisibleCursor(c);
 }
 
 int putCharShow(Console& c, int ch) {

@@ -1,4 +1,105 @@
-// Placeholder until this operation group is built.
+// Writing a finished download into its files, adding its hours to the fleet totals and
+// entering it in the index.
 #include "download/file_writer.h"
 
-void writeDownloadFiles(ProgramState&) {}
+#include <string>
+#include <vector>
+
+#include "console/key_input.h"
+#include "download/file_open.h"
+#include "download/line_writers.h"
+#include "download/record_layout.h"
+#include "index/index_table.h"
+#include "shell/screen_frame.h"
+
+namespace {
+
+struct DownloadFileKind {
+    const char* extension;
+    const char* message;
+    SummaryHours (*writeSummary)(const ProgramState&, TextWriter&);
+    int (*writeRecords)(const ProgramState&, TextWriter&);
+    bool addsHours;   // the start file shares its download's hours with the error file
+};
+
+const DownloadFileKind OldErrorFile = {".OLD", "\r\n Creating VCM Old Error File: %s  [Esc to abort]",
+                                       writeSummaryLine, writeOldErrorRecords, true};
+const DownloadFileKind ErrorFile = {".ERR", "\r\n Creating VCM Error File: %s  [Esc to abort]", writeSummaryLine,
+                                    writeErrorRecords, true};
+const DownloadFileKind StartFile = {".STR", "\r\n Creating VCM Start File: %s  [Esc to abort]", writeSummaryLine,
+                                    writeStartRecords, false};
+const DownloadFileKind HistoryFile = {".HIS", "\r\n Creating VCM History File: %s  [Esc to abort]",
+                                      writeHistorySummary, writeHistoryRecords, true};
+
+struct DownloadPlan {
+    std::vector<const DownloadFileKind*> files;
+    char kindLetter = 0;
+};
+
+// The files a download gives, from the module kind and the record block's flags. A kind 2
+// block whose byte 2044 is not 0, or a module of no known kind, gives none.
+DownloadPlan planFor(const ProgramState& ps) {
+    DownloadPlan plan;
+    if (ps.moduleKind == 3) {
+        plan.files = {&HistoryFile};
+        plan.kindLetter = 'H';
+    } else if (ps.moduleKind == 2 && ps.RecordBlock[RecordUnusableAt] == 0) {
+        if (ps.RecordBlock[RecordNextStartAt] == 0) {
+            plan.files = {&OldErrorFile};
+            plan.kindLetter = 'O';
+        } else {
+            plan.files = {&ErrorFile, &StartFile};
+            plan.kindLetter = 'E';
+        }
+    }
+    return plan;
+}
+
+// The notice for bad data or an abort. True when the user overrides it with Alt+J.
+bool overrideInterruptedNotice(ProgramState& ps) {
+    printText(ps.console, "\r\n\r\n *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!");
+    printText(ps.console, "\r\n               Please check your serial cable connection");
+    printText(ps.console, "\r\n               and Velthar Control Module power connection and start again");
+    WindowSave work;
+    saveWindow(ps.console, work);
+    showStatus(ps.console, StatusContinue, StatusInfo);
+    restoreWindow(ps.console, work);
+    int key = readKey(ps.console);
+    if (key != ExtendedLeadZero && key != ExtendedLeadE0) return false;
+    int second = readKey(ps.console);
+    return key == ExtendedLeadZero && second == CodeAltJ;
+}
+
+void writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
+    ps.downloadFileName = ps.moduleSerial.str() + kind.extension;
+    printText(ps.console, kind.message, ps.downloadFileName.c_str());
+    DownloadFileTarget target;
+    if (!openDownloadFile(ps, target)) return;
+    writeFileHeader(ps, target.writer);
+    SummaryHours hours = kind.writeSummary(ps, target.writer);
+    kind.writeRecords(ps, target.writer);
+    if (!commitDownloadFile(ps, target)) return;
+    // Hours already in the fleet (a file replaced) and hours of files that did not land
+    // are not counted.
+    if (kind.addsHours && !ps.replacedExisting) {
+        ps.fleetFlameHours += hours.flameHours;
+        ps.fleetTotalHours += hours.totalHours;
+    }
+}
+
+}  // namespace
+
+void writeDownloadFiles(ProgramState& ps) {
+    if (!ps.dataValid || ps.abortRequested) {
+        ps.abortRequested = true;
+        if (overrideInterruptedNotice(ps)) ps.abortRequested = false;
+    }
+    if (!ps.linkUp || ps.abortRequested) return;
+    // Files go out whole: the writer does not stop for keys between them.
+    DownloadPlan plan = planFor(ps);
+    if (plan.files.empty()) return;   // nothing written: nothing to enter in the index
+    for (const DownloadFileKind* kind : plan.files) writeOneFile(ps, *kind);
+    ps.fileKindLetter = plan.kindLetter;
+    ps.lastFileName = ps.moduleSerial.view();
+    addToIndex(ps);
+}

@@ -1,5 +1,198 @@
-// Placeholder until this operation group is built.
+// The index list: a scrolling page of the index records with a highlight bar, from
+// which a download is picked for viewing; and the change to another index folder.
 #include "index/index_list.h"
 
-void browseIndex(ProgramState&) {}
-void changeIndexFolder(ProgramState&) {}
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "config/download_folder.h"
+#include "console/key_input.h"
+#include "index/index_rebuild.h"
+#include "index/index_table.h"
+#include "savings/savings_questions.h"
+#include "shell/screen_frame.h"
+#include "viewer/file_selection.h"
+
+namespace {
+
+constexpr int ListTopScreenRow = 6, ListBottomScreenRow = 24, HeaderScreenRow = 5;
+constexpr int TitleColumn = 50, TitleRow = 2;
+constexpr std::size_t TitleNameChars = 24;
+constexpr int ParkColumn = 79;   // where the cursor waits, out of the way of the text
+constexpr const char* ColumnHeader =
+    " OWNER                             VCM SERIAL #  HEATER SERIAL #  DOWNLOAD DATE ";
+constexpr const char* ListKeyHelp = "[Esc] >Exit    [Enter] >Select";
+
+struct ListView {
+    int sel = 1;   // the highlighted record
+    int row = 1;   // its list row
+    int top = 1;   // the record on list row 1
+};
+
+// The records that can be shown: never more than the table holds.
+int listedCount(const ProgramState& ps) {
+    return std::clamp(ps.indexCount, 0, static_cast<int>(ps.indexTable.size()));
+}
+
+void useListWindow(Console& c) {
+    setWindow(c, 1, ListTopScreenRow, ScreenColumns, ListBottomScreenRow);
+    setTextColor(c, White);
+    setBackground(c, Black);
+}
+
+void parkCursor(Console& c) { gotoXY(c, ParkColumn, IndexListRows); }
+
+void redrawPage(ProgramState& ps, const ListView& v) {
+    for (int r = 1; r <= IndexListRows; ++r) drawIndexRow(ps, r, v.top + r - 1);
+}
+
+// Moves the view for one extended key; true when the page must be drawn again.
+bool moveView(ListView& v, int code, int count) {
+    switch (code) {
+    case CodeDown:
+        if (v.sel >= count) return false;
+        ++v.sel;
+        if (++v.row <= IndexListRows) return false;
+        v.row = IndexListRows;
+        v.top = v.sel - (IndexListRows - 1);
+        return true;
+    case CodeUp:
+        if (v.sel <= 1) return false;
+        --v.sel;
+        v.row = std::max(v.row - 1, 1);
+        if (v.sel >= v.top) return false;
+        v.top = v.sel;
+        return true;
+    case CodePageDown:
+        if (v.sel > count - IndexListRows) return false;
+        v.sel = std::min(v.sel + IndexListRows, count - (IndexListRows - 1));
+        v.top = v.sel;
+        v.row = 1;
+        return true;
+    case CodePageUp:
+        if (v.sel <= 1) return false;
+        v.sel = std::max(v.sel - IndexListRows, 1);
+        v.top = v.sel;
+        v.row = 1;
+        return true;
+    case CodeEnd:
+        if (v.sel >= count) return false;
+        v.sel = count;
+        v.top = std::max(count - (IndexListRows - 1), 1);
+        v.row = std::min(count, IndexListRows);
+        return true;
+    case CodeHome:
+        v = ListView{};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The list loop; the record chosen, or 0 when the user left with Esc.
+int pickRecord(ProgramState& ps) {
+    Console& c = ps.console;
+    const int count = listedCount(ps);
+    ListView v;
+    for (;;) {
+        highlightIndexRow(ps, v.row, v.sel, v.top);
+        int key = readKey(c);
+        if (key == -1) return 0;   // the console cannot be read any more
+        if (key == ExtendedLeadZero || key == ExtendedLeadE0) {
+            key = readKey(c);
+            if (moveView(v, key, count)) redrawPage(ps, v);
+        }
+        if (key == KeyEnter && count > 0) return v.sel;
+        if (key == KeyEsc) return 0;
+    }
+}
+
+// Takes the chosen record through viewing as the serial prompt would.
+void viewRecord(ProgramState& ps, const IndexRecord& record) {
+    ps.lastFileName = record.moduleSerial.view();
+    takeLastFile(ps);
+    // The rebuild keeps the case of the extension it found; the letter is upper case.
+    ps.fileKindLetter = static_cast<char>(std::toupper(static_cast<unsigned char>(record.kind.c_str()[0])));
+    chooseFileKind(ps);
+    if (ps.abortRequested) return;
+    int shown = openAndShowFile(ps);
+    if (shown == 1 && offerOtherFile(ps) == 1) shown = openAndShowFile(ps);
+    if (shown == 1) offerSavings(ps);
+    drawBanner(ps.console, false);
+}
+
+}  // namespace
+
+void drawIndexHeader(ProgramState& ps) {
+    Console& c = ps.console;
+    setWindow(c, 1, 1, ScreenColumns, ScreenRows);
+    setTextColor(c, Blue);
+    setBackground(c, LightGrey);
+    std::string title = ps.indexName.substr(0, TitleNameChars) + " INDEX";
+    gotoXY(c, TitleColumn, TitleRow);
+    printText(c, "%-30.30s", title.c_str());
+    gotoXY(c, 1, HeaderScreenRow);
+    printText(c, "%s", ColumnHeader);
+    useListWindow(c);
+    clearWindow(c);
+}
+
+void drawIndexRow(ProgramState& ps, int row, int n) {
+    if (n < 1 || n > listedCount(ps)) return;
+    const IndexRecord& r = ps.indexTable[static_cast<std::size_t>(n - 1)];
+    gotoXY(ps.console, 1, row);
+    printText(ps.console, " %-35.35s %-8.8s    %-15.15s   %-10.10s ", r.owner.c_str(), r.moduleSerial.c_str(),
+              r.heaterSerial.c_str(), r.downloadDate.c_str());
+}
+
+void highlightIndexRow(ProgramState& ps, int row, int n, int top) {
+    Console& c = ps.console;
+    const int before = ps.rememberedHighlightRow;
+    if (std::abs(before - row) == 1) {
+        setTextColor(c, White);
+        setBackground(c, Black);
+        drawIndexRow(ps, before, top + before - 1);
+    }
+    setTextColor(c, White);
+    setBackground(c, Blue);
+    drawIndexRow(ps, row, n);
+    ps.rememberedHighlightRow = row;
+    setTextColor(c, White);
+    setBackground(c, Black);
+    parkCursor(c);
+}
+
+void browseIndex(ProgramState& ps) {
+    Console& c = ps.console;
+    drawIndexHeader(ps);
+    if (listedCount(ps) == 0) {
+        gotoXY(c, 1, 1);
+        printText(c, " INDEX EMPTY");
+        showStatus(c, StatusContinue, StatusInfo);
+    } else {
+        redrawPage(ps, ListView{});
+        showStatus(c, ListKeyHelp, StatusInfo);
+    }
+    useListWindow(c);
+    parkCursor(c);
+    const int chosen = pickRecord(ps);
+    if (chosen == 0) return;
+    // A copy: viewing may not change the table, but the record must outlive any change.
+    const IndexRecord record = ps.indexTable[static_cast<std::size_t>(chosen - 1)];
+    viewRecord(ps, record);
+}
+
+void changeIndexFolder(ProgramState& ps) {
+    promptIndexFolder(ps);
+    if (ps.abortRequested) return;
+    if (ps.indexChanged) saveIndex(ps);
+    freeIndex(ps);
+    enterFolder(ps);
+    rebuildIndex(ps);
+    importIndex(ps);
+    sortIndex(ps);
+    drawBanner(ps.console, false);
+    ps.configChanged = true;
+}

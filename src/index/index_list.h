@@ -4,3 +4,14 @@
 
 void browseIndex(ProgramState& ps);
 void changeIndexFolder(ProgramState& ps);
+
+constexpr int IndexListRows = 19;   // list rows 1-19 are screen rows 6-24
+
+// The folder's title in the banner, the column header on row 5, and the cleared list
+// window (rows 6-24), left current in white on black.
+void drawIndexHeader(ProgramState& ps);
+// Record n (1-based) on list row `row` in the colours in force; nothing past the last.
+void drawIndexRow(ProgramState& ps, int row, int n);
+// Record n on list row `row` in the highlight colours; the row highlighted before, when
+// it is a neighbour, goes back to normal colours with the record `top` puts there.
+void highlightIndexRow(ProgramState& ps, int row, int n, int top);

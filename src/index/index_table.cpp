@@ -1,9 +1,24 @@
-// Placeholder until this operation group is built; writeIndexLine is final.
+// The index table in memory and its file VANTOLIX.IND: loading, ordering, recording the
+// current download, writing back.
 #include "index/index_table.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key_input.h"
+#include "platform/folder_ops.h"
+#include "shell/screen_frame.h"
 
 namespace {
+
+constexpr std::size_t IndexReadChunk = 124;   // a longer line is read as several
+constexpr int FieldsPerLine = 5;
+constexpr int SerialCompareLength = 8;
+constexpr const char* LowMemoryMessage = "Index incomplete - LOW MEMORY - Press any key to continue";
 
 // A comma in a download date would split its index line into six values when read back;
 // it is written as a semicolon instead.
@@ -14,12 +29,149 @@ std::string dateForIndexLine(const char* date) {
     return text;
 }
 
+void restoreWorkWindow(ProgramState& ps) { setWindow(ps.console, 1, 5, 80, 24); }
+
+void reportLowMemory(ProgramState& ps) {
+    showStatus(ps.console, LowMemoryMessage, StatusAlert);
+    restoreWorkWindow(ps);
+    readKey(ps.console);
+}
+
+// The one place the table grows. False when the allocator refuses the larger table.
+bool appendRecord(ProgramState& ps, const IndexRecord& record) {
+    try {
+        ps.indexTable.push_back(record);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ps.indexCount = static_cast<int>(ps.indexTable.size());
+    return true;
+}
+
+// Values of a line: a run of commas is one separator, commas at the start are skipped.
+std::vector<std::string> splitValues(const std::string& line, int most) {
+    std::vector<std::string> values;
+    values.reserve(static_cast<std::size_t>(most));
+    std::size_t at = 0;
+    while (static_cast<int>(values.size()) < most) {
+        at = line.find_first_not_of(',', at);
+        if (at == std::string::npos) break;
+        std::size_t end = line.find(',', at);
+        values.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end;
+    }
+    return values;
+}
+
+// Fields a short line does not give take one blank, the file's form of an empty value, so
+// the line written back still has five values; values longer than a field are cut.
+IndexRecord recordFromValues(const std::vector<std::string>& values) {
+    IndexRecord record;
+    auto value = [&](std::size_t n) { return n < values.size() ? std::string_view(values[n]) : std::string_view(" "); };
+    record.moduleSerial = value(0);
+    record.kind = value(1);
+    record.downloadDate = value(2);
+    record.owner = value(3);
+    record.heaterSerial = value(4);
+    return record;
+}
+
+bool inIndexOrder(const IndexRecord& a, const IndexRecord& b) {
+    // strcmp compares as unsigned bytes, and a prefix comes first.
+    int byOwner = std::strcmp(a.owner.c_str(), b.owner.c_str());
+    if (byOwner != 0) return byOwner < 0;
+    return std::strcmp(a.moduleSerial.c_str(), b.moduleSerial.c_str()) < 0;
+}
+
+char upperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+bool sameModuleSerial(const char* a, const char* b) {
+    for (int i = 0; i < SerialCompareLength; ++i) {
+        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+        if (a[i] == '\0') return true;
+    }
+    return true;
+}
+
+const char* kindForLetter(char letter) {
+    if (letter == 'H') return "HIS";
+    if (letter == 'O') return "OLD";
+    return "E/S";
+}
+
 }  // namespace
 
-void importIndex(ProgramState&) {}
-void sortIndex(ProgramState&) {}
-void addToIndex(ProgramState&) {}
-void saveIndex(ProgramState&) {}
+void importIndex(ProgramState& ps) {
+    WindowSave caller;   // the low-memory figures go where the caller's cursor was
+    saveWindow(ps.console, caller);
+    showStatus(ps.console, "Importing Index ...", StatusNotice);
+    TextReader reader;
+    if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
+        std::string line;
+        while (readTextChunk(reader, line, IndexReadChunk)) {
+            stripLineEnd(line);
+            std::vector<std::string> values = splitValues(line, FieldsPerLine);
+            if (values.empty()) continue;   // a blank line holds no entry
+            if (!appendRecord(ps, recordFromValues(values))) {
+                const int requested = static_cast<int>((ps.indexTable.size() + 1) * sizeof(IndexRecord));
+                restoreWindow(ps.console, caller);
+                printText(ps.console, "Index Table size: %d No of records: %d\r\n", requested,
+                          static_cast<int>(ps.indexTable.size()) + 1);
+                reportLowMemory(ps);
+                break;
+            }
+        }
+        closeTextReader(reader);
+    }
+    ps.indexCount = static_cast<int>(ps.indexTable.size());
+    sortIndex(ps);
+    ps.indexChanged = true;
+}
+
+void sortIndex(ProgramState& ps) {
+    // A stable order keeps records that agree in both keys as the file had them.
+    std::stable_sort(ps.indexTable.begin(), ps.indexTable.end(), inIndexOrder);
+}
+
+void addToIndex(ProgramState& ps) {
+    IndexRecord record;
+    record.owner = ps.ownerName.view();
+    record.downloadDate = ps.downloadDate.view();
+    record.heaterSerial = ps.heaterSerial.view();
+    record.moduleSerial = ps.moduleSerial.view();
+    record.kind = kindForLetter(ps.fileKindLetter);
+    auto match = std::find_if(ps.indexTable.begin(), ps.indexTable.end(), [&](const IndexRecord& r) {
+        return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());
+    });
+    if (match != ps.indexTable.end()) *match = record;
+    else if (!appendRecord(ps, record)) reportLowMemory(ps);
+    sortIndex(ps);
+    ps.indexChanged = true;
+}
+
+void saveIndex(ProgramState& ps) {
+    TextWriter writer;
+    if (!openAtomicWriter(writer, IndexFileName)) {
+        showStatus(ps.console, "INDEX MISSING", StatusAlert);
+        restoreWorkWindow(ps);
+        return;
+    }
+    bool written = true;
+    for (const IndexRecord& record : ps.indexTable) {
+        if (writeIndexLine(writer, record) < 0) {
+            written = false;
+            break;
+        }
+    }
+    // A file that could not be completed is not put in place: the old one stays.
+    if (!written) abandonWriter(writer);
+    else written = commitWriter(writer);
+    if (!written) {
+        showStatus(ps.console, "INDEX FULL", StatusAlert);
+        restoreWorkWindow(ps);
+    }
+}
 
 int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
     std::string date = dateForIndexLine(record.downloadDate.c_str());
@@ -27,4 +179,7 @@ int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
                        date.c_str(), record.owner.c_str(), record.heaterSerial.c_str());
 }
 
-void freeIndex(ProgramState&) {}
+void freeIndex(ProgramState& ps) {
+    std::vector<IndexRecord>().swap(ps.indexTable);
+    ps.indexCount = 0;
+}

@@ -1,5 +1,68 @@
-// Placeholder until this operation group is built.
+// One download's exchange with the control module: the polls, the type query, the block
+// fetches of the module's kind, and the result on the status row.
 #include "link/download_sequence.h"
 
-void downloadSequence(ProgramState&) {}
-void showDownloadResult(ProgramState&) {}
+#include "link/handshake.h"
+#include "link/serial_port.h"
+#include "link/transfer.h"
+#include "link/wire_bytes.h"
+#include "shell/screen_frame.h"
+
+namespace {
+
+constexpr int ResultPauseMs = 1000;
+constexpr int WorkTop = 5, WorkBottom = 24;
+
+// Poll, command, reply, decode. Every step does nothing once the download is aborted.
+void fetchBlock(ProgramState& ps, std::uint8_t command, bool first, void (*decode)(ProgramState&)) {
+    waitForAck(ps, WireSoh);
+    sendCommand(ps, command);
+    receiveBlock(ps, first);
+    decode(ps);
+}
+
+void fetchKind2Blocks(ProgramState& ps) {
+    sendByte(ps, WireEsc);
+    waitForAck(ps, WireEnq);
+    fetchBlock(ps, CommandHeader, true, decodeHeaderBlock);
+    fetchBlock(ps, CommandWordBlock, false, decodeWordBlock);
+    fetchBlock(ps, CommandRecordBlock, false, decodeRecordBlock);
+}
+
+void fetchHistoryBlocks(ProgramState& ps) {
+    fetchBlock(ps, CommandHeader, true, decodeHeaderBlock);
+    fetchBlock(ps, CommandHistoryBlock, false, decodeHistoryBlock);
+}
+
+}  // namespace
+
+void downloadSequence(ProgramState& ps) {
+    Console& c = ps.console;
+    // From here on the window is the status row: progress and link errors land there.
+    showStatus(c, "DOWNLOADING> ", StatusNotice);
+    if (ps.linkUp && !ps.abortRequested) {
+        waitForAck(ps, WireEnq);
+        if (ps.linkUp && !ps.abortRequested) {
+            ps.dataValid = true;
+            waitForAck(ps, WireSoh);
+            ps.moduleKind = queryModuleType(ps);
+            if (ps.moduleKind == 2) fetchKind2Blocks(ps);
+            else fetchHistoryBlocks(ps);
+            showDownloadResult(ps);
+        }
+    }
+    setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);
+    setTextColor(c, White);
+    setBackground(c, Black);
+    clearWindow(c);
+}
+
+void showDownloadResult(ProgramState& ps) {
+    Console& c = ps.console;
+    if (ps.abortRequested) showStatus(c, "DOWNLOAD ABORTED", StatusAlert);
+    else showStatus(c, "DOWNLOAD COMPLETED", StatusNotice);
+    pauseMillis(c, ResultPauseMs);
+    if (!ps.dataValid) showStatus(c, "DOWNLOAD ERROR  *** BAD DATA ***", StatusAlert);
+    pauseMillis(c, ResultPauseMs);
+    setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);
+}

@@ -1,8 +1,134 @@
-// Placeholder until this operation group is built.
+// Making sure the control module listens: wait for a quiet line, wake it with ESC, poll
+// until it answers ACK or NAK; send a command and take its first reply byte; break the
+// connection at the end. Every wait is a loop of idle turns that watches for Esc.
 #include "link/handshake.h"
 
-void establishConnection(ProgramState&) {}
-void waitForAck(ProgramState&, std::uint8_t) {}
-void pollAck(ProgramState&, std::uint8_t) {}
-bool sendCommand(ProgramState&, std::uint8_t) { return false; }
-void breakConnection(ProgramState&) {}
+#include "console/key_input.h"
+#include "link/serial_port.h"
+#include "link/transfer.h"
+#include "link/wire_bytes.h"
+#include "shell/prompts.h"
+#include "shell/screen_frame.h"
+
+namespace {
+
+constexpr int ResendTurns = 200;         // turns between two poll bytes, after the one that sends
+constexpr int FailedTurnPauseMs = 500;
+constexpr int BusyPauseMs = 1000;
+constexpr int WakeUpPauseMs = 200;
+constexpr long BaseBaud = 38400;
+constexpr int MaxBaudIndex = 8;
+
+long baudOf(int index) {
+    if (index < 0 || index > MaxBaudIndex) index = MaxBaudIndex;
+    return BaseBaud >> (MaxBaudIndex - index);
+}
+
+void reportNoAnswer(ProgramState& ps) {
+    ps.linkFailed = true;
+    printText(ps.console, "\r\n\r\n *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)");
+    printText(ps.console, "\r\n               Please check your serial cable connection");
+    printText(ps.console, "\r\n               and Velthar Control Module power connection");
+    showStatus(ps.console, StatusContinue, StatusInfo);
+}
+
+// Waits until the module stops sending (the rest of an interrupted transfer): one dot for
+// every second in which something still came. Esc gives up without a question.
+void waitForQuietLine(ProgramState& ps) {
+    if (!byteWaiting(ps)) return;
+    printText(ps.console, "\r\n VCM busy ... Please wait ");
+    while (byteWaiting(ps)) {
+        if (ps.abortRequested) return;
+        flushInput(ps);
+        putCharShow(ps.console, '.');
+        pauseMillis(ps.console, BusyPauseMs);
+        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) ps.abortRequested = true;
+    }
+}
+
+}  // namespace
+
+void establishConnection(ProgramState& ps) {
+    if (ps.abortRequested) return;
+    printText(ps.console, "\r\n Establishing Connection [Esc to abort] >> ");
+    waitForQuietLine(ps);
+    if (!ps.abortRequested) {
+        sendByte(ps, WireEsc);
+        pauseMillis(ps.console, WakeUpPauseMs);
+        flushInput(ps);
+        waitForAck(ps, WireEnq);
+    }
+    if (ps.linkUp && !ps.abortRequested) printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.baudIndex));
+}
+
+void waitForAck(ProgramState& ps, std::uint8_t pollByte) {
+    ps.linkFailed = false;
+    ps.linkUp = false;
+    ps.resendCountdown = 0;
+    int turns = LinkIdleTurns;
+    while (!ps.abortRequested) {
+        if (!ps.linkFailed) pollAck(ps, pollByte);
+        else pauseMillis(ps.console, FailedTurnPauseMs);
+        if (turns > 0) {
+            --turns;
+            // An answer in the very last turn still counts: no error for a link that is up.
+            if (turns == 0 && !ps.linkUp) reportNoAnswer(ps);
+        }
+        if (keyAvailable(ps.console)) {
+            if (readKey(ps.console) == KeyEsc) {
+                ps.abortRequested = true;
+                if (!ps.linkFailed) confirmAbortDownload(ps);
+            }
+        } else {
+            idleTurn(ps);
+        }
+        if (ps.linkUp) return;
+    }
+}
+
+void pollAck(ProgramState& ps, std::uint8_t pollByte) {
+    if (ps.resendCountdown == 0) {
+        sendByte(ps, pollByte);
+        ps.resendCountdown = ResendTurns;
+        ps.linkUp = false;
+    } else {
+        --ps.resendCountdown;
+    }
+    if (byteWaiting(ps)) {
+        std::uint8_t byte = takeByte(ps);
+        if (byte == WireAck || byte == WireNak) {
+            ps.resendCountdown = ResendTurns;
+            ps.linkUp = true;
+        }
+    }
+}
+
+bool sendCommand(ProgramState& ps, std::uint8_t command) {
+    if (!ps.linkUp || ps.abortRequested) return false;
+    while (byteWaiting(ps)) takeByte(ps);
+    sendByte(ps, command);
+    int idle = LinkIdleTurns;
+    for (;;) {
+        if (byteWaiting(ps)) {
+            takeByte(ps);
+            return true;
+        }
+        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) {
+            // The module may be about to stream a block nobody reads: stop it.
+            if (command != WireSyn) sendByte(ps, WireSyn);
+            ps.abortRequested = true;
+            return false;
+        }
+        if (idle == 0) {
+            failBlockReception(ps);
+            return false;
+        }
+        --idle;
+        idleTurn(ps);
+    }
+}
+
+void breakConnection(ProgramState& ps) {
+    printText(ps.console, "\r\n Breaking Connection\r\n");
+    waitForAck(ps, WireEsc);
+}

@@ -1,4 +1,232 @@
-// Placeholder until this operation group is built.
+// The savings calculator: its opening question, the questions for its inputs in their
+// order, and the printout question after the result box.
 #include "savings/savings_questions.h"
 
-void offerSavings(ProgramState&) {}
+#include <cstring>
+#include <string>
+
+#include "console/key_input.h"
+#include "console/line_editor.h"
+#include "savings/heater_models.h"
+#include "savings/savings_result.h"
+#include "shell/screen_frame.h"
+
+namespace {
+
+constexpr int CostLineSize = 80;   // room for 79 characters
+constexpr int PrintPauseMs = 1000;
+
+struct CurrencyDefaults {
+    char currency;
+    double fuelCost, engineFuelPerHour, maintenancePerHour;
+};
+constexpr CurrencyDefaults currencyDefaults[] = {
+    {'C', 0.50, 3.8, 1.74},
+    {'U', 1.10, 1.0, 1.13},
+};
+
+// Factors of a switch of currency, by the currency switched to.
+struct CurrencySwitch {
+    char to;
+    double fuelCost, engineFuelPerHour, maintenancePerHour;
+};
+constexpr CurrencySwitch currencySwitches[] = {
+    {'U', 1.9252431085342285, 0.2641719674973378, 0.6494252873563218},
+    {'C', 0.5194149224932656, LitresPerUsGallon, 1.5398230088495577},
+};
+
+bool isCurrency(char letter) { return letter == 'C' || letter == 'U'; }
+bool isEnter(int key) { return key == KeyEnter || key == KeyLineFeed; }
+
+void loadDefaults(SavingsInputs& in, char letter) {
+    for (const CurrencyDefaults& d : currencyDefaults) {
+        if (d.currency != letter) continue;
+        in.fuelCost = d.fuelCost;
+        in.engineFuelPerHour = d.engineFuelPerHour;
+        in.maintenancePerHour = d.maintenancePerHour;
+        in.currency = letter;
+    }
+}
+
+void switchCurrency(SavingsInputs& in, char letter) {
+    for (const CurrencySwitch& s : currencySwitches) {
+        if (s.to != letter) continue;
+        in.fuelCost *= s.fuelCost;
+        in.engineFuelPerHour *= s.engineFuelPerHour;
+        in.maintenancePerHour *= s.maintenancePerHour;
+        in.currency = letter;
+    }
+}
+
+void abortAtQuestion(ProgramState& ps) {
+    printText(ps.console, "\r\n");
+    ps.abortRequested = true;
+}
+
+// One cost question: the prompt is already printed; an empty line keeps the value.
+void readCost(ProgramState& ps, double& value) {
+    std::string line;
+    editLine(ps.console, line, CostLineSize, EditorIgnoresExtendedKeys);
+    if (isEscResult(line)) {
+        abortAtQuestion(ps);
+        return;
+    }
+    if (line.empty()) return;
+    value = leadingNumber(line);
+    ps.configChanged = true;
+}
+
+void showKeyHelpKeepingCursor(ProgramState& ps) {
+    WindowSave at;
+    saveWindow(ps.console, at);
+    showStatus(ps.console, StatusDefaultHelp, StatusInfo);
+    restoreWindow(ps.console, at);
+}
+
+// A model from the configuration file outside the table counts as the first model.
+int validModelIndex(int index) { return index >= 0 && index < heaterModelCount() ? index : 0; }
+
+int stepModel(int index, int extendedCode) {
+    const int count = heaterModelCount();
+    switch (extendedCode) {
+    case CodeHome: case CodeUp: case CodePageUp: case CodeLeft:
+        return (index + count - 1) % count;
+    case CodeRight: case CodeEnd: case CodeDown: case CodePageDown:
+        return (index + 1) % count;
+    default:
+        return index;
+    }
+}
+
+// The first model whose name begins with `typed`, -1 when none does.
+int modelByPrefix(const std::string& typed) {
+    for (int i = 0; i < heaterModelCount(); ++i)
+        if (std::strncmp(heaterModels[i].name, typed.c_str(), typed.size()) == 0) return i;
+    return -1;
+}
+
+void acceptModel(ProgramState& ps, int index) {
+    SavingsInputs& in = ps.savings;
+    in.heaterModelIndex = index;
+    in.heaterFuelPerHour = heaterModels[index].usGallonsPerHour * (in.currency == 'C' ? LitresPerUsGallon : 1.0);
+    ps.configChanged = true;
+}
+
+void askPrintout(ProgramState& ps) {
+    printText(ps.console, "\r\n\r\n\r\n Do you want a printout of this calculation [Y/N]? <N> ");
+    if (upperKey(readKey(ps.console)) != 'Y') return;
+    WindowSave at;
+    saveWindow(ps.console, at);
+    showStatus(ps.console, "Printing Savings Calculation ...", StatusNotice);
+    restoreWindow(ps.console, at);
+    printSavings(ps);
+    pauseMillis(ps.console, PrintPauseMs);
+}
+
+}  // namespace
+
+void offerSavings(ProgramState& ps) {
+    printText(ps.console, "\r\n Do you want to calculate Velthar savings [Y/N]? <N> ");
+    if (upperKey(readKey(ps.console)) != 'Y') return;
+    askSavingsInputs(ps);
+    showSavings(ps);
+    if (!ps.abortRequested) askPrintout(ps);
+    ps.abortRequested = false;
+}
+
+void askSavingsInputs(ProgramState& ps) {
+    askCurrency(ps);
+    askFuelCost(ps);
+    askEngineFuel(ps);
+    askMaintenanceCost(ps);
+    printText(ps.console, "\r\n\r\n");
+    WindowSave promptLine;
+    saveWindow(ps.console, promptLine);
+    showStatus(ps.console, StatusDefaultHelp, StatusInfo);
+    restoreWindow(ps.console, promptLine);
+    askHeaterModel(ps, promptLine);
+    showKeyHelpKeepingCursor(ps);
+}
+
+void askCurrency(ProgramState& ps) {
+    if (ps.abortRequested) return;
+    SavingsInputs& in = ps.savings;
+    // Any value but C or U (a damaged configuration file) counts as no choice yet.
+    const bool chosen = isCurrency(in.currency);
+    const char offered = chosen ? in.currency : 'U';
+    for (;;) {
+        printText(ps.console, "\r\n\r\n Canadian costs or US costs [C/U]: <%c> ", offered);
+        const int key = upperKey(readKeyEcho(ps.console));
+        if (key == KeyEsc || key == -1) {   // -1: the console cannot be read any more
+            abortAtQuestion(ps);
+            return;
+        }
+        if (!chosen) {
+            const char letter = isEnter(key) ? 'U' : static_cast<char>(key);
+            if (!isCurrency(letter)) continue;
+            loadDefaults(in, letter);
+            ps.configChanged = true;
+            return;
+        }
+        if (isEnter(key) || key == in.currency) return;
+        if (isCurrency(static_cast<char>(key))) {
+            switchCurrency(in, static_cast<char>(key));
+            ps.configChanged = true;
+            return;
+        }
+        readKey(ps.console);   // the key after an unexpected one is swallowed
+    }
+}
+
+void askFuelCost(ProgramState& ps) {
+    if (ps.abortRequested) return;
+    if (ps.savings.currency == 'C')
+        printText(ps.console, "\r\n\r\n Enter the cost of fuel per litre: <$%4.2f> ", ps.savings.fuelCost);
+    else
+        printText(ps.console, "\r\n\r\n Enter the cost of fuel per US gallon: <$%4.2f> ", ps.savings.fuelCost);
+    readCost(ps, ps.savings.fuelCost);
+}
+
+void askEngineFuel(ProgramState& ps) {
+    if (ps.abortRequested) return;
+    if (ps.savings.currency == 'C')
+        printText(ps.console, "\r\n\r\n Enter engine fuel consumption per hour of idling in litres: <%4.2f> ",
+                  ps.savings.engineFuelPerHour);
+    else
+        printText(ps.console, "\r\n\r\n Enter engine fuel consumption per hour of idling in US gallons: <%4.2f> ",
+                  ps.savings.engineFuelPerHour);
+    readCost(ps, ps.savings.engineFuelPerHour);
+}
+
+void askMaintenanceCost(ProgramState& ps) {
+    if (ps.abortRequested) return;
+    printText(ps.console, "\r\n\r\n Enter additional engine maintenance costs per hour of idling: <$%4.2f> ",
+              ps.savings.maintenancePerHour);
+    readCost(ps, ps.savings.maintenancePerHour);
+}
+
+void askHeaterModel(ProgramState& ps, const WindowSave& promptLine) {
+    int current = validModelIndex(ps.savings.heaterModelIndex);
+    while (!ps.abortRequested) {
+        restoreWindow(ps.console, promptLine);
+        clearToEol(ps.console);
+        printText(ps.console, " Enter heater model or select with cursor control keys: <%s> ", heaterModels[current].name);
+        std::string line;
+        const int result = editLine(ps.console, line, CostLineSize, EditorEndsOnExtendedKey);
+        if (result == -1) {
+            current = stepModel(current, static_cast<unsigned char>(line[0]));
+            continue;
+        }
+        if (isEscResult(line)) {
+            abortAtQuestion(ps);
+            return;
+        }
+        if (!line.empty()) {
+            const int found = modelByPrefix(line);
+            if (found < 0) continue;
+            current = found;
+        }
+        acceptModel(ps, current);
+        return;
+    }
+}

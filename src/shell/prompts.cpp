@@ -4,16 +4,30 @@
 #include "console/key_input.h"
 #include "viewer/file_selection.h"
 
+namespace {
+
+// A one-key answer with echo. An extended key's second code is taken with it, so it can
+// neither answer this question as a letter nor the next one; a terminal that can no
+// longer be read answers Esc, so no question can repeat forever.
+int readAnswer(Console& c) {
+    int key = readKeyEcho(c);
+    if (key == -1) return KeyEsc;
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);
+    return upperKey(key);
+}
+
+}  // namespace
+
 int askDownloadOrView(ProgramState& ps) {
     printText(ps.console, "\r\n Download a new file or view an existing file [D/V]? <V> ");
-    int key = upperKey(readKeyEcho(ps.console));
+    int key = readAnswer(ps.console);
     printText(ps.console, "\r\n");
     return key;
 }
 
 void askViewNow(ProgramState& ps) {
     printText(ps.console, "\r\n View this file now [Y/N]? <Y> ");
-    int key = upperKey(readKeyEcho(ps.console));
+    int key = readAnswer(ps.console);
     if (key == KeyEsc || key == 'N') {
         ps.abortRequested = false;
         printText(ps.console, "\r\n");
@@ -25,7 +39,7 @@ void askViewNow(ProgramState& ps) {
 bool confirmExit(ProgramState& ps) {
     if (ps.quitRequested) return true;
     printText(ps.console, "\r\n Exit the VANTOLIX program [Y/N]? <N> ");
-    int key = upperKey(readKeyEcho(ps.console));
+    int key = readAnswer(ps.console);
     if (key == 'Y' || key == KeyEsc) return true;
     ps.quitRequested = false;
     ps.abortRequested = false;
@@ -35,7 +49,7 @@ bool confirmExit(ProgramState& ps) {
 
 void confirmAbortDownload(ProgramState& ps) {
     printText(ps.console, "\r\n Abort downloading [Y/N]? <N> ");
-    int key = upperKey(readKeyEcho(ps.console));
+    int key = readAnswer(ps.console);
     if (key == 'Y' || key == KeyEsc) {
         ps.abortRequested = true;
     } else {

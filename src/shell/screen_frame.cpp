@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::uint8_t BoxTopLeft = 0xD5, BoxTopRight = 0xB8, BoxBottomLeft = 0xD4,
                        BoxBottomRight = 0xBE, BoxHorizontal = 0xCD, BoxVertical = 0xB3;
-constexpr int MakerYear = 2006;
-constexpr const char* MakerName = "Velthar Heater Systems, service software (c)";
 
 std::string horizontalRow(std::uint8_t left, std::uint8_t right) {
     std::string row(1, static_cast<char>(left));

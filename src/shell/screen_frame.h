@@ -10,6 +10,10 @@ void drawBanner(Console& c, bool tall);
 // The text on row 25 in the colours of its kind; leaves the window on row 25.
 void showStatus(Console& c, const char* text, int kind);
 
+// The maker line of the banner and of every printed page: the maker, then the year.
+inline constexpr const char* MakerName = "Velthar Heater Systems, service software (c)";
+inline constexpr int MakerYear = 2006;
+
 // Status texts used in several places.
 inline constexpr const char* StatusDefaultHelp = "[Esc] >Exit    [Enter] ><Default>";
 inline constexpr const char* StatusContinue = "[Esc] >Continue";

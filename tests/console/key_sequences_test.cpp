@@ -139,8 +139,7 @@ TEST(KeySequences, EverySplitOfASequenceGivesTheSameKey) {
     initKeyParser(reference, DefaultEscapeDelayMs, true);
     for (const KeySequence& s : reference.table) {
         for (std::size_t cut = 1; cut < s.bytes.size(); ++cut) {
-            KeyParser p;
-            initKeyParser(p, DefaultEscapeDelayMs, true);
+            KeyParser p = reference;
             feedKeyBytes(p, std::string_view(s.bytes).substr(0, cut), 0);
             expireKeyBytes(p, DefaultEscapeDelayMs - 1);   // the rest comes just in time
             feedKeyBytes(p, std::string_view(s.bytes).substr(cut), DefaultEscapeDelayMs - 1);
@@ -246,10 +245,13 @@ TEST(KeySequences, AnUnfinishedControlSequenceDoesNotSwallowLaterKeys) {
     feedKeyBytes(p, "b", 40);
     EXPECT_EQ(takeAll(p), (std::vector<std::string>{describe(Want{0x30, N, N, N, N, 'b'})}));
 
-    // A flood of parameter bytes is garbage, not a key that is still coming.
+    // A flood of parameter bytes is garbage, not a key that is still coming: nothing
+    // waits for the delay, and the next key comes through.
     initKeyParser(p, DefaultEscapeDelayMs, true);
-    feedKeyBytes(p, "\x1b[" + std::string(100, '1') + "x", 0);
-    EXPECT_EQ(takeAll(p), (std::vector<std::string>{describe(Want{0x2D, N, N, N, N, 'x'})}));
+    feedKeyBytes(p, "\x1b[" + std::string(100, '1'), 0);
+    EXPECT_EQ(millisUntilExpiry(p, 0), -1);
+    feedKeyBytes(p, "\r", 1);
+    EXPECT_EQ(takeAll(p), (std::vector<std::string>{describe(Want{0x1C, N, N, N, N, 13})}));
 }
 
 TEST(KeySequences, Utf8CharacterSplitAcrossFeeds) {

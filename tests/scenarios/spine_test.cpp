@@ -20,9 +20,10 @@ TEST(Spine, StartUpShowsBannerAndStatusThenTheMainPrompt) {
     ProgramState& ps = rig->ps();
     startUp(ps);
     EXPECT_EQ(screenRow(ps.console, 2).substr(1, 22), "VELTHAR VANTOLIX 6.00d");
-    EXPECT_EQ(screenRow(ps.console, 25).substr(0, 34), " [Esc] >Exit    [Enter] ><Default>");
+    EXPECT_EQ(screenRow(ps.console, 25).substr(0, 20), " Importing Index ...");   // the last start-up step shown
     typeText(rig->terminal, "x");
     drawBanner(ps.console, false);
+    EXPECT_EQ(screenRow(ps.console, 25).substr(0, 34), " [Esc] >Exit    [Enter] ><Default>");
     EXPECT_EQ(askDownloadOrView(ps), 'X');
     EXPECT_EQ(screenRow(ps.console, 6).substr(0, 58), " Download a new file or view an existing file [D/V]? <V> x");
     EXPECT_EQ(whereY(ps.console), 3);   // the prompt's own "\r\n" on each side
@@ -57,7 +58,9 @@ TEST(Spine, ExitQuestionKeys) {
         ps.abortRequested = true;
         typeText(rig->terminal, k.keys);
         EXPECT_EQ(confirmExit(ps), k.ends) << k.keys;
-        if (!k.ends) EXPECT_FALSE(ps.abortRequested) << k.keys;
+        if (!k.ends) {
+            EXPECT_FALSE(ps.abortRequested) << k.keys;
+        }
         EXPECT_TRUE(screenContains(ps.console, "Exit the VANTOLIX program [Y/N]? <N> ")) << k.keys;
     }
 }
@@ -86,7 +89,9 @@ TEST(Spine, AbortQuestionYesOrEscAbortsAnyOtherKeyGoesOn) {
         confirmAbortDownload(ps);
         bool aborts = key[0] == 'y' || key[0] == '\x1b';
         EXPECT_EQ(ps.abortRequested, aborts) << key;
-        if (!aborts) EXPECT_FALSE(ps.quitRequested) << key;
+        if (!aborts) {
+            EXPECT_FALSE(ps.quitRequested) << key;
+        }
     }
 }
 

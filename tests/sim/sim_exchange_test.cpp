@@ -163,6 +163,22 @@ TEST(SimExchange, Kind2AnswersTypeQueryWithAckAndSendsCheckedBlocks) {
     EXPECT_EQ(ask(line, 24), (Bytes{Nak, Sub}));
 }
 
+// Kind 2: after the type query the program sends ESC and polls with ENQ at once. One
+// answer covers both, so no stale ACK can pass for the first byte of the header reply.
+TEST(SimExchange, PollDuringAPendingAnswerIsNotAnsweredTwice) {
+    for (bool paced : {true, false}) {
+        Line line = makeLine(2, SimFault::None, paced);
+        EXPECT_EQ(ask(line, Dle, 300 * Ms), Bytes{Ack});
+        send(line, Esc);
+        send(line, Enq);
+        EXPECT_EQ(receive(line, 300 * Ms, false), Bytes{Ack}) << paced;
+        EXPECT_EQ(ask(line, Soh, 300 * Ms), Bytes{Ack});
+        EXPECT_EQ(digitsOf(ask(line, 2)).size(), 64u);
+        // Once the answer has gone out, the next poll is answered again.
+        EXPECT_EQ(ask(line, Enq, 300 * Ms), Bytes{Ack});
+    }
+}
+
 TEST(SimExchange, StopByteEndsABlockAndIsAcknowledged) {
     Line line = makeLine(3, SimFault::None, true);
     send(line, 24);
@@ -176,7 +192,7 @@ TEST(SimExchange, StopByteEndsABlockAndIsAcknowledged) {
 }
 
 // Ctrl+C puts the byte 3 on the line, which is also the word command: it counts as the
-// command only straight after a poll of a kind 2 module.
+// command only straight after the SOH poll of a kind 2 module.
 TEST(SimExchange, CtrlCAndUnknownBytesAreIgnored) {
     Line k3 = makeLine(3);
     EXPECT_TRUE(ask(k3, CtrlC, 300 * Ms).empty());
@@ -189,6 +205,10 @@ TEST(SimExchange, CtrlCAndUnknownBytesAreIgnored) {
     EXPECT_TRUE(ask(k2, CtrlC, 300 * Ms).empty());
     EXPECT_EQ(digitsOf(ask(k2, 2)).size(), 64u);
     EXPECT_TRUE(ask(k2, CtrlC, 300 * Ms).empty());
+    for (std::uint8_t poll : {Enq, Esc}) {
+        EXPECT_EQ(ask(k2, poll, 300 * Ms), Bytes{Ack});
+        EXPECT_TRUE(ask(k2, CtrlC, 300 * Ms).empty());
+    }
     EXPECT_EQ(ask(k2, Soh, 300 * Ms), Bytes{Ack});
     EXPECT_EQ(digitsOf(ask(k2, CtrlC)).size(), 256u);  // taken as the word command
 }
@@ -254,6 +274,9 @@ TEST(SimFaults, SilentAndNak) {
 
 TEST(SimFaults, BusyLineSendsNoiseAndIgnoresPollsUntilItEnds) {
     Line line = makeLine(3, SimFault::Busy, true);
+    line.now = 60000 * Ms;
+    std::uint8_t first;
+    EXPECT_TRUE(simHostRead(line.module, line.now, first));  // already on the line at the first look
     Bytes noise = receive(line, 1000 * Ms, false);
     EXPECT_GE(noise.size(), 100u);
     send(line, Enq);  // ignored while the module is busy

@@ -1,0 +1,101 @@
+// The existing-file dialogue and the atomic placing of a download file.
+#include "download/file_open.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/key_input.h"
+#include "console/line_editor.h"
+#include "platform/folder_ops.h"
+
+namespace {
+
+constexpr int NameEntrySize = 80;
+constexpr const char* NameRefused = "^!|/><:;,'\"[]()+=*%`{}\\?";
+
+void reportUnableToRecord(ProgramState& ps) {
+    printText(ps.console, "\r\n *** ERROR *** Unable to record into %s\r\n", ps.downloadFileName.c_str());
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa{}, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// N at the overwrite question: the old file must go to another name first. False when
+// the user gave up with Esc.
+bool renameExistingAway(ProgramState& ps, const std::string& existingName) {
+    std::string entry;
+    for (;;) {
+        printText(ps.console, "\r\n Enter alternate name for existing file (%s) : ", ps.downloadFileName.c_str());
+        editLine(ps.console, entry, NameEntrySize, EditorIgnoresExtendedKeys);
+        printText(ps.console, "\r\n");
+        if (isEscResult(entry)) return false;
+        if (entry.empty() || entry.find_first_of(NameRefused) != std::string::npos) {
+            printText(ps.console, "\r\n *** ERROR *** Invalid file name\r\n");
+            continue;
+        }
+        if (renameWithoutReplacing(existingName, entry)) return true;
+        printText(ps.console, "\r\n *** ERROR *** Unable to rename %s with %s\r\n", existingName.c_str(),
+                  entry.c_str());
+    }
+}
+
+// Y at the overwrite question. Other keys (Esc included) lead to the alternate name.
+bool confirmOverwrite(ProgramState& ps) {
+    printText(ps.console, "\r\n\r\n *** WARNING *** %s EXISTS, OVERWRITE [Y/N]? <N> ", ps.downloadFileName.c_str());
+    int key = readKeyEcho(ps.console);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);   // drop the second code
+    return upperKey(key) == 'Y';
+}
+
+}  // namespace
+
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty() || !findNameIgnoringCase(".", to).empty()) return false;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a hard link cannot replace either.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP) return false;
+    // Nor hard links (FAT): the name was found free just above.
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool openDownloadFile(ProgramState& ps, DownloadFileTarget& target) {
+    ps.replacedExisting = false;
+    target.supersededName.clear();
+    bool mayWrite = true;
+    if (fileExistsIgnoringCase(".", ps.downloadFileName)) {
+        const std::string existingName = findNameIgnoringCase(".", ps.downloadFileName);
+        if (confirmOverwrite(ps)) {
+            if (existingName != ps.downloadFileName) target.supersededName = existingName;
+        } else {
+            printText(ps.console, "\r\n");
+            mayWrite = renameExistingAway(ps, existingName);
+        }
+        ps.replacedExisting = mayWrite;
+    }
+    if (mayWrite && openAtomicWriter(target.writer, ps.downloadFileName)) return true;
+    ps.replacedExisting = false;
+    reportUnableToRecord(ps);
+    return false;
+}
+
+bool commitDownloadFile(ProgramState& ps, DownloadFileTarget& target) {
+    if (!commitWriter(target.writer)) {
+        reportUnableToRecord(ps);
+        return false;
+    }
+    // On a file system that ignores letter case both names are the one new file.
+    if (!target.supersededName.empty() && !sameFile(target.supersededName, ps.downloadFileName))
+        ::unlink(target.supersededName.c_str());
+    return true;
+}

@@ -1,0 +1,81 @@
+// Formatting the header, summary and record lines of the download files.
+#include "download/line_writers.h"
+
+#include "download/conversions.h"
+#include "download/record_layout.h"
+
+namespace {
+
+int writeKind2Records(const ProgramState& ps, TextWriter& out, Ring ring, int next) {
+    int lines = 0;
+    for (const Kind2Record& r : kind2RecordsNewestFirst(ps.RecordBlock, ring, next)) {
+        writeFormat(out, " , , ,%1.3f,%u,%u,%u,%1.1f,%1.1f,%1.1f\n", hoursFromTwoSecondCount(r.hoursCount),
+                    r.errorCode, r.stateCode, r.reading, kelvinCountToCelsius(r.secondTemperature),
+                    kind2Coolant(ps.coolantMode, r.coolant), voltsFromCount(r.volts));
+        ++lines;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void writeFileHeader(const ProgramState& ps, TextWriter& out) {
+    writeFormat(out, "%s\n", ps.ownerName.c_str());
+    writeFormat(out, "%s\n", ps.downloadDate.c_str());
+    writeFormat(out, "%s\n", ps.heaterSerialEntry.c_str());
+    writeFormat(out, "%s\n", ps.moduleSerialEntry.c_str());
+}
+
+SummaryHours writeSummaryLine(const ProgramState& ps, TextWriter& out) {
+    const Kind2Totals t = kind2TotalsFrom(ps.WordBlock);
+    const std::uint8_t* h = ps.HeaderBlock;
+    SummaryHours hours;
+    hours.flameHours = hoursFromTwoSecondCount(t.flameCount);
+    hours.totalHours = hoursFromTwoSecondCount(t.totalCount);
+    writeFormat(out, "%u,%u,%1.3f,%1.3f,%u,%u,%u,%1.1f,%1.1f,%1.1f\n", t.word61, t.cycles, hours.flameHours,
+                hours.totalHours, t.errorCode, t.stateCode, unsigned{h[0]}, kelvinCountToCelsius(h[1]),
+                kind2Coolant(ps.coolantMode, h[2]), voltsFromCount(h[3]));
+    return hours;
+}
+
+int writeErrorRecords(const ProgramState& ps, TextWriter& out) {
+    return writeKind2Records(ps, out, ErrorRing, ps.RecordBlock[RecordNextErrorAt]);
+}
+
+int writeStartRecords(const ProgramState& ps, TextWriter& out) {
+    return writeKind2Records(ps, out, StartRing, ps.RecordBlock[RecordNextStartAt]);
+}
+
+int writeOldErrorRecords(const ProgramState& ps, TextWriter& out) {
+    return writeKind2Records(ps, out, OldErrorRing, ps.RecordBlock[RecordNextErrorAt]);
+}
+
+SummaryHours writeHistorySummary(const ProgramState& ps, TextWriter& out) {
+    const HistoryTrailer t = historyTrailerFrom(ps.HistoryBlock);
+    const std::uint8_t* h = ps.HeaderBlock;
+    SummaryHours hours;
+    hours.flameHours = hoursFromTenthSecondCount(t.flameCount);
+    hours.totalHours = hoursFromTenthSecondCount(t.totalCount);
+    const double volts = voltsFromCount(h[3]);
+    const unsigned alwaysZero = 0;
+    writeFormat(out, "%lu,%u,%1.6lf,%1.6lf,%03u,%03u,%03u,%1.1f,%+05.1f,%1.1f,%1.1f,%u,%1.6lf,%02u,%04u,%02X\n",
+                static_cast<unsigned long>(t.count), t.cycles, hours.flameHours, hours.totalHours, alwaysZero,
+                alwaysZero, unsigned{h[0]}, historySummarySecondTemperature(h[1]),
+                coolantFromTable(historyCoolantTable, h[2]), volts, volts, alwaysZero,
+                hoursFromTenthSecondCount(t.powerCount), static_cast<unsigned>(ps.typeCode),
+                static_cast<unsigned>(ps.firmwareVersion), static_cast<unsigned>(ps.modelBits));
+    return hours;
+}
+
+int writeHistoryRecords(const ProgramState& ps, TextWriter& out) {
+    int lines = 0;
+    for (const HistoryRecord& r : historyRecordsNewestFirst(ps.HistoryBlock)) {
+        writeFormat(out, " , , ,%1.6lf,%03u,%03u,%03u,%1.1f,%+05.1f,%1.1f,%1.1f,%u,%1.6lf\n",
+                    hoursFromTenthSecondCount(r.totalCount), r.code, r.state, r.flame,
+                    historyRecordSecondTemperature(r.secondTemperature),
+                    coolantFromTable(historyCoolantTable, r.coolant), voltsFromCount(r.firstVolts),
+                    voltsFromCount(r.secondVolts), r.extra, hoursFromTenthSecondCount(r.powerCount));
+        ++lines;
+    }
+    return lines;
+}

@@ -1,0 +1,231 @@
+// Collecting a hexadecimal reply from the module and decoding it into its image. A reply
+// that is too long, has a digit without its partner, or holds a character that is not a
+// hex digit counts as bad data; nothing is ever stored past the end of a buffer.
+#include "link/transfer.h"
+
+#include "console/key_input.h"
+#include "link/handshake.h"
+#include "link/serial_port.h"
+#include "link/wire_bytes.h"
+
+namespace {
+
+constexpr int ProgressStepKind3 = 256;   // characters per progress mark
+constexpr int ProgressStepOther = 64;
+constexpr std::uint8_t ProgressMark = 0xDB;
+constexpr int ProgressColumn = 14;       // right after "DOWNLOADING> "
+constexpr std::uint16_t CrcPolynomial = 0xA001;
+constexpr int DigitsPerWord = 4;
+
+char upperChar(std::uint8_t byte) {
+    char c = static_cast<char>(byte);
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// Stores one reply character; an overlong reply is kept out of the buffer and marked bad.
+bool storeReplyChar(ProgramState& ps, std::uint8_t byte) {
+    if (ps.receiveLength >= ReceiveBufferCapacity) {
+        ps.dataValid = false;
+        return false;
+    }
+    ps.ReceiveBuffer[ps.receiveLength++] = upperChar(byte);
+    return true;
+}
+
+bool escPressed(ProgramState& ps) { return keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc; }
+
+// The value of the `count` digits at `at`, most significant first; bad data when one of
+// them is not a hex digit.
+std::uint32_t digitsValue(ProgramState& ps, int at, int count) {
+    std::uint32_t value = 0;
+    for (int i = at; i < at + count; ++i) {
+        char c = ps.ReceiveBuffer[i];
+        if (!isHexDigit(c)) ps.dataValid = false;
+        value = 16 * value + static_cast<std::uint32_t>(hexDigitValue(c) & 0xF);
+    }
+    return value;
+}
+
+// The number of whole groups of `digits` characters that fit into `capacity` elements;
+// a ragged or overlong reply is bad data.
+int groupsToDecode(ProgramState& ps, int digits, int capacity) {
+    if (ps.receiveLength % digits != 0) ps.dataValid = false;
+    int groups = ps.receiveLength / digits;
+    if (groups > capacity) {
+        ps.dataValid = false;
+        groups = capacity;
+    }
+    return groups;
+}
+
+bool decoderSkips(const ProgramState& ps) { return ps.abortRequested || ps.receiveLength == 0; }
+
+// Pairs of digits into bytes; the last byte is a check byte that makes the 8-bit sum 0.
+void decodeByteImage(ProgramState& ps, std::uint8_t* image, int capacity) {
+    if (decoderSkips(ps)) return;
+    int count = groupsToDecode(ps, 2, capacity);
+    std::uint8_t sum = 0;
+    for (int k = 0; k < count; ++k) {
+        image[k] = static_cast<std::uint8_t>(digitsValue(ps, 2 * k, 2));
+        sum = static_cast<std::uint8_t>(sum + image[k]);
+    }
+    if (sum != 0) ps.dataValid = false;
+}
+
+void printProgressMark(ProgramState& ps) { printText(ps.console, "%c", ProgressMark); }
+
+}  // namespace
+
+void failBlockReception(ProgramState& ps) {
+    ps.abortRequested = true;
+    ps.linkFailed = true;
+    ps.linkUp = false;
+    printText(ps.console, "\r\n *** ERROR *** CONNECTION FAILED (DNLD)");
+    printText(ps.console, "\r\n               Please check your serial cable connection");
+    printText(ps.console, "\r\n               and Velthar Control Module power connection\r\n");
+}
+
+int queryModuleType(ProgramState& ps) {
+    if (!ps.linkUp || ps.abortRequested) return 0;
+    while (byteWaiting(ps)) takeByte(ps);
+    sendByte(ps, WireDle);
+    ps.replyComplete = false;
+    ps.receiveLength = 0;
+    int result = 0;
+    int idle = LinkIdleTurns;
+    while (!ps.abortRequested) {
+        while (!ps.replyComplete && byteWaiting(ps)) {
+            std::uint8_t byte = takeByte(ps);
+            idle = LinkIdleTurns;
+            if (byte == WireAck) {
+                ps.replyComplete = true;
+                result = 2;
+            } else if (byte == WireSub) {
+                decodeTypeReply(ps);
+                ps.replyComplete = true;
+                result = 3;
+            } else if (byte != WireDle) {
+                storeReplyChar(ps, byte);
+            }
+        }
+        if (keyAvailable(ps.console)) {
+            if (readKey(ps.console) == KeyEsc) {
+                ps.abortRequested = true;
+                return 0;
+            }
+        } else {
+            if (idle == 0) {
+                ps.abortRequested = true;
+                ps.linkFailed = true;
+                ps.linkUp = false;
+                printText(ps.console, "\r\n *** ERROR *** CONNECTION NOT ESTABLISHED (HCM TYPE)");
+                printText(ps.console, "\r\n               Please check your serial cable connection");
+                printText(ps.console, "\r\n               and Velthar Control Module power connection\r\n");
+            } else {
+                --idle;
+            }
+            if (!ps.replyComplete) idleTurn(ps);
+        }
+        if (ps.replyComplete) return result;
+    }
+    return result;
+}
+
+void receiveBlock(ProgramState& ps, bool first) {
+    Console& c = ps.console;
+    ps.linkFailed = false;
+    ps.replyComplete = false;
+    setTextColor(c, Yellow);
+    setBackground(c, LightGrey);
+    if (first) {
+        gotoXY(c, ProgressColumn, 1);
+        clearToEol(c);
+    }
+    const int step = ps.moduleKind == 3 ? ProgressStepKind3 : ProgressStepOther;
+    ps.receiveLength = 0;
+    int idle = LinkIdleTurns;
+    while (!ps.replyComplete) {
+        if (ps.abortRequested) return;
+        // The end mark closes the reply: whatever follows it is not part of this block.
+        while (!ps.replyComplete && byteWaiting(ps)) {
+            std::uint8_t byte = takeByte(ps);
+            idle = LinkIdleTurns;
+            if (byte == WireSub) {
+                ps.replyComplete = true;
+            } else if (storeReplyChar(ps, byte) && ps.receiveLength % step == 0) {
+                printProgressMark(ps);
+            }
+        }
+        if (escPressed(ps)) {
+            sendCommand(ps, WireSyn);
+            ps.abortRequested = true;
+            return;
+        }
+        if (ps.replyComplete || byteWaiting(ps)) continue;
+        if (idle == 0) {
+            failBlockReception(ps);
+            return;
+        }
+        --idle;
+        idleTurn(ps);
+    }
+}
+
+int hexDigitValue(char c) {
+    auto v = static_cast<signed char>(c - 48);
+    if (v > 9) v = static_cast<signed char>(c - 55);
+    return v;
+}
+
+void crc16Update(ProgramState& ps, std::uint8_t byte) {
+    for (int bit = 0; bit < 8; ++bit) {
+        bool low = ((ps.crcAccumulator ^ byte) & 1) != 0;
+        ps.crcAccumulator = static_cast<std::uint16_t>(ps.crcAccumulator >> 1);
+        if (low) ps.crcAccumulator ^= CrcPolynomial;
+        byte = static_cast<std::uint8_t>(byte >> 1);
+    }
+}
+
+void decodeTypeReply(ProgramState& ps) {
+    if (decoderSkips(ps)) return;
+    decodeByteImage(ps, ps.TypeReply, TypeReplyCapacity);
+    ps.typeCode = ps.TypeReply[0];
+    ps.firmwareVersion = ps.TypeReply[1] + 256 * ps.TypeReply[2];
+    ps.modelBits = ps.TypeReply[3];
+}
+
+void decodeHeaderBlock(ProgramState& ps) { decodeByteImage(ps, ps.HeaderBlock, HeaderBlockCapacity); }
+
+void decodeRecordBlock(ProgramState& ps) { decodeByteImage(ps, ps.RecordBlock, RecordBlockCapacity); }
+
+// 16-bit values, four digits each; the last one is a check word that makes the 16-bit sum
+// of all of them zero.
+void decodeWordBlock(ProgramState& ps) {
+    if (decoderSkips(ps)) return;
+    int count = groupsToDecode(ps, DigitsPerWord, WordBlockCapacity);
+    std::uint16_t sum = 0;
+    for (int k = 0; k < count; ++k) {
+        ps.WordBlock[k] = digitsValue(ps, DigitsPerWord * k, DigitsPerWord);
+        sum = static_cast<std::uint16_t>(sum + ps.WordBlock[k]);
+    }
+    if (sum != 0) ps.dataValid = false;
+}
+
+// Bytes whose last two are their CRC-16/ARC, low byte first.
+void decodeHistoryBlock(ProgramState& ps) {
+    if (decoderSkips(ps)) return;
+    ps.crcAccumulator = 0;
+    int count = groupsToDecode(ps, 2, HistoryBlockCapacity);
+    for (int k = 0; k < count; ++k) {
+        ps.HistoryBlock[k] = static_cast<std::uint8_t>(digitsValue(ps, 2 * k, 2));
+        if (k < count - 2) crc16Update(ps, ps.HistoryBlock[k]);
+    }
+    if (count < 2) {
+        ps.dataValid = false;
+        return;
+    }
+    unsigned stored = 256u * ps.HistoryBlock[count - 1] + ps.HistoryBlock[count - 2];
+    if (ps.crcAccumulator != stored) ps.dataValid = false;
+}

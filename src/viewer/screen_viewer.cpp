@@ -1,0 +1,206 @@
+// Showing one download file: the header block in the tall banner, the column headings and
+// a list window of twelve record rows that the cursor keys move through the file.
+#include "viewer/screen_viewer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "console/key_input.h"
+#include "shell/screen_frame.h"
+#include "viewer/decoding.h"
+
+namespace {
+
+constexpr int ListTop = 13;
+constexpr int ListBottom = 24;
+constexpr int LastTextColumn = 79;      // column 80 holds the box border; writing it would wrap
+constexpr int ParkColumn = 76;
+constexpr int ParkRow = 11;
+
+const char* const DetailedHeadings[] = {
+    " TOTAL HOURS  STATE       EVENT         E FLAME COOLANT   INPUT    POWER HOURS  ",
+    "                                                 TEMP    VOLTAGE                ",
+    "HOURS:MN:SEC                                    (C) (F) (FI) (IN) HOURS:MN:SEC  ",
+};
+const char* const ShortHeadings[] = {
+    " TOTAL HOURS       STATE/EVENT         COOLANT        ERROR               INPUT ",
+    "                                     TEMPERATURE                         VOLTAGE",
+    "HOURS:MN:SEC                         (C)     (F)                                ",
+};
+
+const char* screenTitle(char letter) {
+    switch (letter) {
+    case 'E': return "ERROR FILE    ";
+    case 'O': return "OLD ERROR FILE";
+    case 'S': return "START FILE    ";
+    default: return "HISTORY FILE  ";
+    }
+}
+
+int rowColour(SwitchClass switchClass) {
+    switch (switchClass) {
+    case SwitchClass::Download: return Cyan;
+    case SwitchClass::SwitchedOn: return Green;
+    case SwitchClass::SwitchedOff: return Red;
+    default: return White;
+    }
+}
+
+// Text built from a file is shown glyph for glyph, control bytes included, and it stops
+// before column 80, so a damaged line can neither move the cursor nor wrap or scroll the
+// window.
+void showFileText(Console& c, int column, int row, std::string text) {
+    std::size_t room = static_cast<std::size_t>(LastTextColumn - column + 1);
+    if (text.size() > room) text.resize(room);
+    gotoXY(c, column, row);
+    printLiteral(c, text);
+}
+
+template <typename... Args>
+std::string formatted(const char* format, Args... args) {
+    int n = std::snprintf(nullptr, 0, format, args...);
+    if (n <= 0) return std::string();
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+void drawHeaderValues(ProgramState& ps, Layout layout) {
+    Console& c = ps.console;
+    const FileHeader& h = ps.fileHeader;
+    gotoXY(c, 51, 2);
+    printText(c, "%s", screenTitle(ps.fileKindLetter));
+    if (layout == Layout::Detailed) {
+        showFileText(c, 2, 4, formatted("Power Hours: %13s", formatHours(h.powerHours).c_str()));
+        showFileText(c, 44, 4,
+                     formatted("Model: %-10s-%-3s FW Ver:%4s %s", modelLabel(h.modelIndex),
+                               voltageLabel(h.voltageIndex), h.firmwareVersion.c_str(), h.configText.c_str()));
+    } else {
+        gotoXY(c, 2, 4);
+        printText(c, "%78s", "");
+    }
+    showFileText(c, 2, 5, formatted("Total Hours: %13s", formatHours(h.totalHours).c_str()));
+    showFileText(c, 44, 5, formatted("Owner: %-25.25s", h.owner.c_str()));
+    showFileText(c, 34, 6, formatted("Heater Serial #: %-15.15s", h.heaterSerial.c_str()));
+    gotoXY(c, 37, 7);
+    printText(c, "%33s", "");
+    showFileText(c, 37, 7, formatted("VCM Serial #: %-8.8s", h.moduleSerial.c_str()));
+    showFileText(c, 2, 6, formatted("Flame Hours: %13s   ", formatHours(h.flameHours).c_str()));
+    showFileText(c, 2, 7, formatted("Total Cycles: %6s   ", h.totalCycles.c_str()));
+    showFileText(c, 2, 8, formatted("Duty Cycle:      %3.0f%%     ", h.dutyCycle));
+    showFileText(c, 36, 8, formatted("Download Date: %-10.10s       ", h.downloadDate.c_str()));
+}
+
+void drawListRows(ProgramState& ps, int firstLine, int lineCount) {
+    for (int row = 1; row <= ListRows; ++row) showRecordLine(ps, row, firstLine + row - 1, lineCount);
+}
+
+void setListWindow(Console& c) {
+    setWindow(c, 1, ListTop, 80, ListBottom);
+    setTextColor(c, White);
+    setBackground(c, Black);
+}
+
+// The view position after an extended key; the same position when the key does not move.
+int movedFirstLine(int code, int firstLine, int lineCount) {
+    switch (code) {
+    case CodeDown: return firstLine + ListRows <= lineCount ? firstLine + 1 : firstLine;
+    case CodeUp: return firstLine > FirstRecordLine ? firstLine - 1 : firstLine;
+    case CodePageDown:
+        return firstLine + ListRows <= lineCount ? std::min(firstLine + ListRows, lineCount - ListRows + 1) : firstLine;
+    case CodePageUp: return firstLine > FirstRecordLine ? std::max(firstLine - ListRows, FirstRecordLine) : firstLine;
+    case CodeEnd: return std::max(lineCount - ListRows + 1, FirstRecordLine);
+    case CodeHome: return FirstRecordLine;
+    default: return firstLine;
+    }
+}
+
+bool isMoveKey(int code, int firstLine, int lineCount) {
+    switch (code) {
+    case CodeDown:
+    case CodePageDown: return firstLine + ListRows <= lineCount;
+    case CodeUp:
+    case CodePageUp: return firstLine > FirstRecordLine;
+    case CodeEnd:
+    case CodeHome: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool loadFileLines(LineTable& table, TextReader& file) {
+    table.lines.assign(1, std::string());
+    table.lineCount = 0;
+    std::string text;
+    while (table.lineCount < LineTableCapacity && readTextChunk(file, text, LineChunkCharacters)) {
+        table.lines.push_back(text);
+        ++table.lineCount;
+    }
+    if (table.lineCount < LineTableCapacity) return true;
+    return !readTextChunk(file, text, LineChunkCharacters);
+}
+
+void freeFileLines(LineTable& table) {
+    table.lines.clear();
+    table.lines.shrink_to_fit();
+}
+
+void showFileHeader(ProgramState& ps) {
+    Console& c = ps.console;
+    parseFileHeader(ps.fileHeader, ps.lineTable, ps.fileKindLetter);
+    Layout layout = layoutFor(ps.fileKindLetter, ps.detailedView);
+    drawBanner(c, true);
+    setWindow(c, 1, 1, 80, 25);
+    setTextColor(c, Blue);
+    setBackground(c, LightGrey);
+    drawHeaderValues(ps, layout);
+    const char* const* headings = layout == Layout::Detailed ? DetailedHeadings : ShortHeadings;
+    for (int i = 0; i < 3; ++i) {
+        gotoXY(c, 1, 10 + i);
+        printText(c, "%s", headings[i]);
+    }
+    setListWindow(c);
+    clearWindow(c);
+}
+
+void showRecordLine(ProgramState& ps, int listRow, int lineNumber, int lineCount) {
+    const LineTable& table = ps.lineTable;
+    if (lineNumber < FirstRecordLine || lineNumber > lineCount) return;
+    if (lineNumber > table.lineCount || static_cast<std::size_t>(lineNumber) >= table.lines.size()) return;
+    Console& c = ps.console;
+    RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(lineNumber)], ps.fileKindLetter);
+    if (values.switchClass != SwitchClass::None) setTextColor(c, rowColour(values.switchClass));
+    Layout layout = layoutFor(ps.fileKindLetter, ps.detailedView);
+    showFileText(c, 1, listRow, recordRowText(values, layout, ps.fileHeader.modelIndex));
+    setTextColor(c, White);
+    setBackground(c, Black);
+}
+
+void scrollFile(ProgramState& ps, int lineCount, const char* statusText) {
+    Console& c = ps.console;
+    drawListRows(ps, FirstRecordLine, lineCount);
+    showStatus(c, statusText, StatusInfo);
+    setListWindow(c);
+    gotoXY(c, ParkColumn, ParkRow);
+    int firstLine = FirstRecordLine;
+    for (;;) {
+        int key = readKey(c);
+        if (key == KeyEsc || key == -1) return;
+        if (key != ExtendedLeadZero && key != ExtendedLeadE0) continue;
+        int code = readKey(c);
+        if (code == -1) return;
+        if (key == ExtendedLeadZero && code == CodeAltK) {
+            if (ps.fileKindLetter != 'H') continue;
+            ps.detailedView = !ps.detailedView;
+            showFileHeader(ps);
+            drawListRows(ps, firstLine, lineCount);
+            continue;
+        }
+        if (!isMoveKey(code, firstLine, lineCount)) continue;
+        firstLine = movedFirstLine(code, firstLine, lineCount);
+        drawListRows(ps, firstLine, lineCount);
+    }
+}

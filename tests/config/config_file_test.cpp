@@ -1,0 +1,180 @@
+// VANTOLIX.CFG: defaults, the exact bytes written, the round trip, damaged files and a
+// failed save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+
+#include "config/config_file.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct FileSizeLimit {
+    rlimit saved{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+bool folderHasHiddenFiles() {
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string()[0] == '.') return true;
+    return false;
+}
+
+TEST(ConfigFile, WithoutAFileTheDefaultsAreSetAndTheFileIsDue) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.startFolder = folder.path;
+    ps.moduleSerial = ".";
+    ps.coolantMode = 0;
+    ps.comPort = 2;
+    ps.savings.currency = 'U';
+    ps.savings.fuelCost = 3.0;
+    loadConfiguration(ps);
+    EXPECT_TRUE(ps.configChanged);
+    ASSERT_TRUE(saveConfiguration(ps));
+    EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
+              "0\r\n1\r\n0\r\n0.000000\r\n0.000000\r\n0.000000\r\n?\r\n.\r\n" + folder.path + "\r\n  \r\n  \r\n");
+    EXPECT_FALSE(folderHasHiddenFiles());
+}
+
+TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.coolantMode = 4;
+    ps.comPort = 2;
+    ps.savings.heaterModelIndex = 3;
+    ps.savings.fuelCost = 1.89;
+    ps.savings.engineFuelPerHour = 0.75;
+    ps.savings.maintenancePerHour = 2.5;
+    ps.savings.currency = 'C';
+    ps.moduleSerial = "C1 2345";
+    ps.downloadFolder = "/srv/heater data/fleet 2";
+    ps.ownerName = "";
+    ps.heaterSerial = " HS 99 ";
+    ASSERT_TRUE(saveConfiguration(ps));
+    EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
+              "4\r\n2\r\n3\r\n1.890000\r\n0.750000\r\n2.500000\r\nC\r\nC1 2345\r\n/srv/heater data/fleet 2\r\n\r\n"
+              " HS 99 \r\n");
+
+    auto back = makeTestRig();
+    ProgramState& loaded = back->ps();
+    loaded.startFolder = folder.path;
+    loadConfiguration(loaded);
+    EXPECT_FALSE(loaded.configChanged);
+    EXPECT_EQ(loaded.coolantMode, 4);
+    EXPECT_EQ(loaded.comPort, 2);
+    EXPECT_EQ(loaded.savings.heaterModelIndex, 3);
+    EXPECT_EQ(loaded.savings.currency, 'C');
+    EXPECT_EQ(loaded.moduleSerial.str(), "C1 2345");
+    EXPECT_EQ(loaded.downloadFolder.str(), "/srv/heater data/fleet 2");
+    EXPECT_EQ(loaded.ownerName.str(), "");
+    EXPECT_EQ(loaded.heaterSerial.str(), " HS 99 ");
+    // Read in single precision, then widened.
+    EXPECT_EQ(loaded.savings.fuelCost, static_cast<double>(1.89f));
+    EXPECT_NE(loaded.savings.fuelCost, 1.89);
+    EXPECT_EQ(loaded.savings.engineFuelPerHour, 0.75);
+    EXPECT_EQ(loaded.savings.maintenancePerHour, 2.5);
+}
+
+TEST(ConfigFile, AnEmptyModuleSerialIsWrittenAsAFullStop) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.moduleSerial = "";
+    ps.downloadFolder = "/d";
+    ASSERT_TRUE(saveConfiguration(ps));
+    EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
+              "0\r\n1\r\n0\r\n0.000000\r\n0.000000\r\n0.000000\r\n?\r\n.\r\n/d\r\n\r\n\r\n");
+}
+
+// Each damaged file is read line by line: the damage stays on its own line, gets the
+// first-run default, and the file is marked for rewriting.
+TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
+    const std::string longText(400, 'W');
+    struct Case {
+        const char* what;
+        std::string file;
+        int comPort;
+        int model;
+        char currency;
+        double fuelCost;
+        std::string module;
+        std::string folder;   // "" means the start folder
+        std::string owner;
+        std::string heater;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"sound", "6\n2\n1\n1.5\n2\n3\nU\nC10001\n/data\nOWNER\nHS1\n", 2, 1, 'U', 1.5, "C10001", "/data", "OWNER", "HS1", false},
+        {"letters on a number line", "6\r\nTWO\r\nX1\r\nabc\r\n2\r\n3\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
+         1, 0, 'U', 0.0, "C10001", "/data", "OWNER", "HS1", true},
+        {"number with trailing letters", "6\r\n2x\r\n1\r\n1.5kg\r\n2\r\n3\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
+         1, 1, 'U', 0.0, "C10001", "/data", "OWNER", "HS1", true},
+        {"an empty number line", "6\r\n\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
+         1, 1, 'U', 1.5, "C10001", "/data", "OWNER", "HS1", true},
+        {"out of range", "6\r\n3\r\n4\r\nnan\r\n2\r\n3\r\nX\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
+         1, 0, '?', 0.0, "C10001", "/data", "OWNER", "HS1", true},
+        {"negative model", "6\r\n2\r\n-1\r\n1.5\r\n2\r\n3\r\nUU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
+         2, 0, '?', 1.5, "C10001", "/data", "OWNER", "HS1", true},
+        {"ends after line 7", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\n", 2, 1, 'U', 1.5, ".", "", "  ", "  ", true},
+        {"ends after line 9 without a line end", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC7\r\n/x y", 2, 1, 'U', 1.5,
+         "C7", "/x y", "  ", "  ", true},
+        {"empty folder line", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC10001\r\n\r\nOWNER\r\nHS1\r\n", 2, 1, 'U', 1.5,
+         "C10001", "", "OWNER", "HS1", true},
+        {"overlong text lines", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\n" + longText + "\r\n/" + longText + "\r\n" + longText +
+             "\r\n" + longText + "\r\n",
+         2, 1, 'U', 1.5, longText.substr(0, 8), "/" + longText.substr(0, 258), longText.substr(0, 79),
+         longText.substr(0, 79), false},
+        {"empty file", "", 1, 0, '?', 0.0, ".", "", "  ", "  ", true},
+    };
+    for (const Case& k : cases) {
+        TempFolder folder;
+        writeFileBytes("VANTOLIX.CFG", k.file);
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        ps.startFolder = folder.path;
+        ps.moduleSerial = ".";
+        ps.coolantMode = 6;   // what a file without line 1 leaves as it was
+        loadConfiguration(ps);
+        EXPECT_EQ(ps.coolantMode, 6) << k.what;
+        EXPECT_EQ(ps.comPort, k.comPort) << k.what;
+        EXPECT_EQ(ps.savings.heaterModelIndex, k.model) << k.what;
+        EXPECT_EQ(ps.savings.currency, k.currency) << k.what;
+        EXPECT_EQ(ps.savings.fuelCost, k.fuelCost) << k.what;
+        EXPECT_EQ(ps.moduleSerial.str(), k.module) << k.what;
+        EXPECT_EQ(ps.downloadFolder.str(), k.folder.empty() ? folder.path : k.folder) << k.what;
+        EXPECT_EQ(ps.ownerName.str(), k.owner) << k.what;
+        EXPECT_EQ(ps.heaterSerial.str(), k.heater) << k.what;
+        EXPECT_EQ(ps.configChanged, k.changed) << k.what;
+    }
+}
+
+TEST(ConfigFile, AFailedSaveKeepsThePreviousFile) {
+    TempFolder folder;
+    const std::string previous = "6\r\n2\r\n1\r\n1.500000\r\n2.000000\r\n3.000000\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n";
+    writeFileBytes("VANTOLIX.CFG", previous);
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.downloadFolder = "/a/much/longer/folder/than/before/so/the/file/grows";
+    ps.ownerName = "SOMEBODY ELSE";
+    bool saved = true;
+    {
+        FileSizeLimit limit(40);
+        saved = saveConfiguration(ps);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readFileBytes("VANTOLIX.CFG"), previous);
+    EXPECT_FALSE(folderHasHiddenFiles());
+}
+
+}  // namespace

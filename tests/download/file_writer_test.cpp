@@ -1,0 +1,336 @@
+// Writing a download into its files: the files of each kind byte for byte, the refusal of
+// an interrupted download, the existing-file dialogue, the fleet totals, a full disk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "download/file_writer.h"
+#include "download/record_layout.h"
+#include "platform/folder_ops.h"
+#include "shell/screen_frame.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const std::string Header = "OWNER\r\n03/07/08\r\nH1\r\nC12345\r\n";
+const std::string Kind2Summary = "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n";
+const std::string ErrorLines = " , , ,2.589,3,1,87,-22.2,-0.2,24.0\r\n , , ,0.001,2,1,0,-273.2,-195.0,0.0\r\n";
+const std::string StartLines = " , , ,0.001,0,8,10,-22.2,-0.2,24.0\r\n";
+const std::string ExpectedErr = Header + Kind2Summary + ErrorLines;
+const std::string ExpectedStr = Header + Kind2Summary + StartLines;
+const std::string ExpectedOld = Header + Kind2Summary + " , , ,2.589,3,1,87,-22.2,-0.2,24.0\r\n" +
+                                " , , ,0.001,0,8,10,-22.2,-0.2,24.0\r\n" + " , , ,0.001,2,1,0,-273.2,-195.0,0.0\r\n";
+const std::string ExpectedHis =
+    "OWNER\r\n03/07/08\r\nH1\r\nC12345\r\n"
+    "123456,321,9.579583,18.333889,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,2C\r\n"
+    " , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.071250\r\n"
+    " , , ,2.000000,102,110,000,50.0,+255.0,0.0,31.8,0,1.000000\r\n";
+constexpr double Kind2Flame = 74565.0 / 1800.0, Kind2Total = 144470.0 / 1800.0;
+constexpr double HisFlame = 344865.0 / 36000.0, HisTotal = 660020.0 / 36000.0;
+
+void putLittle(std::uint8_t* at, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void putRecord(ProgramState& ps, int slot, std::initializer_list<int> bytes) {
+    int i = 0;
+    for (int b : bytes) ps.RecordBlock[slot * Kind2RecordBytes + i++] = static_cast<std::uint8_t>(b);
+}
+
+void setDialogue(ProgramState& ps) {
+    ps.ownerName = "OWNER";
+    ps.downloadDate = "03/07/08";
+    ps.heaterSerialEntry = "H1";
+    ps.heaterSerial = "H1";
+    ps.moduleSerialEntry = "C12345";
+    ps.moduleSerial = "C12345";
+    ps.coolantMode = 6;
+    ps.linkUp = true;
+    ps.dataValid = true;
+    ps.fleetFlameHours = 100.0;
+    ps.fleetTotalHours = 200.0;
+}
+
+// A small kind 2 image: two error records (slots 0 and 99) and one start record (slot 100).
+void setKind2(ProgramState& ps, bool oldError) {
+    setDialogue(ps);
+    ps.moduleKind = 2;
+    const std::uint32_t words[] = {0x1102, 0x3456, 0x0001, 0x2345, 1234, 3};
+    for (int i = 0; i < 6; ++i) ps.WordBlock[56 + i] = words[i];
+    const std::uint8_t header[] = {150, 128, 190, 192};
+    std::memcpy(ps.HeaderBlock, header, 4);
+    putRecord(ps, 0, {0x31, 0x00, 0x12, 0x34, 0x57, 0x80, 0xA4, 0xC0});
+    putRecord(ps, 99, {0x21, 0x00, 0x00, 0x01, 0, 0, 0, 0});
+    putRecord(ps, 100, {0x08, 0x00, 0x00, 0x02, 10, 128, 164, 192});
+    ps.RecordBlock[RecordNextErrorAt] = 1;
+    ps.RecordBlock[RecordNextStartAt] = oldError ? 0 : 101;
+}
+
+void setKind3(ProgramState& ps) {
+    setDialogue(ps);
+    ps.moduleKind = 3;
+    std::uint8_t* h = ps.HistoryBlock;
+    putLittle(h + HistoryCountAt, 123456, 3);
+    putLittle(h + HistoryCyclesAt, 321, 2);
+    putLittle(h + HistoryFlameAt, 344865, 4);
+    putLittle(h + HistoryTotalAt, 660020, 4);
+    putLittle(h + HistoryPowerAt, 74565, 4);
+    putLittle(h + HistoryNextAt, 2, 2);
+    const std::uint8_t header[] = {150, 120, 140, 192};
+    std::memcpy(ps.HeaderBlock, header, 4);
+    ps.typeCode = 3;
+    ps.firmwareVersion = 258;
+    ps.modelBits = 0x2C;
+    const std::uint8_t newest[16] = {101, 107, 0x45, 0x23, 0x01, 0x00, 0x21, 0x43, 0x05, 0x00, 150, 120, 140, 192, 190, 3};
+    std::memcpy(h + 16 * 1, newest, 16);
+    const std::uint8_t oldest[16] = {102, 110, 0xA0, 0x8C, 0x00, 0x00, 0x40, 0x19, 0x01, 0x00, 0, 76, 255, 0, 255, 0};
+    std::memcpy(h + 16 * 509, oldest, 16);
+}
+
+std::string screenText(const Console& c) {
+    std::string text;
+    for (int r = 1; r <= 25; ++r) text += screenRow(c, r) + "\n";
+    return text;
+}
+
+bool onScreen(const Console& c, const std::string& what) { return screenText(c).find(what) != std::string::npos; }
+
+// Every entry of the folder, hidden ones (left-over temporary files) included.
+std::vector<std::string> allEntries() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct FileWriterTest : ::testing::Test {
+    TempFolder folder;
+    std::unique_ptr<TestRig> rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    void SetUp() override { drawBanner(ps.console, false); }
+};
+
+TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
+    struct Case {
+        int kind;
+        bool oldError;
+        std::vector<std::pair<std::string, std::string>> files;
+        char letter;
+        const char* indexKind;
+        double flame, total;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, false, {{"C12345.ERR", ExpectedErr}, {"C12345.STR", ExpectedStr}}, 'E', "E/S", Kind2Flame, Kind2Total,
+         " Creating VCM Start File: C12345.STR  [Esc to abort]"},
+        {2, true, {{"C12345.OLD", ExpectedOld}}, 'O', "OLD", Kind2Flame, Kind2Total,
+         " Creating VCM Old Error File: C12345.OLD  [Esc to abort]"},
+        {3, false, {{"C12345.HIS", ExpectedHis}}, 'H', "HIS", HisFlame, HisTotal,
+         " Creating VCM History File: C12345.HIS  [Esc to abort]"},
+    };
+    for (const Case& c : cases) {
+        TempFolder own;
+        auto r = makeTestRig();
+        ProgramState& s = r->ps();
+        if (c.kind == 3) setKind3(s);
+        else setKind2(s, c.oldError);
+        writeDownloadFiles(s);
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : c.files) {
+            EXPECT_EQ(readFileBytes(name), bytes) << name;
+            names.push_back(name);
+        }
+        EXPECT_EQ(allEntries(), names);
+        EXPECT_EQ(s.fileKindLetter, c.letter);
+        EXPECT_EQ(s.lastFileName.str(), "C12345");
+        ASSERT_EQ(s.indexTable.size(), 1u);
+        EXPECT_EQ(s.indexTable[0].kind.str(), c.indexKind);
+        EXPECT_EQ(s.indexTable[0].owner.str(), "OWNER");
+        EXPECT_DOUBLE_EQ(s.fleetFlameHours, 100.0 + c.flame);
+        EXPECT_DOUBLE_EQ(s.fleetTotalHours, 200.0 + c.total);
+        EXPECT_TRUE(onScreen(s.console, c.message)) << c.message;
+        EXPECT_EQ(r->terminal.readsPastEnd, 0);
+    }
+}
+
+TEST_F(FileWriterTest, EmptyRingsGiveFiveLines) {
+    setKind3(ps);
+    std::memset(ps.HistoryBlock, 0, 16 * 510);
+    writeDownloadFiles(ps);
+    const std::string file = readFileBytes("C12345.HIS");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 5);
+}
+
+TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
+    struct Case {
+        bool dataValid, aborted, linkUp;
+        KeyEvent key;
+        bool overrides;
+        bool written;
+    };
+    const Case cases[] = {
+        {false, false, true, charKey('x'), false, false},
+        {false, false, true, namedKey(NamedKey::Esc), false, false},
+        {false, false, true, altKey('k'), false, false},
+        {false, false, true, charKey('$'), false, false},   // 36 alone is not the extended code
+        {false, false, true, altKey('j'), true, true},
+        {true, true, true, altKey('j'), true, true},
+        {false, false, false, altKey('j'), true, false},   // a lost link writes nothing
+    };
+    for (const Case& c : cases) {
+        TempFolder own;
+        auto r = makeTestRig();
+        ProgramState& s = r->ps();
+        drawBanner(s.console, false);
+        setKind3(s);
+        s.dataValid = c.dataValid;
+        s.abortRequested = c.aborted;
+        s.linkUp = c.linkUp;
+        s.fileKindLetter = 'E';
+        pressKey(r->terminal, c.key);
+        writeDownloadFiles(s);
+        EXPECT_TRUE(onScreen(s.console, " *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!"));
+        EXPECT_TRUE(onScreen(s.console, "               and Velthar Control Module power connection and start again"));
+        EXPECT_EQ(screenRow(s.console, 25).substr(0, 16), " [Esc] >Continue");
+        EXPECT_EQ(r->terminal.readsPastEnd, 0);
+        EXPECT_EQ(access("C12345.HIS", F_OK) == 0, c.written);
+        EXPECT_EQ(s.indexTable.size(), c.written ? 1u : 0u);
+        EXPECT_EQ(s.abortRequested, !c.overrides);
+        EXPECT_EQ(s.fileKindLetter, c.written ? 'H' : 'E');
+        if (c.written) {
+            EXPECT_TRUE(onScreen(s.console, " Creating VCM History File: C12345.HIS"));
+        }
+    }
+}
+
+TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
+    setKind2(ps, false);
+    ps.RecordBlock[RecordUnusableAt] = 1;
+    ps.fileKindLetter = 'H';
+    ps.lastFileName = "C999";
+    writeDownloadFiles(ps);
+    EXPECT_TRUE(allEntries().empty());
+    EXPECT_TRUE(ps.indexTable.empty());
+    EXPECT_EQ(ps.fileKindLetter, 'H');
+    EXPECT_EQ(ps.lastFileName.str(), "C999");
+    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+}
+
+TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {
+    setKind2(ps, false);
+    writeFileBytes("C12345.ERR", "old error\r\n");
+    writeFileBytes("c12345.str", "old start\r\n");   // another machine wrote it in lower case
+    typeText(rig->terminal, "yY");
+    writeDownloadFiles(ps);
+    EXPECT_EQ(readFileBytes("C12345.ERR"), ExpectedErr);
+    EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
+    EXPECT_EQ(allEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
+    EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.ERR EXISTS, OVERWRITE [Y/N]? <N> y"));
+    EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.STR EXISTS, OVERWRITE [Y/N]? <N> Y"));
+    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_EQ(ps.indexTable.size(), 1u);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST_F(FileWriterTest, NoThenAnAlternateNameRenamesTheOldFileAway) {
+    setKind2(ps, false);
+    writeFileBytes("C12345.ERR", "old error\r\n");
+    typeText(rig->terminal, "nc12345.ol1\r");
+    writeDownloadFiles(ps);
+    EXPECT_EQ(readFileBytes("C12345.OL1"), "old error\r\n");
+    EXPECT_EQ(readFileBytes("C12345.ERR"), ExpectedErr);
+    EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
+    EXPECT_TRUE(onScreen(ps.console, " Enter alternate name for existing file (C12345.ERR) : C12345.OL1"));
+    // The renamed file's hours are in the fleet already; the start file adds none.
+    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST(FileWriter, RefusedAlternateNamesAskAgainAndNeverReplaceAFile) {
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"A/B", " *** ERROR *** Invalid file name"},
+        {"A:B", " *** ERROR *** Invalid file name"},
+        {"A\\B", " *** ERROR *** Invalid file name"},
+        {"", " *** ERROR *** Invalid file name"},
+        {"keep.txt", " *** ERROR *** Unable to rename C12345.ERR with KEEP.TXT"},   // exists in another case
+        {"C12345.ERR", " *** ERROR *** Unable to rename C12345.ERR with C12345.ERR"},
+        {"C12345.STR", " *** ERROR *** Unable to rename C12345.ERR with C12345.STR"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        drawBanner(ps.console, false);
+        setKind2(ps, false);
+        writeFileBytes("C12345.ERR", "old error\r\n");
+        writeFileBytes("C12345.STR", "old start\r\n");
+        writeFileBytes("keep.txt", "keep\r\n");
+        typeText(rig->terminal, std::string("n") + c.name + "\rSAVED\ry");
+        writeDownloadFiles(ps);
+        EXPECT_TRUE(onScreen(ps.console, c.message)) << c.name;
+        EXPECT_EQ(readFileBytes("SAVED"), "old error\r\n") << c.name;
+        EXPECT_EQ(readFileBytes("keep.txt"), "keep\r\n") << c.name;
+        EXPECT_EQ(readFileBytes("C12345.ERR"), ExpectedErr) << c.name;
+        EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr) << c.name;
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.name;
+    }
+}
+
+TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheIndexEntry) {
+    setKind2(ps, false);
+    writeFileBytes("C12345.ERR", "old error\r\n");
+    writeFileBytes("C12345.STR", "old start\r\n");
+    typeText(rig->terminal, "\x1b\x1b" "y");   // Esc at the question is a no; Esc at the name gives up
+    writeDownloadFiles(ps);
+    EXPECT_EQ(readFileBytes("C12345.ERR"), "old error\r\n");
+    EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
+    EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.ERR"));
+    EXPECT_EQ(ps.indexTable.size(), 1u);
+    EXPECT_EQ(ps.fileKindLetter, 'E');
+    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
+    EXPECT_EQ(allEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
+    setKind3(ps);
+    // Enough records that the file passes the limit below.
+    for (int slot = 2; slot < 400; ++slot) std::memcpy(ps.HistoryBlock + 16 * slot, ps.HistoryBlock + 16, 16);
+    putLittle(ps.HistoryBlock + HistoryNextAt, 400, 2);
+    const std::string previous = "previous download\r\n";
+    writeFileBytes("C12345.HIS", previous);
+    typeText(rig->terminal, "y");
+    struct rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    writeDownloadFiles(ps);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(readFileBytes("C12345.HIS"), previous);
+    EXPECT_EQ(allEntries(), std::vector<std::string>{"C12345.HIS"});
+    EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.HIS"));
+    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+
+    // The same download on a new module: nothing lands, nothing counts.
+    ps.moduleSerial = "C777";
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    writeDownloadFiles(ps);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(access("C777.HIS", F_OK), -1);
+    EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C777.HIS"));
+    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Rebuilding VANTOLIX.IND from the download files of the current folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "index/index_rebuild.h"
+#include "platform/folder_ops.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const char* const Kind2Summary = "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0";
+const char* const HistorySummary = "123456,321,9.579583,18.333889,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,2C";
+const char* const RecordLine = " , , ,2.589,3,1,87,-22.2,-0.2,24.0";
+
+void writeDownloadFile(const std::string& name, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    writeFileBytes(name, bytes);
+}
+
+std::vector<std::string> header(const std::string& serial, const std::string& summary) {
+    return {"J SMITH TRUCKING", "2024-03-05", "H-778", serial, summary, RecordLine};
+}
+
+// The index file as CR LF lines, sorted (the rebuild writes them in listing order).
+std::vector<std::string> indexLines() {
+    std::string bytes = readFileBytes("VANTOLIX.IND");
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", from);
+        if (end == std::string::npos) {
+            lines.push_back("UNTERMINATED:" + bytes.substr(from));
+            break;
+        }
+        lines.push_back(bytes.substr(from, end - from));
+        from = end + 2;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<std::string> hiddenFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Writes beyond `bytes` fail with EFBIG for as long as this lives (root ignores modes,
+// so a size limit is the dependable way to make a write fail).
+struct FileSizeLimit {
+    rlimit saved{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+TEST(IndexRebuild, ErrorAndHistoryFilesGiveOneLineEachAndTheStartFileNone) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    writeDownloadFile("C51234.HIS", header("C51234", HistorySummary));
+    writeDownloadFile("C51234.ERR", header("C51234", Kind2Summary));
+    writeDownloadFile("C51234.STR", header("C51234", "1,1,500.0,900.0,0,0,0,0,0,0"));
+    ps.fleetFlameHours = 99.0;
+    ps.fleetTotalHours = 99.0;
+    rebuildIndex(ps);
+    EXPECT_EQ(indexLines(), (std::vector<std::string>{"C51234,E/S,2024-03-05,J SMITH TRUCKING,H-778",
+                                                      "C51234,HIS,2024-03-05,J SMITH TRUCKING,H-778"}));
+    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 41.425 + 9.579583);
+    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 80.261 + 18.333889);
+    EXPECT_EQ(screenRow(ps.console, 25).substr(0, 19), " Creating Index ...");
+    EXPECT_TRUE(hiddenFiles().empty());
+}
+
+TEST(IndexRebuild, NamesThatAreNotIndexedGiveAnEmptyIndexFile) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    for (const char* name : {"CXXXXX.HIS", "cxxxxx.err", "C51234", "C51234.TST", "C51234.STR", "C12345678.HIS",
+                             "X51234.HIS", "C51234."})
+        writeDownloadFile(name, header("C51234", Kind2Summary));
+    std::filesystem::create_directory("C7.HIS");
+    writeFileBytes("VANTOLIX.IND", "C99999,HIS, , , \r\n");   // a stale index is replaced
+    ps.fleetTotalHours = 5.0;
+    rebuildIndex(ps);
+    EXPECT_TRUE(std::filesystem::exists("VANTOLIX.IND"));
+    EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "");
+    EXPECT_EQ(ps.fleetTotalHours, 0.0);
+    EXPECT_EQ(ps.fleetFlameHours, 0.0);
+}
+
+TEST(IndexRebuild, KindKeepsTheCaseOfTheExtensionAndTheBaseNameWinsOverLineFour) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    writeDownloadFile("c20001.his", header("c20001", HistorySummary));
+    writeDownloadFile("C20002.Sml", header("C20002", Kind2Summary));
+    writeDownloadFile("C20003.OLD", header("C77777", Kind2Summary));   // line 4 names another module
+    writeDownloadFile("C20004.err", header("C20004XYZ", Kind2Summary));   // first 8 differ from the name
+    rebuildIndex(ps);
+    EXPECT_EQ(indexLines(), (std::vector<std::string>{"C20002,Sml,2024-03-05,J SMITH TRUCKING,H-778",
+                                                      "C20003,OLD,2024-03-05,J SMITH TRUCKING,H-778",
+                                                      "C20004,E/S,2024-03-05,J SMITH TRUCKING,H-778",
+                                                      "c20001,his,2024-03-05,J SMITH TRUCKING,H-778"}));
+}
+
+TEST(IndexRebuild, ShortFilesLeaveTheirMissingFieldsBlankAndAddNoHours) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    // Full files on both sides of the short ones in any listing order.
+    writeDownloadFile("C30001.HIS", header("C30001", HistorySummary));
+    writeDownloadFile("C30002.HIS", {"OWNER THREE", "2024-01-01", "H-3"});
+    writeDownloadFile("C30003.HIS", {"OWNER TWO"});
+    writeDownloadFile("C30004.ERR", {});
+    writeDownloadFile("C30005.ERR", header("C30005", Kind2Summary));
+    rebuildIndex(ps);
+    EXPECT_EQ(indexLines(), (std::vector<std::string>{"C30001,HIS,2024-03-05,J SMITH TRUCKING,H-778",
+                                                      "C30002,HIS,2024-01-01,OWNER THREE,H-3",
+                                                      "C30003,HIS, ,OWNER TWO, ",
+                                                      "C30004,E/S, , , ",
+                                                      "C30005,E/S,2024-03-05,J SMITH TRUCKING,H-778"}));
+    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 9.579583 + 41.425);
+    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 18.333889 + 80.261);
+}
+
+TEST(IndexRebuild, AnOverlongHeaderLineIsCutAndDoesNotShiftTheNextLines) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    std::string longOwner = "ACME HEATING " + std::string(300, 'X');
+    writeDownloadFile("C40001.HIS", {longOwner, "2024-03-05", "H-1", "C40001", HistorySummary});
+    writeDownloadFile("C40002.HIS", {"O", std::string(119, 'D'), "H-2", "C40002", HistorySummary});
+    rebuildIndex(ps);
+    EXPECT_EQ(indexLines(), (std::vector<std::string>{"C40001,HIS,2024-03-05," + longOwner.substr(0, 40) + ",H-1",
+                                                      "C40002,HIS," + std::string(10, 'D') + ",O,H-2"}));
+    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 2 * 18.333889);
+}
+
+TEST(IndexRebuild, FleetTotalsTakeTheThirdAndFourthValuesOfTheSummaryLine) {
+    struct Case {
+        const char* summary;
+        double flame;
+        double total;
+    };
+    const Case cases[] = {
+        {Kind2Summary, 41.425, 80.261},
+        {",,1.5,,2.5,3.5,4", 3.5, 4.0},       // a run of commas is one separator
+        {"1,2,  7.25x,8.5 h", 7.25, 8.5},     // the number a value begins with
+        {"1,2,abc,5.5", 0.0, 5.5},            // a value without a number adds 0
+        {"1,2,nan,inf", 0.0, 0.0},
+        {"1,2,3", 0.0, 0.0},                  // fewer than four values add nothing
+        {"", 0.0, 0.0},
+    };
+    for (const Case& k : cases) {
+        TempFolder folder;
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        writeDownloadFile("C50001.ERR", header("C50001", k.summary));
+        rebuildIndex(ps);
+        EXPECT_DOUBLE_EQ(ps.fleetFlameHours, k.flame) << k.summary;
+        EXPECT_DOUBLE_EQ(ps.fleetTotalHours, k.total) << k.summary;
+        EXPECT_EQ(indexLines().size(), 1u) << k.summary;
+    }
+}
+
+TEST(IndexRebuild, AFailedWriteShowsIndexFullAndKeepsThePreviousIndexFile) {
+    // 40 lines fail when the buffered lines reach the disk at the end, 400 on the way.
+    for (int files : {40, 400}) {
+        TempFolder folder;
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        for (int i = 0; i < files; ++i)
+            writeDownloadFile("C6" + std::to_string(1000 + i) + ".HIS", header("C60001", HistorySummary));
+        const std::string previous = "C99999,HIS,2020-01-01,OLD OWNER,H-9\r\n";
+        writeFileBytes("VANTOLIX.IND", previous);
+        {
+            FileSizeLimit limit(200);
+            rebuildIndex(ps);
+        }
+        EXPECT_EQ(readFileBytes("VANTOLIX.IND"), previous) << files;
+        EXPECT_EQ(screenRow(ps.console, 25).substr(0, 11), " INDEX FULL") << files;
+        EXPECT_EQ(rig->terminal.bells, 1) << files;
+        EXPECT_TRUE(hiddenFiles().empty()) << files;
+    }
+}
+
+TEST(IndexRebuild, TheCallersWindowAndCursorAreKept) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    setWindow(ps.console, 1, 5, 80, 24);
+    gotoXY(ps.console, 7, 3);
+    rebuildIndex(ps);
+    EXPECT_EQ(whereX(ps.console), 7);
+    EXPECT_EQ(whereY(ps.console), 3);
+    printText(ps.console, "here");
+    EXPECT_EQ(screenRow(ps.console, 7).substr(6, 4), "here");
+}
+
+}  // namespace

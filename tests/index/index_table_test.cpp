@@ -1,0 +1,195 @@
+// The index table: loading VANTOLIX.IND, its order, recording a download, writing back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include "index/index_table.h"
+#include "platform/folder_ops.h"
+#include "shell/screen_frame.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+IndexRecord record(const char* serial, const char* kind, const char* date, const char* owner, const char* heater) {
+    IndexRecord r;
+    r.moduleSerial = serial;
+    r.kind = kind;
+    r.downloadDate = date;
+    r.owner = owner;
+    r.heaterSerial = heater;
+    return r;
+}
+
+std::string fields(const IndexRecord& r) {
+    return r.moduleSerial.str() + "|" + r.kind.str() + "|" + r.downloadDate.str() + "|" + r.owner.str() + "|" +
+           r.heaterSerial.str();
+}
+
+std::vector<std::string> tableFields(const ProgramState& ps) {
+    std::vector<std::string> out;
+    for (const IndexRecord& r : ps.indexTable) out.push_back(fields(r));
+    return out;
+}
+
+TEST(IndexTable, MissingFileGivesAnEmptyTableThatIsStillSaved) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    importIndex(ps);
+    EXPECT_TRUE(ps.indexTable.empty());
+    EXPECT_EQ(ps.indexCount, 0);
+    EXPECT_TRUE(ps.indexChanged);
+    EXPECT_EQ(screenRow(ps.console, 25).substr(0, 20), " Importing Index ...");
+    saveIndex(ps);
+    EXPECT_EQ(::access(IndexFileName, F_OK), 0);
+    EXPECT_EQ(readFileBytes(IndexFileName), "");
+}
+
+TEST(IndexTable, ImportSplitsAtRunsOfCommasAndCopesWithShortAndLongLines) {
+    TempFolder folder;
+    const std::string longOwner(50, 'W');
+    const std::string longLine = "C7,HIS,01/01/08," + std::string(120, 'X') + ",TAIL1,TAIL2";   // 124 characters, then more
+    writeFileBytes(IndexFileName, "C2,HIS,03/07/08,ZED,H2\r\n"
+                                  ",,C1,,E/S,,01/01/08,ADAMS,H1,EXTRA\r\n"
+                                  "C3,OLD\r\n"
+                                  "\r\n"
+                                  ",,,\r\n"
+                                  "C4,HIS, , , \r\n"
+                                  "C5,SML,12/31/2008xyz," + longOwner + ",HEATER-SERIAL-0123456789\n" +
+                                  longLine + "\r\n" +
+                                  "C6,HIS,1/1/08,NOEND,H6");
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    importIndex(ps);
+    const std::vector<std::string> expected = {
+        "C3|OLD| | | ",   // a short line: missing fields take one blank
+        "C4|HIS| | | ",   // blanks come back as blanks
+        "XXXXXXXX|TAI|TAIL2| | ",   // the rest of the long line, read as a line of its own
+        "C1|E/S|01/01/08|ADAMS|H1",
+        "C6|HIS|1/1/08|NOEND|H6",
+        "C5|SML|12/31/2008xy|" + std::string(40, 'W') + "|HEATER-SERIAL-0",   // cut to capacity
+        "C7|HIS|01/01/08|" + std::string(40, 'X') + "| ",   // the first 124 characters of the long line
+        "C2|HIS|03/07/08|ZED|H2",
+    };
+    EXPECT_EQ(ps.indexCount, static_cast<int>(ps.indexTable.size()));
+    EXPECT_EQ(tableFields(ps), expected);
+    EXPECT_TRUE(ps.indexChanged);
+}
+
+TEST(IndexTable, SortIsByOwnerThenModuleSerialByteForByte) {
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    sortIndex(ps);   // an empty table is left alone
+    ps.indexTable = {record("C2", "HIS", "d", "smith", "h"),    record("C9", "HIS", "d", "SMITHSON", "h"),
+                     record("C2", "HIS", "d", "SMITH", "h"),    record("C10", "HIS", "d", "SMITH", "h"),
+                     record("c1", "HIS", "d", "SMITH", "h"),    record("C1", "HIS", "d", "SMITH", "h"),
+                     record("C5", "HIS", "d", "", "h"),         record("C0", "HIS", "d", " ", "h"),
+                     record("C3", "HIS", "d", "\xC4LTEN", "h")};
+    ps.indexCount = static_cast<int>(ps.indexTable.size());
+    sortIndex(ps);
+    std::vector<std::string> order;
+    for (const IndexRecord& r : ps.indexTable) order.push_back(r.owner.str() + "/" + r.moduleSerial.str());
+    const std::vector<std::string> expected = {"/C5",         " /C0",      "SMITH/C1", "SMITH/C10", "SMITH/C2",
+                                               "SMITH/c1",    "SMITHSON/C9", "smith/C2", "\xC4LTEN/C3"};
+    EXPECT_EQ(order, expected);
+}
+
+struct AddCase {
+    char letter;
+    const char* kind;
+};
+
+TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends) {
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.indexTable = {record("C12345", "SML", "01/01/07", "ALPHA", "H1"), record("c12345", "HIS", "01/01/07", "BETA", "H2"),
+                     record("C99", "HIS", "01/01/07", "ZULU", "H3")};
+    ps.indexCount = 3;
+    ps.ownerName = std::string(79, 'O');
+    ps.downloadDate = "03/07/2008 morning";
+    ps.heaterSerial = "HEATER-SERIAL-NUMBER";
+    ps.moduleSerial = "c12345";
+    ps.fileKindLetter = 'H';
+    addToIndex(ps);
+    ASSERT_EQ(ps.indexTable.size(), 3u);
+    EXPECT_EQ(fields(ps.indexTable[0]), "c12345|HIS|01/01/07|BETA|H2");   // the second entry is left alone
+    EXPECT_EQ(fields(ps.indexTable[1]), "c12345|HIS|03/07/2008 m|" + std::string(40, 'O') + "|HEATER-SERIAL-N");
+    EXPECT_EQ(fields(ps.indexTable[2]), "C99|HIS|01/01/07|ZULU|H3");
+    EXPECT_TRUE(ps.indexChanged);
+
+    const AddCase cases[] = {{'H', "HIS"}, {'O', "OLD"}, {'E', "E/S"}, {'S', "E/S"}, {0, "E/S"}};
+    for (const AddCase& c : cases) {
+        ps.indexTable.clear();
+        ps.indexCount = 0;
+        ps.indexChanged = false;
+        ps.ownerName = "NEW";
+        ps.moduleSerial = "C1";
+        ps.fileKindLetter = c.letter;
+        ps.indexTable = {record("C50", "HIS", "d", "ZED", "h"), record("C40", "HIS", "d", "ABLE", "h")};
+        ps.indexCount = 2;
+        addToIndex(ps);
+        ASSERT_EQ(ps.indexTable.size(), 3u);
+        EXPECT_EQ(ps.indexCount, 3);
+        EXPECT_EQ(ps.indexTable[1].moduleSerial.str(), "C1");   // between ABLE and ZED
+        EXPECT_EQ(ps.indexTable[1].kind.str(), c.kind) << c.letter;
+        EXPECT_TRUE(ps.indexChanged);
+    }
+}
+
+TEST(IndexTable, SaveWritesBlanksForEmptyFieldsAndReadsBackTheSame) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.indexTable = {record("C1", "E/S", "", "", ""), record("C2", "HIS", "03,07,2008xx", "SMITH J", "H.1")};
+    ps.indexCount = 2;
+    saveIndex(ps);
+    EXPECT_EQ(readFileBytes(IndexFileName), "C1,E/S, , , \r\nC2,HIS,03;07;2008,SMITH J,H.1\r\n");
+    freeIndex(ps);
+    EXPECT_TRUE(ps.indexTable.empty());
+    EXPECT_EQ(ps.indexCount, 0);
+    importIndex(ps);
+    ASSERT_EQ(ps.indexTable.size(), 2u);
+    EXPECT_EQ(fields(ps.indexTable[0]), "C1|E/S| | | ");
+    EXPECT_EQ(fields(ps.indexTable[1]), "C2|HIS|03;07;2008|SMITH J|H.1");
+}
+
+TEST(IndexTable, SaveFailuresKeepTheOldFile) {
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    for (int i = 0; i < 200; ++i)
+        ps.indexTable.push_back(record(("C" + std::to_string(i)).c_str(), "HIS", "03/07/08", "OWNER", "H"));
+    ps.indexCount = 200;
+    const std::string previous = "C1,HIS,01/01/08,OLD OWNER,H1\r\n";
+    {
+        // A write fails (the file size limit stands in for a full disk).
+        TempFolder folder;
+        writeFileBytes(IndexFileName, previous);
+        struct rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 1000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        saveIndex(ps);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_EQ(readFileBytes(IndexFileName), previous);
+        EXPECT_EQ(screenRow(ps.console, 25).substr(0, 11), " INDEX FULL");
+        EXPECT_EQ(listFolder(".").size(), 1u);
+        EXPECT_EQ(whereY(ps.console), 1);
+        EXPECT_EQ(ps.console.windowTop, 4);   // the work window, rows 5-24
+        EXPECT_EQ(rig->terminal.bells, 1);
+    }
+    {
+        // The file cannot be created: the folder is gone.
+        TempFolder folder;
+        ASSERT_EQ(::rmdir(folder.path.c_str()), 0);
+        saveIndex(ps);
+        EXPECT_EQ(screenRow(ps.console, 25).substr(0, 14), " INDEX MISSING");
+        EXPECT_EQ(ps.console.windowTop, 4);
+        EXPECT_EQ(rig->terminal.bells, 2);
+    }
+}
+
+}  // namespace

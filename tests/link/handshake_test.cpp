@@ -1,0 +1,157 @@
+// Waking the module and the acknowledge handshake, seen from the module's side.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "link/handshake.h"
+#include "link/transfer.h"
+#include "link/wire_bytes.h"
+#include "shell/screen_frame.h"
+#include "tests/link/link_rig.h"
+
+namespace {
+
+const Bytes WakeAndFourPolls = {WireEsc, WireEnq, WireEnq, WireEnq, WireEnq};
+
+TEST(EstablishConnection, AnswersThatCountAsListening) {
+    for (SimFault fault : {SimFault::None, SimFault::Nak, SimFault::Noise}) {
+        auto rig = rigWithModule(3, fault);
+        ProgramState& ps = rig->ps();
+        establishConnection(ps);
+        EXPECT_TRUE(ps.linkUp) << simFaultName(fault);
+        EXPECT_FALSE(ps.abortRequested);
+        EXPECT_EQ(moduleOf(*rig).received, (Bytes{WireEsc, WireEnq})) << simFaultName(fault);
+        EXPECT_TRUE(screenHas(ps.console, " Establishing Connection [Esc to abort] >>  Connected @ 1200 baud"));
+    }
+}
+
+TEST(EstablishConnection, SilentModuleGetsFourPollsThenTheError) {
+    auto rig = rigWithModule(3, SimFault::Silent);
+    ProgramState& ps = rig->ps();
+    typeText(rig->terminal, "x", 1500 * Millis);               // ignored after the error
+    pressKey(rig->terminal, charKey('\x1b'), 3000 * Millis);   // ends it without a question
+    establishConnection(ps);
+    EXPECT_EQ(moduleOf(*rig).received, WakeAndFourPolls);
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_TRUE(ps.linkFailed);
+    EXPECT_FALSE(ps.linkUp);
+    EXPECT_TRUE(screenHas(ps.console, " *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)"));
+    EXPECT_TRUE(screenHas(ps.console, "               Please check your serial cable connection"));
+    EXPECT_TRUE(screenHas(ps.console, "               and Velthar Control Module power connection"));
+    EXPECT_EQ(screenRow(ps.console, 25), statusRow(StatusContinue));
+    EXPECT_FALSE(screenHas(ps.console, "Abort downloading"));
+    EXPECT_GE(ps.clock.virtualMicros, 3000 * Millis);   // the x did not end it
+}
+
+TEST(EstablishConnection, EscThenNoResumesWithTheSameTurnCount) {
+    auto rig = rigWithModule(3, SimFault::Silent);
+    ProgramState& ps = rig->ps();
+    pressKey(rig->terminal, charKey('\x1b'), 500 * Millis);
+    typeText(rig->terminal, "N");
+    pressKey(rig->terminal, charKey('\x1b'), 5000 * Millis);
+    establishConnection(ps);
+    EXPECT_TRUE(screenHas(ps.console, " Abort downloading [Y/N]? <N> N"));
+    EXPECT_TRUE(screenHas(ps.console, " *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)"));
+    // Counting from the Esc again would have sent two more polls (at turns 805 and 1006).
+    EXPECT_EQ(moduleOf(*rig).received, WakeAndFourPolls);
+}
+
+TEST(EstablishConnection, EscThenYesAbortsThePolling) {
+    auto rig = rigWithModule(3, SimFault::Silent);
+    ProgramState& ps = rig->ps();
+    pressKey(rig->terminal, charKey('\x1b'), 500 * Millis);   // the wake-up pause, then 300 turns
+    typeText(rig->terminal, "Y");
+    establishConnection(ps);
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_FALSE(ps.linkFailed);
+    EXPECT_FALSE(screenHas(ps.console, "CONNECTION NOT ESTABLISHED"));
+    EXPECT_EQ(moduleOf(*rig).received, (Bytes{WireEsc, WireEnq, WireEnq}));
+}
+
+TEST(EstablishConnection, BusyLineIsWaitedOutBeforeTheWakeUp) {
+    auto rig = rigWithModule(3, SimFault::Busy);
+    ProgramState& ps = rig->ps();
+    flushInput(ps);            // start-up looks at the port: the module starts sending
+    sleepMillis(ps.clock, 100);
+    establishConnection(ps);
+    EXPECT_TRUE(ps.linkUp);   // woken only once it had finished (it ignores polls until then)
+    std::string row = rowWith(ps.console, " VCM busy ... Please wait ");
+    ASSERT_EQ(row.rfind(" VCM busy ... Please wait ...", 0), 0u) << row;
+    EXPECT_NE(row.find("... Connected @ 1200 baud"), std::string::npos) << row;
+    EXPECT_EQ(moduleOf(*rig).received, (Bytes{WireEsc, WireEnq}));
+}
+
+TEST(EstablishConnection, EscDuringTheBusyWaitDoesNotWakeTheModule) {
+    auto rig = rigWithModule(3, SimFault::Busy);
+    ProgramState& ps = rig->ps();
+    flushInput(ps);
+    sleepMillis(ps.clock, 100);
+    pressKey(rig->terminal, charKey('\x1b'), 1000 * Millis);
+    establishConnection(ps);
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_TRUE(moduleOf(*rig).received.empty());
+    EXPECT_FALSE(screenHas(ps.console, "Abort downloading"));
+}
+
+TEST(SendCommand, NothingIsSentWhileTheLinkIsDown) {
+    auto rig = rigWithModule(3);
+    ProgramState& ps = rig->ps();
+    EXPECT_FALSE(sendCommand(ps, CommandHeader));
+    EXPECT_TRUE(moduleOf(*rig).received.empty());
+    EXPECT_FALSE(ps.abortRequested);
+}
+
+TEST(SendCommand, WaitForTheFirstReplyByteIsBounded) {
+    auto rig = rigWithModule(3, SimFault::Silent);
+    ProgramState& ps = rig->ps();
+    ps.linkUp = true;
+    setWindow(ps.console, 1, 25, 80, 25);
+    EXPECT_FALSE(sendCommand(ps, CommandHeader));
+    EXPECT_EQ(moduleOf(*rig).received, Bytes{CommandHeader});
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_TRUE(ps.linkFailed);
+    EXPECT_FALSE(ps.linkUp);
+    EXPECT_EQ(ps.clock.virtualMicros, LinkIdleTurns * Millis);
+}
+
+TEST(SendCommand, EscWhileWaitingStopsTheModule) {
+    auto rig = rigWithModule(3, SimFault::Silent);
+    ProgramState& ps = rig->ps();
+    ps.linkUp = true;
+    pressKey(rig->terminal, charKey('\x1b'), 50 * Millis);
+    EXPECT_FALSE(sendCommand(ps, CommandHistoryBlock));
+    EXPECT_EQ(moduleOf(*rig).received, (Bytes{CommandHistoryBlock, WireSyn}));
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_FALSE(ps.linkFailed);
+}
+
+TEST(SendCommand, DropsStaleInputAndTakesTheFirstReplyByte) {
+    auto rig = rigWithModule(3);
+    ProgramState& ps = rig->ps();
+    ps.linkUp = true;
+    queueFromModule(*rig, "stale");
+    EXPECT_TRUE(sendCommand(ps, CommandHeader));
+    // The header's own first byte went; its digits follow.
+    sleepMillis(ps.clock, 20);
+    ASSERT_TRUE(byteWaiting(ps));
+    EXPECT_TRUE(std::isxdigit(takeByte(ps)));
+    EXPECT_EQ(moduleOf(*rig).received, Bytes{CommandHeader});
+}
+
+TEST(BreakConnection, PollsWithEscUnlessAborted) {
+    auto rig = rigWithModule(3);
+    ProgramState& ps = rig->ps();
+    breakConnection(ps);
+    EXPECT_TRUE(ps.linkUp);
+    EXPECT_TRUE(screenHas(ps.console, " Breaking Connection"));
+    EXPECT_EQ(moduleOf(*rig).received, Bytes{WireEsc});
+
+    auto aborted = rigWithModule(3);
+    aborted->ps().abortRequested = true;
+    aborted->ps().linkUp = true;
+    breakConnection(aborted->ps());
+    EXPECT_FALSE(aborted->ps().linkUp);
+    EXPECT_TRUE(moduleOf(*aborted).received.empty());
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Start-up and shutdown with the configuration file and the download folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/folder_ops.h"
+#include "shell/lifecycle.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool screenContains(const Console& c, const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+        if (screenRow(c, r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(ConfigScenario, AFirstRunThatOnlyStartsAndEndsWritesTheDefaults) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    startUp(ps);
+    EXPECT_EQ(ps.downloadFolder.str(), folder.path);
+    EXPECT_EQ(ps.comPort, 1);
+    shutDown(ps);
+    EXPECT_FALSE(ps.configSaveFailed);
+    EXPECT_EQ(readFileBytes(folder.path + "/VANTOLIX.CFG"),
+              "0\r\n1\r\n0\r\n0.000000\r\n0.000000\r\n0.000000\r\n?\r\n.\r\n" + folder.path + "\r\n  \r\n  \r\n");
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST(ConfigScenario, TheConfiguredFolderIsEnteredAndIndexedAndAnUnchangedRunLeavesTheFile) {
+    TempFolder folder;
+    fs::create_directory("DATA");
+    writeFileBytes("DATA/C51234.HIS", "OWNER\r\n2024-03-05\r\nH-1\r\nC51234\r\n1,2,3.5,7.25\r\n");
+    // "1.5" would come back as 1.500000 if the file were rewritten.
+    const std::string config = "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC51234\r\nDATA\r\nOWNER\r\nH-1\r\n";
+    writeFileBytes("VANTOLIX.CFG", config);
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    startUp(ps);
+    EXPECT_EQ(currentFolder(), folder.path + "/DATA");
+    EXPECT_EQ(ps.indexName, "DATA");
+    EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "C51234,HIS,2024-03-05,OWNER,H-1\r\n");
+    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 7.25);
+    EXPECT_EQ(ps.comPort, 2);
+    EXPECT_FALSE(ps.configChanged);
+    shutDown(ps);
+    EXPECT_EQ(currentFolder(), folder.path);
+    EXPECT_EQ(readFileBytes(folder.path + "/VANTOLIX.CFG"), config);
+    EXPECT_FALSE(fs::exists(folder.path + "/DATA/VANTOLIX.CFG"));
+}
+
+TEST(ConfigScenario, AConfiguredFolderDeletedSinceTheLastRunIsReplacedByTheStartFolder) {
+    TempFolder folder;
+    writeFileBytes("VANTOLIX.CFG", "6\r\n1\r\n0\r\n0\r\n0\r\n0\r\n?\r\n.\r\n" + folder.path + "/GONE\r\n  \r\n  \r\n");
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    typeText(rig->terminal, "x");   // the key after the message
+    startUp(ps);
+    EXPECT_TRUE(screenContains(ps.console, " *** ERROR *** " + folder.path + "/GONE directory not found"));
+    EXPECT_EQ(currentFolder(), folder.path);
+    EXPECT_EQ(ps.downloadFolder.str(), folder.path);
+    EXPECT_TRUE(fs::exists("VANTOLIX.IND"));
+    shutDown(ps);
+    EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
+              "6\r\n1\r\n0\r\n0.000000\r\n0.000000\r\n0.000000\r\n?\r\n.\r\n" + folder.path + "\r\n  \r\n  \r\n");
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+}  // namespace

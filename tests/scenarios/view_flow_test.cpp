@@ -1,0 +1,311 @@
+// The view flow in memory: the serial prompt and its look-up, the error/start and
+// companion questions, files that cannot be opened, and the command-line file.
+#include <gtest/gtest.h>
+
+#include "console/key_input.h"
+#include "shell/lifecycle.h"
+#include "tests/support/test_support.h"
+#include "viewer/file_selection.h"
+
+namespace {
+
+// Keeps every screen the terminal was asked to show: a key read shows the screen first,
+// so the frames are what the user saw at each question.
+struct ScreenLog {
+    TerminalBackend inner;
+    std::vector<std::string> frames;
+
+    static ScreenLog& of(void* context) { return *static_cast<ScreenLog*>(context); }
+    static void present(void* context, const Console& c) {
+        std::string frame;
+        for (int row = 1; row <= ScreenRows; ++row) frame += screenRow(c, row) + "\n";
+        of(context).frames.push_back(frame);
+        of(context).inner.present(of(context).inner.context, c);
+    }
+    static int readEvent(void* context, KeyEvent& e, int timeoutMs) {
+        return of(context).inner.readEvent(of(context).inner.context, e, timeoutMs);
+    }
+    static bool eventWaiting(void* context) { return of(context).inner.eventWaiting(of(context).inner.context); }
+    static void bell(void* context) { of(context).inner.bell(of(context).inner.context); }
+    static int inputFd(void* context) { return of(context).inner.inputFd(of(context).inner.context); }
+
+    void attach(Console& c) {
+        inner = c.backend;
+        c.backend = TerminalBackend{this, present, readEvent, eventWaiting, bell, inputFd};
+    }
+    bool saw(const std::string& text) const {
+        for (const std::string& f : frames)
+            if (f.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+std::string crlf(std::initializer_list<std::string> lines) {
+    std::string bytes;
+    for (const std::string& l : lines) bytes += l + "\r\n";
+    return bytes;
+}
+
+const std::string HistoryFile = crlf({"NORTHERN FREIGHT", "12/05/2006", "H-778", "C12345",
+    "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C",
+    " , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.25"});
+const std::string ErrorFile = crlf({"SMITH TRUCKING", "05/11/2006", "", "C12345",
+    "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0", " , , ,2.589,3,1,87,-22.2,-0.2,24.0"});
+
+constexpr const char* SavingsQuestion = "Do you want to calculate Velthar savings";
+constexpr const char* ErrorStartQuestion = " View the Error file or the Start file [E/S]? <E> ";
+
+struct ViewFlow : ::testing::Test {
+    TempFolder folder;
+    std::unique_ptr<TestRig> rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ScreenLog log;
+
+    void SetUp() override {
+        log.attach(ps.console);
+        ps.indexName = "FLEET";
+    }
+    void addEntry(const char* serial, const char* kind) {
+        IndexRecord r;
+        r.owner = "OWNER";
+        r.moduleSerial = serial;
+        r.kind = kind;
+        ps.indexTable.push_back(r);
+        ps.indexCount = static_cast<int>(ps.indexTable.size());
+    }
+    void keys(const std::string& text) { typeText(rig->terminal, text); }
+    void key(NamedKey k) { pressKey(rig->terminal, namedKey(k)); }
+    bool sawTitle(const char* title) const { return log.saw(std::string(title)); }
+};
+
+TEST_F(ViewFlow, SerialPromptLooksTheSerialUp) {
+    addEntry("c12345", "HIS");      // an entry kept in the case of its file name
+    addEntry("C1234567", "E/S");
+    addEntry("C55555", "his");      // the index rebuild keeps the extension's case
+    addEntry("C66666", "SML");
+    struct Case { const char* typed; const char* name; char letter; };
+    const Case cases[] = {
+        {"c12345", "C12345", 'H'},              // typed lines arrive upper-cased
+        {"C12345 SPARE UNIT", "C12345", 'H'},   // the first word alone
+        {"   C12345", "C12345", 'H'},
+        {"C1234567XY", "C1234567XY", 'E'},      // 8 characters match; the name keeps all typed
+        {"C55555", "C55555", 'H'},
+        {"C66666", "C66666", 'S'},
+    };
+    for (const Case& c : cases) {
+        ps.currentFileName.clear();
+        ps.fileKindLetter = 0;
+        keys(std::string(c.typed) + "\r");
+        askModuleSerial(ps);
+        EXPECT_FALSE(ps.abortRequested) << c.typed;
+        EXPECT_EQ(ps.currentFileName.str(), c.name) << c.typed;
+        EXPECT_EQ(ps.fileKindLetter, c.letter) << c.typed;
+    }
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+    EXPECT_TRUE(log.saw(" Enter Velthar Control Module Serial # [CXXXXX]"));
+    EXPECT_TRUE(log.saw(" or press [Enter] to view the index: <FLEET INDEX> "));
+    EXPECT_TRUE(log.saw(" [Esc] >Exit    [Enter] ><Default>    [ALT-C] >Change Index"));
+}
+
+TEST_F(ViewFlow, SerialNotInTheIndex) {
+    addEntry("C1234567", "E/S");
+    addEntry("C12345", "HIS");
+    for (const char* typed : {"C99999", "C123456", "C1234"}) {   // a shorter beginning matches nothing
+        log.frames.clear();
+        keys(std::string(typed) + "\r");
+        keys("x");                              // any key continues
+        pressKey(rig->terminal, charKey('\x1b'));   // Esc at the prompt ends the flow
+        ps.abortRequested = false;
+        askModuleSerial(ps);
+        EXPECT_TRUE(ps.abortRequested) << typed;
+        EXPECT_TRUE(log.saw(std::string(" *** ERROR *** Cannot find ") + typed + ". Check VCM Serial # entered"))
+            << typed;
+        EXPECT_TRUE(log.saw(" [Esc] >Continue")) << typed;
+    }
+    // An extended key other than ALT-C is looked up as the letter of its key code.
+    ps.abortRequested = false;
+    key(NamedKey::Up);
+    keys("x\x1b");
+    askModuleSerial(ps);
+    EXPECT_TRUE(log.saw(" *** ERROR *** Cannot find H. Check VCM Serial # entered"));
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST_F(ViewFlow, BlanksOnlyAskAgainWithoutAMessage) {
+    addEntry("C12345", "HIS");
+    keys("    \r.\r\x1b");   // blanks, then a typed full stop: both just ask again
+    askModuleSerial(ps);
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_FALSE(log.saw("Cannot find"));
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);   // no key was waited for after a message
+    EXPECT_TRUE(ps.currentFileName.empty());
+}
+
+TEST_F(ViewFlow, ChangeIndexKeyIsNotLookedUp) {
+    addEntry("C12345", "HIS");
+    pressKey(rig->terminal, altKey('c'));
+    keys("\x1b\x1b");
+    askModuleSerial(ps);
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_FALSE(log.saw("Cannot find"));
+}
+
+TEST_F(ViewFlow, ErrorOrStartQuestion) {
+    struct Case { std::vector<KeyEvent> keys; const char* name; char letter; bool abort; bool toldKeys; };
+    const Case cases[] = {
+        {{charKey('\r')}, "C12345.ERR", 'E', false, false},
+        {{charKey('e')}, "C12345.ERR", 'E', false, false},
+        {{charKey('s')}, "C12345.STR", 'S', false, false},
+        {{charKey('\x1b')}, "", '\x1b', true, false},
+        {{charKey('x'), charKey('s')}, "C12345.STR", 'S', false, true},
+        // The Delete key's code is S's; an extended key is a wrong key all the same.
+        {{namedKey(NamedKey::Delete), charKey('\r')}, "C12345.ERR", 'E', false, true},
+    };
+    for (const Case& c : cases) {
+        log.frames.clear();
+        ps.abortRequested = false;
+        ps.currentFileName = "C12345";
+        ps.fileKindLetter = 'S';   // E and S from elsewhere still get the question
+        for (const KeyEvent& k : c.keys) pressKey(rig->terminal, k);
+        chooseFileKind(ps);
+        EXPECT_EQ(ps.currentFileName.str(), c.name);
+        EXPECT_EQ(ps.fileKindLetter, c.letter);
+        EXPECT_EQ(ps.abortRequested, c.abort);
+        EXPECT_TRUE(log.saw(ErrorStartQuestion));
+        EXPECT_EQ(log.saw(" Please press [Esc], [E], [S] or [Enter] "), c.toldKeys) << c.name;
+    }
+    for (auto [letter, name] : {std::pair{'H', "C12345.HIS"}, std::pair{'O', "C12345.OLD"}}) {
+        log.frames.clear();
+        ps.currentFileName = "C12345";
+        ps.fileKindLetter = letter;
+        chooseFileKind(ps);
+        EXPECT_EQ(ps.currentFileName.str(), name);
+        EXPECT_FALSE(log.saw("[E/S]"));
+    }
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST_F(ViewFlow, CompanionQuestion) {
+    struct Case { char letter; char key; int result; const char* name; char newLetter; const char* question; };
+    const Case cases[] = {
+        {'E', '\r', 1, "C12345.STR", 'S', " View the Start file also [Y/N]? <Y> "},
+        {'E', 'y', 1, "C12345.STR", 'S', " View the Start file also [Y/N]? <Y> "},
+        {'E', 'n', 0, "", 'E', " View the Start file also [Y/N]? <Y> "},
+        {'E', '\x1b', 0, "", 'E', " View the Start file also [Y/N]? <Y> "},
+        {'S', 'q', 1, "C12345.ERR", 'E', " View the Error file also [Y/N]? <Y> "},
+    };
+    for (const Case& c : cases) {
+        log.frames.clear();
+        ps.currentFileName = "C12345.XYZ";
+        ps.fileKindLetter = c.letter;
+        keys(std::string(1, c.key));
+        EXPECT_EQ(offerOtherFile(ps), c.result);
+        EXPECT_EQ(ps.currentFileName.str(), c.name);
+        EXPECT_EQ(ps.fileKindLetter, c.newLetter);
+        EXPECT_TRUE(log.saw(c.question));
+    }
+    for (char letter : {'H', 'O'}) {
+        ps.currentFileName = "C12345.HIS";
+        ps.fileKindLetter = letter;
+        EXPECT_EQ(offerOtherFile(ps), 0);
+        EXPECT_EQ(ps.currentFileName.str(), "C12345.HIS");
+    }
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST_F(ViewFlow, ErrorFileThenStartFileThenSavings) {
+    writeFileBytes("c12345.err", ErrorFile);   // found whatever the case of its name
+    writeFileBytes("C12345.STR", ErrorFile);
+    addEntry("C12345", "E/S");
+    ps.detailedView = true;
+    // Serial, Enter for the error file, leave the viewer, no printout, the start file
+    // too, leave, no printout, no savings.
+    keys("c12345\r\r\x1bn\r\x1bnn");
+    viewDownloadFile(ps, ViewAskSerial);
+    EXPECT_TRUE(sawTitle("ERROR FILE    "));
+    EXPECT_TRUE(sawTitle("START FILE    "));
+    EXPECT_TRUE(log.saw(" Print this file [Y/N]? <N> "));
+    EXPECT_TRUE(log.saw(SavingsQuestion));
+    EXPECT_FALSE(ps.detailedView);   // only history files keep the detailed layout
+    EXPECT_FALSE(ps.abortRequested);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+    EXPECT_EQ(screenRow(ps.console, 4), "\xD4" + std::string(78, '\xCD') + "\xBE");   // the short banner again
+}
+
+TEST_F(ViewFlow, NoToTheCompanionStillOffersSavings) {
+    writeFileBytes("C12345.ERR", ErrorFile);
+    ps.lastFileName = "C12345";
+    ps.fileKindLetter = 'E';
+    keys("\r\x1bnnn");
+    viewDownloadFile(ps, ViewLastFile);
+    EXPECT_TRUE(sawTitle("ERROR FILE    "));
+    EXPECT_TRUE(log.saw(SavingsQuestion));
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST_F(ViewFlow, FileThatCannotBeOpenedEndsWithoutSavings) {
+    ps.lastFileName = "C00000";
+    ps.fileKindLetter = 'H';
+    std::int64_t before = clockMicros(ps.clock);
+    viewDownloadFile(ps, ViewLastFile);
+    EXPECT_TRUE(log.saw(" Cannot open C00000.HIS. Please check filename and/or folder."));
+    EXPECT_GE(clockMicros(ps.clock) - before, 2500 * 1000);
+    EXPECT_FALSE(log.saw(SavingsQuestion));
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+
+    // A companion that cannot be opened: no savings question either.
+    writeFileBytes("C12345.ERR", ErrorFile);
+    log.frames.clear();
+    ps.lastFileName = "C12345";
+    ps.fileKindLetter = 'E';
+    keys("\r\x1bn\r");
+    viewDownloadFile(ps, ViewLastFile);
+    EXPECT_TRUE(log.saw(" Cannot open C12345.STR. Please check filename and/or folder."));
+    EXPECT_FALSE(log.saw(SavingsQuestion));
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST_F(ViewFlow, EscAtTheErrorStartQuestionEndsTheFlowWithoutTheBanner) {
+    ps.lastFileName = "C12345";
+    ps.fileKindLetter = 'S';
+    keys("\x1b");
+    viewDownloadFile(ps, ViewLastFile);
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_TRUE(ps.currentFileName.empty());
+    EXPECT_FALSE(log.saw("Cannot open"));
+}
+
+// The file named on the command line, through the main program: after the view, Esc at
+// the main menu ends the run.
+TEST_F(ViewFlow, CommandLineFile) {
+    writeFileBytes("C12345.ERR", ErrorFile);
+    writeFileBytes("C12345.HIS", HistoryFile);
+    struct Case { const char* argument; const char* keys; bool asked; const char* title; };
+    const Case cases[] = {
+        {"C12345.err", "\r\x1bnnn\x1b", true, "ERROR FILE    "},
+        {"C12345.HIS", "\x1bnn\x1b", false, "HISTORY FILE  "},
+        {"C12345.SML", "\x1b", false, nullptr},
+        {"C12345", "\x1b", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        log.frames.clear();
+        ps.quitRequested = false;
+        ps.options.hasStartArgument = true;
+        ps.options.startArgument = c.argument;
+        keys(c.keys);
+        runMainProgram(ps);
+        EXPECT_EQ(log.saw(ErrorStartQuestion), c.asked);
+        if (c.title) {
+            EXPECT_TRUE(sawTitle(c.title));
+            EXPECT_TRUE(log.saw(SavingsQuestion));
+        } else {
+            EXPECT_FALSE(log.saw("VCM Serial #"));
+            EXPECT_FALSE(log.saw("Cannot open"));
+        }
+        EXPECT_TRUE(log.saw(" Download a new file or view an existing file [D/V]? <V> "));
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+# Helpers for tests of the real program in a real terminal: a private tmux server with
+# one 80x25 session, polling of the screen with a bounded wait, keys, and a clean-up that
+# stops only what the test itself started.
+#
+# Use:  . "$(dirname "$0")/lib.sh"; tt_init NAME
+#       tt_start TERM PROGRAM ARGS...      (the pane prints EXIT=status and TTY: flags after it)
+#       tt_wait_for TEXT; tt_send KEYS...; tt_row N; tt_resize W H; tt_stop; tt_fail MESSAGE
+#
+# Send Escape on its own and wait for what it brings before the next key: ESC followed
+# at once by a key is Alt with that key, as terminals send it (tt_send Escape y is Alt+Y).
+
+TT_TIMEOUT=${TT_TIMEOUT:-20}      # seconds any single wait may take
+TT_POLL=0.05                      # seconds between two looks at the screen
+TT_SESSION=main
+TT_TARGET=                        # the window of the program under test
+TT_SOCKET=
+TT_WORK=
+TT_SIM_PID=
+
+tt_tmux() { tmux -L "$TT_SOCKET" -f /dev/null "$@"; }
+
+tt_cleanup() {
+    if [ -n "$TT_SOCKET" ]; then
+        tt_tmux kill-server >/dev/null 2>&1
+        rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$TT_SOCKET"   # the server leaves its socket behind
+    fi
+    if [ -n "$TT_SIM_PID" ]; then
+        kill "$TT_SIM_PID" 2>/dev/null
+        wait "$TT_SIM_PID" 2>/dev/null
+    fi
+    [ -n "$TT_WORK" ] && rm -rf "$TT_WORK"
+}
+
+# A private tmux server and a fresh working folder for this test.
+tt_init() {
+    command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
+    TT_SOCKET="vantolix-$1-$$"
+    TT_WORK=$(mktemp -d "${TMPDIR:-/tmp}/vantolix-$1.XXXXXX") || exit 1
+    trap tt_cleanup EXIT
+    trap 'exit 1' INT TERM HUP
+    # Each run gets a window of its own; the session's first window only keeps the
+    # server up, so no run ever sees what an earlier one left on the screen.
+    # (tmux 3.3a crashes on new-window under window-size manual: resize-window alone.)
+    tt_tmux new-session -d -s "$TT_SESSION" -x 80 -y 25 \; \
+        set-option -g remain-on-exit on \; set-option -g default-shell /bin/bash ||
+        { echo "cannot start tmux" >&2; exit 1; }
+}
+
+tt_capture() { tt_tmux capture-pane -p -t "$TT_TARGET"; }
+# The screen with the lines scrolled off above it (what the pane printed after the
+# program may have scrolled).
+tt_capture_all() { tt_tmux capture-pane -p -S -200 -t "$TT_TARGET"; }
+tt_capture_colours() { tt_tmux capture-pane -p -e -t "$TT_TARGET"; }
+tt_row() { tt_capture | sed -n "${1}p"; }
+tt_colour_row() { tt_capture_colours | sed -n "${1}p"; }
+tt_send() { tt_tmux send-keys -t "$TT_TARGET" "$@"; }
+tt_pane() { tt_tmux display-message -p -t "$TT_TARGET" "$1"; }
+
+tt_fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen ---" >&2
+    tt_capture >&2 2>/dev/null
+    echo "--------------" >&2
+    exit 1
+}
+
+# Runs PROGRAM ARGS in a new 80x25 window of the private server with TERM set inside
+# the pane, in the working folder, with a UTF-8 character set. After the program the
+# pane shows "EXIT=status" and the terminal's line settings ("TTY: ..."), then waits
+# for a line (so the pane stays alive to be looked at) until the server goes.
+tt_start() {
+    local term=$1
+    shift
+    local command
+    command=$(printf '%q ' "$@")
+    local script="cd $(printf '%q' "$TT_WORK") && TERM=$term LC_ALL=C.UTF-8 $command; echo EXIT=\$?;"
+    script+=" echo TTY: \$(stty -a | tr ' ;' '\n\n' | grep -E '^-?(icrnl|ixon|isig|icanon|echo)\$'); read -r _"
+    TT_TARGET=$(tt_tmux new-window -d -P -F '#{window_id}' -t "$TT_SESSION:" "$script") ||
+        tt_fail "cannot start the program's window"
+}
+
+# Resizes the program's window.
+tt_resize() { tt_tmux resize-window -t "$TT_TARGET" -x "$1" -y "$2"; }
+
+# Polls the screen until TEXT (fixed string) shows; false after SECONDS (default
+# TT_TIMEOUT) without it.
+tt_poll_for() {
+    local text=$1 seconds=${2:-$TT_TIMEOUT}
+    local end=$((SECONDS + seconds))
+    while :; do
+        tt_capture_all 2>/dev/null | grep -qF -- "$text" && return 0
+        [ "$SECONDS" -ge "$end" ] && return 1
+        sleep "$TT_POLL"
+    done
+}
+
+tt_wait_for() { tt_poll_for "$1" "${2:-}" || tt_fail "did not see \"$1\" within ${2:-$TT_TIMEOUT} s"; }
+
+# Waits for the first of several texts; prints the one seen.
+tt_wait_for_any() {
+    local end=$((SECONDS + TT_TIMEOUT)) screen text
+    while :; do
+        screen=$(tt_capture_all 2>/dev/null)
+        for text in "$@"; do
+            if grep -qF -- "$text" <<<"$screen"; then
+                printf '%s\n' "$text"
+                return 0
+            fi
+        done
+        [ "$SECONDS" -ge "$end" ] && tt_fail "saw none of: $*"
+        sleep "$TT_POLL"
+    done
+}
+
+tt_expect_row() {
+    local got
+    got=$(tt_row "$1")
+    [ "$got" = "$2" ] || tt_fail "row $1 is \"$got\", expected \"$2\""
+}
+
+# After the program ended: the pane is back on the normal screen with a visible cursor,
+# and line editing, echo and signals work again.
+tt_expect_usable_terminal() {
+    tt_wait_for "TTY: "
+    tt_capture_all | grep -qF "TTY: icrnl ixon isig icanon echo" ||
+        tt_fail "terminal settings not restored: $(tt_capture_all | grep -F 'TTY: ')"
+    [ "$(tt_pane '#{alternate_on}')" = 0 ] || tt_fail "still on the alternate screen"
+    [ "$(tt_pane '#{cursor_flag}')" = 1 ] || tt_fail "cursor left hidden"
+}
+
+# Closes the program's window (and ends the program if it still runs).
+tt_stop() {
+    [ -n "$TT_TARGET" ] && tt_tmux kill-window -t "$TT_TARGET" >/dev/null 2>&1
+    TT_TARGET=
+}
+
+# Starts vcm-sim on a pseudo-terminal linked at LINK and waits for the link to appear.
+tt_start_sim() {
+    local sim=$1 link=$2
+    shift 2
+    "$sim" --link "$link" "$@" >"$TT_WORK/vcm-sim.log" 2>&1 &
+    TT_SIM_PID=$!
+    local end=$((SECONDS + TT_TIMEOUT))
+    until [ -e "$link" ]; do
+        kill -0 "$TT_SIM_PID" 2>/dev/null || { cat "$TT_WORK/vcm-sim.log" >&2; tt_fail "vcm-sim ended"; }
+        [ "$SECONDS" -ge "$end" ] && tt_fail "vcm-sim did not create $link"
+        sleep "$TT_POLL"
+    done
+}
+
+tt_stop_sim() {
+    [ -n "$TT_SIM_PID" ] || return 0
+    kill "$TT_SIM_PID" 2>/dev/null
+    wait "$TT_SIM_PID" 2>/dev/null
+    TT_SIM_PID=
+}

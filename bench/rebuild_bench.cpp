@@ -3,6 +3,7 @@
 // Usage: rebuild_bench [FILES] [ROUNDS] [all-indexed]
 // By default a quarter of the files are start files, which the index leaves unread, as in
 // a real folder of kind 2 downloads; "all-indexed" makes every file a history file.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,15 +58,11 @@ std::size_t baselineRead() {
 }
 
 template <typename F>
-double bestSeconds(int rounds, F&& run) {
-    double best = 1e9;
-    for (int i = 0; i < rounds; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (took.count() < best) best = took.count();
-    }
-    return best;
+double secondsOf(F&& run) {
+    auto start = std::chrono::steady_clock::now();
+    run();
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
 }
 
 }  // namespace
@@ -90,15 +87,21 @@ int main(int argc, char** argv) {
 
     std::size_t bytes = 0;
     baselineRead();   // warm the page cache for both
-    double baseline = bestSeconds(rounds, [&] { bytes = baselineRead(); });
-    double rebuild = bestSeconds(rounds, [&] { rebuildIndex(ps); });
+    // Rounds take turns, so neither side profits from running after the other.
+    double baseline = 1e9;
+    double rebuild = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        baseline = std::min(baseline, secondsOf([&] { bytes = baselineRead(); }));
+        rebuild = std::min(rebuild, secondsOf([&] { rebuildIndex(ps); }));
+    }
     std::printf("files: %d%s (best of %d rounds)\n", files, allIndexed ? ", all indexed" : "", rounds);
     std::printf("open + read 512 bytes: %8.2f ms (%zu bytes)\n", baseline * 1e3, bytes);
+    std::error_code ec;
+    std::uintmax_t indexBytes = std::filesystem::file_size("VANTOLIX.IND", ec);
     std::printf("rebuildIndex:          %8.2f ms (index %ju bytes, total hours %.3f)\n", rebuild * 1e3,
-                static_cast<std::uintmax_t>(std::filesystem::file_size("VANTOLIX.IND")), ps.fleetTotalHours);
+                ec ? std::uintmax_t(0) : indexBytes, ps.fleetTotalHours);
     std::printf("ratio: %.2f\n", rebuild / baseline);
 
-    std::error_code ec;
     changeFolder("/");
     std::filesystem::remove_all(name.data(), ec);
     return 0;

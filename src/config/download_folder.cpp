@@ -157,7 +157,8 @@ FolderAnswer editFolder(ProgramState& ps) {
             ps.quitRequested = false;
             return FolderAnswer::Esc;
         }
-        if (text.empty()) return FolderAnswer::Kept;
+        // The folder in use is acceptable as it stands, whatever its name holds.
+        if (text.empty() || text == ps.downloadFolder.str()) return FolderAnswer::Kept;
         if (!hasRefusedCharacter(text)) {
             ps.downloadFolder = text;
             return FolderAnswer::Taken;

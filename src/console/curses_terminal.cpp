@@ -279,8 +279,19 @@ int nextWaitMs(const CursesTerminal& t, std::int64_t deadline, bool limited) {
     return wait;
 }
 
+KeyEvent escEvent() {
+    KeyEvent e;
+    e.scanCode = 0x01;
+    e.character = 27;
+    return e;
+}
+
 int readEvent(void* context, KeyEvent& event, int timeoutMs) {
     CursesTerminal& t = terminalOf(context);
+    if (t.inputClosed) {
+        event = escEvent();
+        return 1;
+    }
     bool limited = timeoutMs >= 0;
     std::int64_t deadline = nowMs(t) + (limited ? timeoutMs : 0);
     for (;;) {
@@ -289,14 +300,20 @@ int readEvent(void* context, KeyEvent& event, int timeoutMs) {
         if (limited && nowMs(t) >= deadline) return 0;
         pollfd input{InputFd, POLLIN, 0};
         int ready = poll(&input, 1, nextWaitMs(t, deadline, limited));
-        if (ready < 0 && errno != EINTR) return -1;   // EINTR: a resize, handled by the pump
-        if (ready > 0 && (input.revents & (POLLERR | POLLNVAL))) return -1;
-        if (ready > 0 && (input.revents & (POLLIN | POLLHUP)) && pumpInput(t) == 0) return -1;   // closed
+        bool closed = (ready < 0 && errno != EINTR) ||   // EINTR: a resize, handled by the pump
+                      (ready > 0 && (input.revents & (POLLERR | POLLNVAL))) ||
+                      (ready > 0 && (input.revents & (POLLIN | POLLHUP)) && pumpInput(t) == 0);
+        if (closed) {
+            t.inputClosed = true;
+            event = escEvent();
+            return 1;
+        }
     }
 }
 
 bool eventWaiting(void* context) {
     CursesTerminal& t = terminalOf(context);
+    if (t.inputClosed) return true;
     settleInput(t);
     return !t.parser.events.empty();
 }

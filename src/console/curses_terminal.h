@@ -31,6 +31,9 @@ struct CursesTerminal {
     Cell shown[ScreenRows][ScreenColumns];
     bool shownValid = false;
     int shownCursorX = -1, shownCursorY = -1;
+    // The terminal can no longer be read (closed, hung up): every read answers Esc from
+    // then on, so each flow unwinds to the end and the shutdown still saves everything.
+    bool inputClosed = false;
 };
 
 // Takes over the terminal (stdin and stdout): locale, curses in raw mode, colours, the

@@ -97,7 +97,11 @@ void writeDownloadFiles(ProgramState& ps) {
     if (!ps.linkUp || ps.abortRequested) return;
     // Files go out whole: the writer does not stop for keys between them.
     DownloadPlan plan = planFor(ps);
-    if (plan.files.empty()) return;   // nothing written: nothing to enter in the index
+    if (plan.files.empty()) {
+        // Nothing written: nothing to enter in the index either.
+        printText(ps.console, "\r\n *** WARNING *** VCM records not usable: no download file written\r\n");
+        return;
+    }
     for (const DownloadFileKind* kind : plan.files) writeOneFile(ps, *kind);
     ps.fileKindLetter = plan.kindLetter;
     ps.lastFileName = ps.moduleSerial.view();

@@ -77,7 +77,7 @@ bool acceptName(const std::string& name, std::string& base, std::string& kind) {
 // so it cannot stand in for the next field. False at end of file.
 bool readHeaderLine(TextReader& reader, std::string& line) {
     if (!readTextChunk(reader, line, HeaderLineChars)) return false;
-    if (line.empty() || line.back() != '\n') {
+    if (line.back() != '\n') {
         std::string rest;
         while (readTextChunk(reader, rest, HeaderLineChars) && rest.back() != '\n') {
         }
@@ -131,8 +131,7 @@ bool readRecord(TextReader& reader, const std::string& base, IndexRecord& record
     if (readHeaderLine(reader, line)) record.downloadDate = line;
     if (readHeaderLine(reader, line)) record.heaterSerial = line;
     if (readHeaderLine(reader, line)) record.moduleSerial = line;
-    if (!equalIgnoringCase(record.moduleSerial.view(), std::string_view(base).substr(0, SerialChars)))
-        record.moduleSerial = base;
+    if (!equalIgnoringCase(record.moduleSerial.view(), base)) record.moduleSerial = base;
     return readHeaderLine(reader, summary);
 }
 

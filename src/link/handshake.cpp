@@ -123,8 +123,7 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
             failBlockReception(ps);
             return false;
         }
-        --idle;
-        idleTurn(ps);
+        idle -= idleTurns(ps, idle);
     }
 }
 

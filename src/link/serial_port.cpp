@@ -6,6 +6,7 @@
 #include "link/serial_port.h"
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <poll.h>
 #include <string_view>
@@ -16,7 +17,10 @@
 
 namespace {
 
-constexpr int IdleTurnMillis = 1;
+constexpr std::int64_t MicrosPerTurn = 1000;   // one idle turn of the polling loops
+// The longest one wait may last: a key the terminal holds back (a lone Esc waiting for its
+// sequence) is still seen within this time.
+constexpr int MaxTurnsPerWait = 20;
 constexpr int MaxWriteCount = 65535;
 
 // The port may be read and written: it opened and has not failed since.
@@ -35,17 +39,27 @@ const std::string& pathForPort(const ProgramState& ps, const char* name) {
 
 bool isExtendedLead(int key) { return key == ExtendedLeadZero || key == ExtendedLeadE0; }
 
-// The rest of one millisecond, without the console: used when a key woke the turn early,
-// so a key that stays pending cannot shorten the turns that time the waits.
+// A key that stays pending on the terminal must not turn the waits into a busy loop and
+// shorten the turns that time them: a turn a key cut short lasts its millisecond anyway,
+// watching only the device.
 void finishTurn(ProgramState& ps, int deviceFd, std::int64_t startMicros) {
-    std::int64_t left = startMicros + IdleTurnMillis * 1000 - clockMicros(ps.clock);
+    std::int64_t left = startMicros + MicrosPerTurn - clockMicros(ps.clock);
     if (left <= 0) return;
     if (deviceFd < 0) {
         sleepMicros(ps.clock, left);
         return;
     }
     pollfd device{deviceFd, POLLIN, 0};
-    poll(&device, 1, static_cast<int>((left + 999) / 1000));
+    timespec timeout{0, static_cast<long>(left) * 1000};
+    ppoll(&device, 1, &timeout, nullptr);
+}
+
+// How long the simulated module leaves the line quiet (at least one turn).
+std::int64_t simulatedQuietMicros(const ProgramState& ps, std::int64_t now, std::int64_t limit) {
+    const SimModule* sim = ps.port.device.sim;
+    if (sim == nullptr || sim->outgoingDue.empty()) return limit;
+    std::int64_t quiet = sim->outgoingDue.front() - now;
+    return quiet < MicrosPerTurn ? MicrosPerTurn : (quiet < limit ? quiet : limit);
 }
 
 }  // namespace
@@ -143,13 +157,20 @@ void askComPort(ProgramState& ps) {
         printText(c, "\r\n Install serial cable from COM%d port to Velthar Control Module\r\n", ps.comPort);
 }
 
-void idleTurn(ProgramState& ps) {
+void idleTurn(ProgramState& ps) { idleTurns(ps, 1); }
+
+int idleTurns(ProgramState& ps, int turns) {
+    if (turns < 1) turns = 1;
+    if (turns > MaxTurnsPerWait) turns = MaxTurnsPerWait;
     presentConsole(ps.console);
-    if (ps.clock.isVirtual || ps.port.device.kind == DeviceKind::Simulated) {
-        sleepMillis(ps.clock, IdleTurnMillis);
-        return;
+    if (ps.clock.isVirtual) {
+        sleepMicros(ps.clock, MicrosPerTurn);
+        return 1;
     }
-    std::int64_t start = clockMicros(ps.clock);
+    const std::int64_t start = clockMicros(ps.clock);
+    std::int64_t wait = turns * MicrosPerTurn;
+    bool simulated = portUsable(ps) && ps.port.device.kind == DeviceKind::Simulated;
+    if (simulated) wait = simulatedQuietMicros(ps, start, wait);
     int deviceFd = portUsable(ps) && ps.port.device.kind == DeviceKind::Termios ? ps.port.device.fd : -1;
     int inputFd = ps.console.backend.inputFd ? ps.console.backend.inputFd(ps.console.backend.context) : -1;
     pollfd fds[2];
@@ -157,10 +178,13 @@ void idleTurn(ProgramState& ps) {
     if (deviceFd >= 0) fds[count++] = pollfd{deviceFd, POLLIN, 0};
     if (inputFd >= 0) fds[count++] = pollfd{inputFd, POLLIN, 0};
     if (count == 0) {
-        sleepMillis(ps.clock, IdleTurnMillis);
-        return;
+        sleepMicros(ps.clock, wait);
+    } else {
+        timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+        int ready = ppoll(fds, static_cast<nfds_t>(count), &timeout, nullptr);
+        bool deviceWoke = deviceFd >= 0 && fds[0].revents != 0;
+        if (ready > 0 && !deviceWoke) finishTurn(ps, deviceFd, start);
     }
-    int ready = poll(fds, static_cast<nfds_t>(count), IdleTurnMillis);
-    bool deviceWoke = deviceFd >= 0 && fds[0].revents != 0;
-    if (ready != 0 && !deviceWoke) finishTurn(ps, deviceFd, start);
+    std::int64_t passed = (clockMicros(ps.clock) - start) / MicrosPerTurn;
+    return passed < 1 ? 1 : (passed > turns ? turns : static_cast<int>(passed));
 }

@@ -123,10 +123,9 @@ int queryModuleType(ProgramState& ps) {
                 printText(ps.console, "\r\n *** ERROR *** CONNECTION NOT ESTABLISHED (HCM TYPE)");
                 printText(ps.console, "\r\n               Please check your serial cable connection");
                 printText(ps.console, "\r\n               and Velthar Control Module power connection\r\n");
-            } else {
-                --idle;
+            } else if (!ps.replyComplete) {
+                idle -= idleTurns(ps, idle);
             }
-            if (!ps.replyComplete) idleTurn(ps);
         }
         if (ps.replyComplete) return result;
     }
@@ -148,7 +147,7 @@ void receiveBlock(ProgramState& ps, bool first) {
     int idle = LinkIdleTurns;
     while (!ps.replyComplete) {
         if (ps.abortRequested) return;
-        // The end mark closes the reply: whatever follows it is not part of this block.
+        // The end mark closes the reply: whatever follows it belongs to no block.
         while (!ps.replyComplete && byteWaiting(ps)) {
             std::uint8_t byte = takeByte(ps);
             idle = LinkIdleTurns;
@@ -168,8 +167,7 @@ void receiveBlock(ProgramState& ps, bool first) {
             failBlockReception(ps);
             return;
         }
-        --idle;
-        idleTurn(ps);
+        idle -= idleTurns(ps, idle);
     }
 }
 

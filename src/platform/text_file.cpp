@@ -164,11 +164,11 @@ bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars) {
     if (!r.file) return false;
     bool any = false;
     while (line.size() < maxChars) {
-        int c = std::fgetc(r.file);
+        int c = getc_unlocked(r.file);
         if (c == EOF) break;
         any = true;
         if (c == '\r') {
-            int next = std::fgetc(r.file);
+            int next = getc_unlocked(r.file);
             if (next == '\n') {
                 line.push_back('\n');
                 return true;

@@ -1,4 +1,5 @@
-// Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --list-ports,
+// Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
+// --list-ports,
 // --help, --version; the first other argument names a download file to view.
 #include "shell/command_line.h"
 
@@ -73,6 +74,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!parseSimulate(arg, result)) return result;
             continue;
         }
+        if (arg == "--sim-no-pacing") {
+            result.options.simOptions.paced = false;
+            continue;
+        }
         if (arg.rfind("--sim-fault", 0) == 0 && (arg.size() == 11 || arg[11] == '=')) {
             if (!takeValue(args, i, "--sim-fault", value, result)) return result;
             if (!simFaultFromName(value, result.options.simOptions.fault)) {
@@ -97,7 +102,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 const char* usageText() {
     return "usage: vantolix [--com1 PATH] [--com2 PATH] [--simulate[=2|3|old]] [--sim-fault NAME]\n"
-           "                [--list-ports] [--help] [--version] [DOWNLOAD-FILE]\n";
+           "                [--sim-no-pacing] [--list-ports] [--help] [--version] [DOWNLOAD-FILE]\n";
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }

@@ -83,6 +83,16 @@ TEST(DownloadFolderPrompt, RefusedCharactersAskAgainFromTheUnchangedFolder) {
     }
 }
 
+TEST(DownloadFolderPrompt, TheFolderInUseIsKeptWhateverItsNameHolds) {
+    FolderRig r;
+    r.ps.downloadFolder = r.folder.path + "/Fleet (2), north";
+    typeText(r.keys(), "\r");
+    promptDownloadFolder(r.ps);
+    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path + "/Fleet (2), north");
+    EXPECT_FALSE(screenContains(r.ps.console, "Invalid character"));
+    EXPECT_EQ(r.keys().readsPastEnd, 0);
+}
+
 TEST(DownloadFolderPrompt, FullStopsAndSlashesAreTakenAsTyped) {
     FolderRig r;
     typeText(r.keys(), "/j.smith/v.2\r");   // the editor upper-cases what is typed

@@ -218,6 +218,7 @@ TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
     EXPECT_EQ(ps.fileKindLetter, 'H');
     EXPECT_EQ(ps.lastFileName.str(), "C999");
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** VCM records not usable: no download file written"));
 }
 
 TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {

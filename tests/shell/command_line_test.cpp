@@ -22,6 +22,9 @@ TEST(CommandLine, DefaultsAndActions) {
     EXPECT_EQ(plain.options.com2Path, "/dev/ttyS1");
     EXPECT_FALSE(plain.options.simulate);
     EXPECT_EQ(parseCommandLine({"--simulate"}).options.simOptions.kind, 3);
+    EXPECT_TRUE(parseCommandLine({"--simulate"}).options.simOptions.paced);
+    EXPECT_FALSE(parseCommandLine({"--simulate", "--sim-no-pacing"}).options.simOptions.paced);
+    EXPECT_EQ(parseCommandLine({"--sim-fault", "bad-crc"}).options.simOptions.fault, SimFault::BadCrc);
     EXPECT_EQ(parseCommandLine({"--help"}).action, CommandAction::ShowHelp);
     EXPECT_EQ(parseCommandLine({"--version"}).action, CommandAction::ShowVersion);
     EXPECT_EQ(parseCommandLine({"--list-ports"}).action, CommandAction::ListPorts);

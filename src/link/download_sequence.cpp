@@ -2,6 +2,8 @@
 // fetches of the module's kind, and the result on the status row.
 #include "link/download_sequence.h"
 
+#include <cstring>
+
 #include "link/handshake.h"
 #include "link/serial_port.h"
 #include "link/transfer.h"
@@ -34,6 +36,16 @@ void fetchHistoryBlocks(ProgramState& ps) {
     fetchBlock(ps, CommandHistoryBlock, false, decodeHistoryBlock);
 }
 
+// A download starts from empty images: a short reply must never leave the previous
+// module's bytes behind for the file writer.
+void clearImages(ProgramState& ps) {
+    std::memset(ps.TypeReply, 0, sizeof ps.TypeReply);
+    std::memset(ps.HeaderBlock, 0, sizeof ps.HeaderBlock);
+    std::memset(ps.WordBlock, 0, sizeof ps.WordBlock);
+    std::memset(ps.RecordBlock, 0, sizeof ps.RecordBlock);
+    std::memset(ps.HistoryBlock, 0, sizeof ps.HistoryBlock);
+}
+
 }  // namespace
 
 void downloadSequence(ProgramState& ps) {
@@ -44,6 +56,7 @@ void downloadSequence(ProgramState& ps) {
         waitForAck(ps, WireEnq);
         if (ps.linkUp && !ps.abortRequested) {
             ps.dataValid = true;
+            clearImages(ps);
             waitForAck(ps, WireSoh);
             ps.moduleKind = queryModuleType(ps);
             if (ps.moduleKind == 2) fetchKind2Blocks(ps);

@@ -76,16 +76,20 @@ void decodeByteImage(ProgramState& ps, std::uint8_t* image, int capacity) {
 
 void printProgressMark(ProgramState& ps) { printText(ps.console, "%c", ProgressMark); }
 
-}  // namespace
-
-void failBlockReception(ProgramState& ps) {
+// The module stopped answering: the download is aborted, the error and its advice are
+// printed in the current window.
+void failLink(ProgramState& ps, const char* errorLine) {
     ps.abortRequested = true;
     ps.linkFailed = true;
     ps.linkUp = false;
-    printText(ps.console, "\r\n *** ERROR *** CONNECTION FAILED (DNLD)");
+    printText(ps.console, "%s", errorLine);
     printText(ps.console, "\r\n               Please check your serial cable connection");
     printText(ps.console, "\r\n               and Velthar Control Module power connection\r\n");
 }
+
+}  // namespace
+
+void failBlockReception(ProgramState& ps) { failLink(ps, "\r\n *** ERROR *** CONNECTION FAILED (DNLD)"); }
 
 int queryModuleType(ProgramState& ps) {
     if (!ps.linkUp || ps.abortRequested) return 0;
@@ -117,12 +121,7 @@ int queryModuleType(ProgramState& ps) {
             }
         } else {
             if (idle == 0) {
-                ps.abortRequested = true;
-                ps.linkFailed = true;
-                ps.linkUp = false;
-                printText(ps.console, "\r\n *** ERROR *** CONNECTION NOT ESTABLISHED (HCM TYPE)");
-                printText(ps.console, "\r\n               Please check your serial cable connection");
-                printText(ps.console, "\r\n               and Velthar Control Module power connection\r\n");
+                failLink(ps, "\r\n *** ERROR *** CONNECTION NOT ESTABLISHED (HCM TYPE)");
             } else if (!ps.replyComplete) {
                 idle -= idleTurns(ps, idle);
             }

@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool screenContains(const Console& c, const std::string& text) {
-    for (int r = 1; r <= 25; ++r)
-        if (screenRow(c, r).find(text) != std::string::npos) return true;
-    return false;
-}
 
 int screenCount(const Console& c, const std::string& text) {
     int n = 0;

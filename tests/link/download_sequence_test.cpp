@@ -172,3 +172,13 @@ TEST(DownloadSequence, SilentAtTheFirstPollShowsNoResult) {
 }
 
 }  // namespace
+
+TEST(DownloadSequenceImages, APreviousDownloadLeavesNothingBehind) {
+    auto rig = rigWithModule(3);
+    ProgramState& ps = rig->ps();
+    std::fill(std::begin(ps.RecordBlock), std::end(ps.RecordBlock), std::uint8_t{0xAA});
+    std::fill(std::begin(ps.WordBlock), std::end(ps.WordBlock), 0x1234u);
+    EXPECT_TRUE(downloadOnce(ps));
+    EXPECT_TRUE(std::all_of(std::begin(ps.RecordBlock), std::end(ps.RecordBlock), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(ps.WordBlock), std::end(ps.WordBlock), [](std::uint32_t w) { return w == 0; }));
+}

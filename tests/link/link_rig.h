@@ -45,11 +45,7 @@ inline int countOnRow(const Console& c, int row, char ch) {
     return static_cast<int>(std::count(text.begin(), text.end(), ch));
 }
 
-inline bool screenHas(const Console& c, const std::string& text) {
-    for (int row = 1; row <= ScreenRows; ++row)
-        if (screenRow(c, row).find(text) != std::string::npos) return true;
-    return false;
-}
+inline bool screenHas(const Console& c, const std::string& text) { return screenContains(c, text); }
 
 // The first screen row that holds `text` (empty when none does).
 inline std::string rowWith(const Console& c, const std::string& text) {

@@ -14,11 +14,6 @@ void expectRowStarts(const Console& c, int row, const std::string& text) {
     EXPECT_EQ(screenRow(c, row).substr(0, text.size()), text) << "row " << row;
 }
 
-bool screenContains(const Console& c, const std::string& text) {
-    for (int r = 1; r <= 25; ++r)
-        if (screenRow(c, r).find(text) != std::string::npos) return true;
-    return false;
-}
 
 // The view flow's text window: rows 10-24, cursor at its top.
 std::unique_ptr<TestRig> rigInViewerWindow() {

@@ -12,11 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool screenContains(const Console& c, const std::string& text) {
-    for (int r = 1; r <= 25; ++r)
-        if (screenRow(c, r).find(text) != std::string::npos) return true;
-    return false;
-}
 
 TEST(ConfigScenario, AFirstRunThatOnlyStartsAndEndsWritesTheDefaults) {
     TempFolder folder;

@@ -17,11 +17,6 @@ void writeHistoryFile(const std::string& path, const char* owner, const char* se
     writeFileBytes(path, text);
 }
 
-bool screenContains(const Console& c, const std::string& text) {
-    for (int r = 1; r <= 25; ++r)
-        if (screenRow(c, r).find(text) != std::string::npos) return true;
-    return false;
-}
 
 TEST(SavingsAndIndexList, PickFromTheListViewAndCostWithPrintout) {
     TempFolder folder;

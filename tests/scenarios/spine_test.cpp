@@ -8,11 +8,6 @@
 
 namespace {
 
-bool screenContains(const Console& c, const std::string& text) {
-    for (int r = 1; r <= 25; ++r)
-        if (screenRow(c, r).find(text) != std::string::npos) return true;
-    return false;
-}
 
 TEST(Spine, StartUpShowsBannerAndStatusThenTheMainPrompt) {
     TempFolder folder;

@@ -58,3 +58,9 @@ void writeFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
+
+bool screenContains(const Console& c, const std::string& text) {
+    for (int r = 1; r <= ScreenRows; ++r)
+        if (screenRow(c, r).find(text) != std::string::npos) return true;
+    return false;
+}

@@ -30,6 +30,9 @@ struct TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 };
 
+// True when any of the 25 screen rows holds `text`.
+bool screenContains(const Console& c, const std::string& text);
+
 // Whole files, byte for byte.
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);

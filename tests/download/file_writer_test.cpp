@@ -311,13 +311,10 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     const std::string previous = "previous download\r\n";
     writeFileBytes("C12345.HIS", previous);
     typeText(rig->terminal, "y");
-    struct rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    writeDownloadFiles(ps);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    {
+        FileSizeLimit limit(4096);
+        writeDownloadFiles(ps);
+    }
     EXPECT_EQ(readFileBytes("C12345.HIS"), previous);
     EXPECT_EQ(allEntries(), std::vector<std::string>{"C12345.HIS"});
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.HIS"));
@@ -326,9 +323,10 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
 
     // The same download on a new module: nothing lands, nothing counts.
     ps.moduleSerial = "C777";
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    writeDownloadFiles(ps);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    {
+        FileSizeLimit limit(4096);
+        writeDownloadFiles(ps);
+    }
     EXPECT_EQ(access("C777.HIS", F_OK), -1);
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C777.HIS"));
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);

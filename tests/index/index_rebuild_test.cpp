@@ -53,18 +53,6 @@ std::vector<std::string> hiddenFiles() {
     return names;
 }
 
-// Writes beyond `bytes` fail with EFBIG for as long as this lives (root ignores modes,
-// so a size limit is the dependable way to make a write fail).
-struct FileSizeLimit {
-    rlimit saved{};
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-};
 
 TEST(IndexRebuild, ErrorAndHistoryFilesGiveOneLineEachAndTheStartFileNone) {
     TempFolder folder;

@@ -167,13 +167,10 @@ TEST(IndexTable, SaveFailuresKeepTheOldFile) {
         // A write fails (the file size limit stands in for a full disk).
         TempFolder folder;
         writeFileBytes(IndexFileName, previous);
-        struct rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit small = saved;
-        small.rlim_cur = 1000;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        saveIndex(ps);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        {
+            FileSizeLimit limit(1000);
+            saveIndex(ps);
+        }
         EXPECT_EQ(readFileBytes(IndexFileName), previous);
         EXPECT_EQ(screenRow(ps.console, 25).substr(0, 11), " INDEX FULL");
         EXPECT_EQ(listFolder(".").size(), 1u);

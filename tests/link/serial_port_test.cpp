@@ -109,6 +109,7 @@ TEST(AskComPort, ChoosingAPortReopensItsDevice) {
     ASSERT_FALSE(pty.slavePath.empty());
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
+    ps.options.simulate = false;
     ps.options.com1Path = "/nonexistent/vantolix-com1";
     ps.options.com2Path = pty.slavePath;
     typeText(rig->terminal, "\r");   // dismisses the box about COM1
@@ -132,6 +133,7 @@ TEST(AskComPort, ChoosingAPortReopensItsDevice) {
 TEST(PortFailures, MissingDeviceIsReportedOnceAndThenSilent) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
+    ps.options.simulate = false;
     ps.options.com1Path = "/nonexistent/vantolix-com1";
     typeText(rig->terminal, "\r");                            // the one box
     pressKey(rig->terminal, charKey('\x1b'), 5000 * Millis);  // after the link error
@@ -149,6 +151,7 @@ TEST(PortFailures, DeviceGoneMidUseIsReportedOnce) {
     ASSERT_FALSE(pty.slavePath.empty());
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
+    ps.options.simulate = false;
     ps.options.com1Path = pty.slavePath;
     ASSERT_TRUE(openPort(ps, "COM1"));
     pty.closeMaster();   // the adapter is pulled out

@@ -19,6 +19,11 @@ std::unique_ptr<TestRig> makeTestRig() {
     rig->terminal.clock = &ps.clock;
     attachMemoryTerminal(ps.console, rig->terminal);
     initConsole(ps.console);
+    // Tests never reach for the machine's real serial ports (a parallel test could hold
+    // them): both ports start with a silent simulated module.
+    SimOptions silent;
+    silent.fault = SimFault::Silent;
+    attachSimulatedModule(*rig, silent);
     return rig;
 }
 
@@ -64,3 +69,12 @@ bool screenContains(const Console& c, const std::string& text) {
         if (screenRow(c, r).find(text) != std::string::npos) return true;
     return false;
 }
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+FileSizeLimit::~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }

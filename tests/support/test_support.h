@@ -2,6 +2,7 @@
 // temporary folder to work in.
 #pragma once
 #include <memory>
+#include <sys/resource.h>
 #include <string>
 
 #include "console/memory_terminal.h"
@@ -15,6 +16,8 @@ struct TestRig {
 };
 
 // The console is initialised (80x25, white on black); nothing else of start-up has run.
+// Both ports carry a silent simulated module until a test attaches another module or
+// turns options.simulate off to use real device paths.
 std::unique_ptr<TestRig> makeTestRig();
 
 // Puts a simulated module on both ports of the rig's program (as --simulate does).
@@ -28,6 +31,16 @@ struct TempFolder {
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
+};
+
+// Writes beyond `bytes` fail with EFBIG while this lives: a stand-in for a full disk
+// (the tests run as root, which ignores file modes).
+struct FileSizeLimit {
+    rlimit saved{};
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 };
 
 // True when any of the 25 screen rows holds `text`.

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     case CommandAction::ListPorts:
         return listPorts();
     case CommandAction::UsageError:
-        std::fprintf(stderr, "vantolix: %s\n%s", commandLine.error.c_str(), usageText());
+        std::fprintf(stderr, "vantolix: %s (vantolix --help lists the options)\n", commandLine.error.c_str());
         return ExitUsage;
     case CommandAction::Run:
         break;

@@ -11,6 +11,12 @@ SIM=$(realpath "$2")
 . "$(dirname "$0")/lib.sh"
 tt_init spine
 
+# Options are checked before the screen is touched.
+[[ "$("$PROGRAM" --version)" == "VANTOLIX 6.00d" ]] || tt_fail "--version"
+usage=$("$PROGRAM" --bogus 2>&1 >/dev/null); status=$?
+[[ $status -eq 2 && "$usage" == "vantolix: unknown option --bogus"* && $(printf '%s\n' "$usage" | wc -l) -eq 1 ]] ||
+    tt_fail "an unknown option gave status $status and \"$usage\""
+
 repeat() { local i out=; for ((i = 0; i < $2; i++)); do out+=$1; done; printf '%s' "$out"; }
 
 BANNER_TOP="╒$(repeat ═ 78)╕"

@@ -20,7 +20,9 @@ namespace {
 
 // No full stop (Linux folder names often hold one) and "\\" where "/" would be.
 constexpr const char* RefusedFolderCharacters = "\\*?\"<>|,`^+=();";
-constexpr int FolderEditLength = 260;
+// The editor stops where the field ends: a longer path would be cut when stored and
+// lead to another folder than the one typed.
+constexpr int FolderEditLength = static_cast<int>(decltype(ProgramState::downloadFolder)::capacity());
 constexpr char PathSeparator = '/';
 constexpr char DriveColon = ':';
 
@@ -31,9 +33,18 @@ void showStatusKeepingCursor(ProgramState& ps, const char* text, int kind) {
     restoreWindow(ps.console, at);
 }
 
+// One key; an extended key's second code is taken with it, so it cannot answer the
+// next question. A console that can no longer be read answers Esc.
+int readWholeKey(Console& c, bool echo) {
+    int key = echo ? readKeyEcho(c) : readKey(c);
+    if (key == -1) return KeyEsc;
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);
+    return key;
+}
+
 void waitForContinueKey(ProgramState& ps) {
     showStatusKeepingCursor(ps, StatusContinue, StatusInfo);
-    readKey(ps.console);
+    readWholeKey(ps.console, false);
 }
 
 bool hasRefusedCharacter(const std::string& text) {
@@ -135,7 +146,7 @@ void fallBackToFolderInUse(ProgramState& ps) { ps.downloadFolder = currentFolder
 void offerToCreateFolder(ProgramState& ps) {
     printText(ps.console, "\r\n *** ERROR *** %s directory not found", ps.downloadFolder.c_str());
     printText(ps.console, "\r\n\r\n Do you wish to create it [Y/N]? <Y>");
-    int key = upperKey(readKeyEcho(ps.console));
+    int key = upperKey(readWholeKey(ps.console, true));
     printText(ps.console, "\r\n");
     if (key != 'N' && key != KeyEsc) {
         if (createDownloadFolder(ps)) return;

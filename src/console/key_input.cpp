@@ -22,6 +22,8 @@ int deliverPair(Console& c, const ExtendedPair& pair) {
     return pair.lead;
 }
 
+bool isCtrlC(const KeyEvent& event) { return event.character == CtrlCCharacter && event.ctrl && !event.alt; }
+
 }  // namespace
 
 bool extendedCodeOf(const KeyEvent& event, ExtendedPair& pair) {
@@ -41,6 +43,16 @@ bool extendedCodeOf(const KeyEvent& event, ExtendedPair& pair) {
     pair = found;
     return true;
 }
+
+namespace {
+
+// A key press that readKey turns into a code: it has a character or an extended code.
+bool deliversCode(const KeyEvent& event) {
+    ExtendedPair pair;
+    return event.character != 0 || extendedCodeOf(event, pair);
+}
+
+}  // namespace
 
 int upperKey(int code) { return (code >= 'a' && code <= 'z') ? code - 32 : code; }
 
@@ -75,18 +87,19 @@ int readKeyEcho(Console& c) {
 
 bool keyAvailable(Console& c) {
     if (c.heldEventValid) return true;
-    if (!c.backend.eventWaiting) return false;
+    if (!c.backend.eventWaiting || !c.backend.readEvent) return false;
     while (c.backend.eventWaiting(c.backend.context)) {
-        if (!c.controlHandler) return true;
-        // Outside a key read, Ctrl+C is the console's control event, not a key.
         KeyEvent event;
         if (c.backend.readEvent(c.backend.context, event, 0) != 1) return false;
-        if (event.character == CtrlCCharacter && event.ctrl && !event.alt) {
+        // Outside a key read, Ctrl+C is the console's control event, not a key.
+        if (c.controlHandler && isCtrlC(event)) {
             c.controlHandler(c.controlContext);
             continue;
         }
-        // Not Ctrl+C: keep it for the next readKey.
-        c.heldEvent = event;
+        // A modifier pressed alone: readKey would pass it over and then wait for another
+        // key, which a polling loop must never do.
+        if (!deliversCode(event)) continue;
+        c.heldEvent = event;   // kept for the next readKey
         c.heldEventValid = true;
         return true;
     }

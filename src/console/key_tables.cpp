@@ -87,7 +87,7 @@ const KeyCodeRow pcKeyTable[PcKeyCount] = {
     punct('.', '>', None, X(52)),                     // 0x34
     punct('/', '?', None, X(53)),                     // 0x35
     nothing(),                                        // 0x36 right Shift
-    row(P('*'), P('*'), X(150), X(55)),               // 0x37 keypad *
+    row(P('*'), P('*'), X(150), X(55)),               // 0x37 keypad * (101-key code for Ctrl)
     nothing(),                                        // 0x38 Alt
     row(P(' '), P(' '), P(' '), P(' ')),              // 0x39 space
     nothing(),                                        // 0x3A Caps Lock

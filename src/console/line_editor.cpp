@@ -16,6 +16,22 @@ void moveCursorBy(Console& c, int delta) {
     gotoXY(c, linear % width + 1, linear / width + 1);
 }
 
+// Blanks the old text from the cursor on: the rest of the cursor's row, and the later rows
+// the `cells` old characters wrapped onto, so no dropped character stays visible there.
+// The cursor stays.
+void clearTail(Console& c, int cells) {
+    WindowSave at;
+    saveWindow(c, at);
+    clearToEol(c);
+    int width = c.windowRight - c.windowLeft + 1;
+    int laterRows = cells > 0 ? (whereX(c) - 1 + cells - 1) / width : 0;
+    for (int row = 1; row <= laterRows && c.cursorY < c.windowBottom; ++row) {
+        gotoXY(c, 1, whereY(c) + 1);
+        clearToEol(c);
+    }
+    restoreWindow(c, at);
+}
+
 void printRest(Console& c, const std::string& text, std::size_t from) {
     if (from < text.size()) printText(c, "%s", text.c_str() + from);
 }
@@ -69,9 +85,9 @@ int editPath(Console& c, std::string& buffer, int maxLength, int mode) {
         if (key == KeyBackspace) {
             if (p > 0) {
                 putCharShow(c, KeyBackspace);
+                clearTail(c, n - p + 1);
                 WindowSave at;
                 saveWindow(c, at);
-                clearToEol(c);
                 printRest(c, text, static_cast<std::size_t>(p));
                 restoreWindow(c, at);
                 text.erase(static_cast<std::size_t>(p - 1), 1);
@@ -79,7 +95,7 @@ int editPath(Console& c, std::string& buffer, int maxLength, int mode) {
             }
         } else if (!isLead(key)) {
             if (!overwriteMode) {
-                clearToEol(c);
+                clearTail(c, n - p);
                 putCharShow(c, key);
                 text.resize(static_cast<std::size_t>(p));
                 text.push_back(static_cast<char>(key));
@@ -111,9 +127,9 @@ int editPath(Console& c, std::string& buffer, int maxLength, int mode) {
                     break;
                 case CodeDelete:
                     if (p < n) {
+                        clearTail(c, n - p);
                         WindowSave at;
                         saveWindow(c, at);
-                        clearToEol(c);
                         printRest(c, text, static_cast<std::size_t>(p + 1));
                         text.erase(static_cast<std::size_t>(p), 1);
                         restoreWindow(c, at);

@@ -33,6 +33,17 @@ void lineFeed(Console& c) {
     }
 }
 
+// After a character: the next column, or the start of the next row (scrolling at the
+// bottom) when the character filled the last column.
+void advanceCursor(Console& c) {
+    if (c.cursorX < c.windowRight) {
+        ++c.cursorX;
+    } else {
+        c.cursorX = c.windowLeft;
+        lineFeed(c);
+    }
+}
+
 }  // namespace
 
 bool initConsole(Console& c) {
@@ -90,15 +101,6 @@ void clearWindow(Console& c) {
 void clearToEol(Console& c) {
     std::uint8_t attr = static_cast<std::uint8_t>(c.backgroundBits & 0xF0);
     for (int x = c.cursorX; x <= c.windowRight; ++x) writeCell(c, x, c.cursorY, ' ', attr);
-}
-
-void advanceCursor(Console& c) {
-    if (c.cursorX < c.windowRight) {
-        ++c.cursorX;
-    } else {
-        c.cursorX = c.windowLeft;
-        lineFeed(c);
-    }
 }
 
 void putChar(Console& c, int ch) {

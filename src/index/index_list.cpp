@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +21,8 @@ namespace {
 constexpr int ListTopScreenRow = 6, ListBottomScreenRow = 24, HeaderScreenRow = 5;
 constexpr int TitleColumn = 50, TitleRow = 2;
 constexpr std::size_t TitleNameChars = 24;
+constexpr std::size_t TitleColumns = 30;
+constexpr std::size_t RowColumns = 78;
 constexpr int ParkColumn = 79;   // where the cursor waits, out of the way of the text
 constexpr const char* ColumnHeader =
     " OWNER                             VCM SERIAL #  HEATER SERIAL #  DOWNLOAD DATE ";
@@ -131,20 +134,26 @@ void drawIndexHeader(ProgramState& ps) {
     setTextColor(c, Blue);
     setBackground(c, LightGrey);
     std::string title = ps.indexName.substr(0, TitleNameChars) + " INDEX";
+    char shown[TitleColumns + 1];   // a folder name may hold any byte: shown as glyphs
+    std::snprintf(shown, sizeof shown, "%-30.30s", title.c_str());
     gotoXY(c, TitleColumn, TitleRow);
-    printText(c, "%-30.30s", title.c_str());
+    printLiteral(c, shown);
     gotoXY(c, 1, HeaderScreenRow);
     printText(c, "%s", ColumnHeader);
     useListWindow(c);
     clearWindow(c);
 }
 
+// The fields come from the download files: shown glyph for glyph, a control byte in
+// them cannot move the cursor off its row.
 void drawIndexRow(ProgramState& ps, int row, int n) {
     if (n < 1 || n > listedCount(ps)) return;
     const IndexRecord& r = ps.indexTable[static_cast<std::size_t>(n - 1)];
+    char shown[RowColumns + 1];
+    std::snprintf(shown, sizeof shown, " %-35.35s %-8.8s    %-15.15s   %-10.10s ", r.owner.c_str(),
+                  r.moduleSerial.c_str(), r.heaterSerial.c_str(), r.downloadDate.c_str());
     gotoXY(ps.console, 1, row);
-    printText(ps.console, " %-35.35s %-8.8s    %-15.15s   %-10.10s ", r.owner.c_str(), r.moduleSerial.c_str(),
-              r.heaterSerial.c_str(), r.downloadDate.c_str());
+    printLiteral(ps.console, shown);
 }
 
 void highlightIndexRow(ProgramState& ps, int row, int n, int top) {

@@ -89,7 +89,11 @@ bool readHeaderLine(TextReader& reader, std::string& line) {
 // The number a value begins with, as a C reader takes it; 0 when there is none.
 double leadingNumber(std::string_view value) {
     while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
-    if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+    // One sign at most: the reader takes "+5" but not "+-5".
+    if (!value.empty() && value.front() == '+') {
+        value.remove_prefix(1);
+        if (!value.empty() && value.front() == '-') return 0.0;
+    }
     double number = 0.0;
     auto result = std::from_chars(value.data(), value.data() + value.size(), number);
     if (result.ec != std::errc() || !std::isfinite(number)) return 0.0;

@@ -22,6 +22,7 @@ constexpr std::int64_t MicrosPerTurn = 1000;   // one idle turn of the polling l
 // sequence) is still seen within this time.
 constexpr int MaxTurnsPerWait = 20;
 constexpr int MaxWriteCount = 65535;
+constexpr int NoKey = -1;   // readKey's result when the console cannot be read
 
 // The port may be read and written: it opened and has not failed since.
 bool portUsable(const ProgramState& ps) { return ps.port.isOpen && !ps.port.failureReported; }
@@ -134,7 +135,9 @@ void askComPort(ProgramState& ps) {
     while (!ps.abortRequested) {
         printText(c, "\r\n Enter COM Port [1,2]: <%d> ", ps.comPort);
         int key = upperKey(readKeyEcho(c));
-        if (key == KeyEsc) {
+        // A console that can no longer be read answers Esc, so the prompt cannot repeat
+        // forever.
+        if (key == KeyEsc || key == NoKey) {
             printText(c, "\r\n");
             ps.abortRequested = true;
             ps.quitRequested = false;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int CostLineSize = 80;   // room for 79 characters
+constexpr int AnswerLineSize = 80;   // room for 79 characters, costs and model names alike
 constexpr int PrintPauseMs = 1000;
 
 struct CurrencyDefaults {
@@ -37,6 +37,15 @@ constexpr CurrencySwitch currencySwitches[] = {
 
 bool isCurrency(char letter) { return letter == 'C' || letter == 'U'; }
 bool isEnter(int key) { return key == KeyEnter || key == KeyLineFeed; }
+bool isExtendedLead(int key) { return key == ExtendedLeadZero || key == ExtendedLeadE0; }
+
+// A one-key answer without echo, upper-cased. An extended key's second code is taken
+// with it, so it cannot reach the next question as a letter (Down arrow's 80 is "P").
+int readAnswerKey(Console& c) {
+    const int key = readKey(c);
+    if (isExtendedLead(key)) readKey(c);
+    return upperKey(key);
+}
 
 void loadDefaults(SavingsInputs& in, char letter) {
     for (const CurrencyDefaults& d : currencyDefaults) {
@@ -66,7 +75,7 @@ void abortAtQuestion(ProgramState& ps) {
 // One cost question: the prompt is already printed; an empty line keeps the value.
 void readCost(ProgramState& ps, double& value) {
     std::string line;
-    editLine(ps.console, line, CostLineSize, EditorIgnoresExtendedKeys);
+    editLine(ps.console, line, AnswerLineSize, EditorIgnoresExtendedKeys);
     if (isEscResult(line)) {
         abortAtQuestion(ps);
         return;
@@ -114,7 +123,7 @@ void acceptModel(ProgramState& ps, int index) {
 
 void askPrintout(ProgramState& ps) {
     printText(ps.console, "\r\n\r\n\r\n Do you want a printout of this calculation [Y/N]? <N> ");
-    if (upperKey(readKey(ps.console)) != 'Y') return;
+    if (readAnswerKey(ps.console) != 'Y') return;
     WindowSave at;
     saveWindow(ps.console, at);
     showStatus(ps.console, "Printing Savings Calculation ...", StatusNotice);
@@ -127,7 +136,7 @@ void askPrintout(ProgramState& ps) {
 
 void offerSavings(ProgramState& ps) {
     printText(ps.console, "\r\n Do you want to calculate Velthar savings [Y/N]? <N> ");
-    if (upperKey(readKey(ps.console)) != 'Y') return;
+    if (readAnswerKey(ps.console) != 'Y') return;
     askSavingsInputs(ps);
     showSavings(ps);
     if (!ps.abortRequested) askPrintout(ps);
@@ -162,6 +171,8 @@ void askCurrency(ProgramState& ps) {
             return;
         }
         if (!chosen) {
+            // F9 arrives as 0, 67: its second code must not be taken for the letter C.
+            if (isExtendedLead(key)) readKey(ps.console);
             const char letter = isEnter(key) ? 'U' : static_cast<char>(key);
             if (!isCurrency(letter)) continue;
             loadDefaults(in, letter);
@@ -212,7 +223,7 @@ void askHeaterModel(ProgramState& ps, const WindowSave& promptLine) {
         clearToEol(ps.console);
         printText(ps.console, " Enter heater model or select with cursor control keys: <%s> ", heaterModels[current].name);
         std::string line;
-        const int result = editLine(ps.console, line, CostLineSize, EditorEndsOnExtendedKey);
+        const int result = editLine(ps.console, line, AnswerLineSize, EditorEndsOnExtendedKey);
         if (result == -1) {
             current = stepModel(current, static_cast<unsigned char>(line[0]));
             continue;

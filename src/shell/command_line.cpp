@@ -3,7 +3,9 @@
 // --help, --version; the first other argument names a download file to view.
 #include "shell/command_line.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +41,13 @@ bool parseSimulate(const std::string& arg, CommandLine& result) {
     result.action = CommandAction::UsageError;
     result.error = "--simulate takes 2, 3 or old";
     return false;
+}
+
+bool equalsIgnoringCase(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
 }
 
 }  // namespace
@@ -106,3 +115,19 @@ const char* usageText() {
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }
+
+bool takeStartArgument(ProgramState& ps, const std::string& argument) {
+    static constexpr const char* viewable[] = {"ERR", "STR", "HIS", "OLD"};
+    ps.lastFileName.clear();
+    auto dot = argument.find('.');
+    if (dot == std::string::npos || argument.size() > ps.lastFileName.capacity()) return false;
+    std::string extension = argument.substr(dot + 1);
+    for (const char* kind : viewable) {
+        if (equalsIgnoringCase(extension, kind)) {
+            ps.lastFileName = argument.substr(0, dot);
+            ps.fileKindLetter = kind[0];
+            return true;
+        }
+    }
+    return false;
+}

@@ -17,3 +17,7 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();
 const char* versionText();
+// A download file named on the command line: base name and one of the viewable
+// extensions, in any case. Sets lastFileName and the upper-case fileKindLetter; false,
+// with lastFileName emptied, for any other argument (no ".", or too long to hold).
+bool takeStartArgument(ProgramState& ps, const std::string& argument);

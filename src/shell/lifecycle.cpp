@@ -2,9 +2,6 @@
 // program has always run them.
 #include "shell/lifecycle.h"
 
-#include <cctype>
-#include <cstring>
-
 #include "config/config_file.h"
 #include "config/download_folder.h"
 #include "console/key_input.h"
@@ -12,6 +9,7 @@
 #include "index/index_table.h"
 #include "link/serial_port.h"
 #include "platform/folder_ops.h"
+#include "shell/command_line.h"
 #include "shell/console_control.h"
 #include "shell/download_flow.h"
 #include "shell/prompts.h"
@@ -23,31 +21,6 @@ namespace {
 constexpr const char* PrintoutFileName = "PRINTOUT.TXT";
 constexpr int ShutdownPauseMs = 1000;
 constexpr int StartBaudIndex = 3;
-
-bool equalsIgnoringCase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-// A download file named on the command line: base name and one of the viewable
-// extensions. Sets lastFileName and fileKindLetter; false (lastFileName empty) otherwise.
-bool takeStartArgument(ProgramState& ps, const std::string& argument) {
-    static constexpr const char* viewable[] = {"ERR", "STR", "HIS", "OLD"};
-    ps.lastFileName.clear();
-    auto dot = argument.find('.');
-    if (dot == std::string::npos || argument.size() > ps.lastFileName.capacity()) return false;
-    std::string extension = argument.substr(dot + 1);
-    for (const char* kind : viewable) {
-        if (equalsIgnoringCase(extension, kind)) {
-            ps.lastFileName = argument.substr(0, dot);
-            ps.fileKindLetter = kind[0];
-            return true;
-        }
-    }
-    return false;
-}
 
 void openPrintout(ProgramState& ps) {
     if (writerIsOpen(ps.printoutStream)) return;
@@ -106,10 +79,12 @@ void shutDown(ProgramState& ps) {
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     freeIndex(ps);
-    changeFolder(ps.startFolder);
+    bool backInStartFolder = changeFolder(ps.startFolder);
     if (ps.configChanged) {
         showStatus(ps.console, "Updating Configuration File ...", StatusNotice);
-        ps.configSaveFailed = !saveConfiguration(ps);
+        // The settings belong to the start folder only: when it has gone, they must not
+        // land in the download folder, where the next start would never look.
+        ps.configSaveFailed = !backInStartFolder || !saveConfiguration(ps);
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     closePort(ps);

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     if (ps->configSaveFailed) {
         std::fprintf(stderr,
                      "vantolix: the settings of this run could not be saved to %s/VANTOLIX.CFG "
-                     "(is the folder writable and the disk not full?). The previous settings are unchanged.\n",
+                     "(does the folder still exist, is it writable and the disk not full?). The previous settings are unchanged.\n",
                      ps->startFolder.c_str());
     }
     return ExitAfterRun;

@@ -161,9 +161,14 @@ SwitchClass switchClassOf(char fileKindLetter, int code, int state) {
     return SwitchClass::None;
 }
 
+// Sized to the text: a damaged file's huge temperature is shown whole, pushing the rest
+// of the row to the right like any other wide value.
 std::string formatCelsiusPair(const char* fmt, double celsius, double fahrenheit) {
-    char text[160];
-    std::snprintf(text, sizeof text, fmt, celsius, fahrenheit);
+    int n = std::snprintf(nullptr, 0, fmt, celsius, fahrenheit);
+    if (n <= 0) return std::string();
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), fmt, celsius, fahrenheit);
+    text.resize(static_cast<std::size_t>(n));
     return text;
 }
 

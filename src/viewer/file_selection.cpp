@@ -64,13 +64,6 @@ void showSerialPrompt(ProgramState& ps) {
     printText(c, "\r\n or press [Enter] to view the index: <%.20s INDEX> ", ps.indexName.c_str());
 }
 
-void reportUnknownSerial(ProgramState& ps, const std::string& word) {
-    Console& c = ps.console;
-    printText(c, "\r\n\r\n *** ERROR *** Cannot find %s. Check VCM Serial # entered\r\n", word.c_str());
-    showStatus(c, StatusContinue, StatusInfo);
-    readKey(c);
-}
-
 void appendExtension(ProgramState& ps, const char* extension) {
     ps.currentFileName = ps.currentFileName.str() + extension;
 }
@@ -82,6 +75,13 @@ int readAnswerKey(Console& c, bool echo) {
     if (key == -1) return KeyEsc;
     if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);
     return upperKey(key);
+}
+
+void reportUnknownSerial(ProgramState& ps, const std::string& word) {
+    Console& c = ps.console;
+    printText(c, "\r\n\r\n *** ERROR *** Cannot find %s. Check VCM Serial # entered\r\n", word.c_str());
+    showStatus(c, StatusContinue, StatusInfo);
+    readAnswerKey(c, false);   // any key continues; an extended key is taken whole
 }
 
 }  // namespace

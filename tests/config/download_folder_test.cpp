@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/download_folder.h"
+#include "console/key_input.h"
 #include "platform/folder_ops.h"
 #include "tests/support/test_support.h"
 
@@ -214,6 +215,39 @@ TEST(EnterDownloadFolder, ADriveLetterGivesTheDriveMessageThenTheNotFoundPath) {
     EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path);
     EXPECT_FALSE(r.ps.abortRequested);
     EXPECT_EQ(r.keys().readsPastEnd, 0);
+}
+
+// An arrow or Delete key arrives as two codes; the second (80 'P', 83 'S') must not be
+// left behind to answer the next question.
+TEST(EnterDownloadFolder, AnExtendedKeyAnswersOneQuestionOnly) {
+    FolderRig atCreate;
+    atCreate.ps.downloadFolder = atCreate.folder.path + "/NEW";
+    pressKey(atCreate.keys(), namedKey(NamedKey::Delete));   // any other key creates
+    typeText(atCreate.keys(), "q");
+    enterDownloadFolder(atCreate.ps);
+    EXPECT_TRUE(isFolder(atCreate.folder.path + "/NEW"));
+    EXPECT_EQ(readKey(atCreate.ps.console), 'q');
+
+    FolderRig afterDrive;
+    afterDrive.ps.downloadFolder = "d:/HEATERS";
+    pressKey(afterDrive.keys(), namedKey(NamedKey::Down));   // the key after the drive message
+    typeText(afterDrive.keys(), "n");                         // do not create
+    typeText(afterDrive.keys(), "n");                         // do not abort
+    enterDownloadFolder(afterDrive.ps);
+    EXPECT_FALSE(screenContains(afterDrive.ps.console, "Unable to create directory"));
+    EXPECT_FALSE(afterDrive.ps.abortRequested);
+    EXPECT_EQ(afterDrive.keys().readsPastEnd, 0);
+}
+
+// The editor stops where the stored folder ends, so what is shown is what is kept.
+TEST(DownloadFolderPrompt, APathLongerThanTheFolderFieldIsNotTypedPastIt) {
+    FolderRig r;
+    r.ps.downloadFolder = "";
+    const std::string fits = "/" + std::string(258, 'A');
+    typeText(r.keys(), fits + "B\r");
+    promptDownloadFolder(r.ps);
+    EXPECT_EQ(r.ps.downloadFolder.str(), fits);
+    EXPECT_FALSE(screenContains(r.ps.console, "B"));
 }
 
 TEST(EnterFolder, AMissingFolderIsReportedAndTheCurrentFolderTakesItsPlace) {

@@ -52,6 +52,21 @@ TEST(KeyInput, EventsGiveTheirPcCodes) {
         {"Ctrl+C is the character 3 in a key read", ctrlKey('c'), {3}},
         {"Enter", charKey('\r'), {13}},
         {"Ctrl+Enter", namedKey(NamedKey::Enter, false, true), {10}},
+        {"Ctrl+Up", namedKey(NamedKey::Up, false, true), {224, 141}},
+        {"Ctrl+Tab", raw(0x0F, false, true, false), {0, 148}},
+        {"Alt+Tab", raw(0x0F, false, false, true, 9), {0, 15}},
+        {"Alt+[", raw(0x1A, false, false, true, '['), {0, 26}},
+        {"Alt+/", raw(0x35, false, false, true, '/'), {0, 53}},
+        {"Alt+space stays a blank", raw(0x39, false, false, true, ' '), {' '}},
+        {"Ctrl+keypad *", raw(0x37, false, true, false), {0, 150}},
+        {"Alt+keypad *", raw(0x37, false, false, true, '*'), {0, 55}},
+        {"Ctrl+keypad -", raw(0x4A, false, true, false), {0, 142}},
+        {"Ctrl+keypad 5", raw(0x4C, false, true, false), {0, 143}},
+        {"Ctrl+keypad .", raw(0x53, false, true, false), {0, 147}},
+        {"Shift+keypad 7 is the digit", raw(0x47, true, false, false, '7'), {'7'}},
+        {"Alt+keypad /", raw(0x35, false, false, true, '/', true), {0, 164}},
+        {"Shift+F12", namedKey(NamedKey::F12, true), {224, 136}},
+        {"Ctrl+F11", namedKey(NamedKey::F11, false, true), {224, 137}},
     };
     for (const KeyCase& k : cases) {
         auto rig = makeTestRig();
@@ -63,12 +78,31 @@ TEST(KeyInput, EventsGiveTheirPcCodes) {
     }
 }
 
-TEST(KeyInput, ModifierAloneIsPassedOver) {
+TEST(KeyInput, KeysWithoutACodeArePassedOver) {
     auto rig = makeTestRig();
     pressKey(rig->terminal, raw(0x2A, true, false, false));   // left Shift
     pressKey(rig->terminal, raw(0x1D, false, true, false));   // Ctrl
+    pressKey(rig->terminal, raw(0x02, false, true, false));   // Ctrl+1 has no code
+    pressKey(rig->terminal, raw(0x47, false, false, true));   // nor Alt+keypad 7
     pressKey(rig->terminal, charKey('x'));
     EXPECT_EQ(readKey(rig->console()), 'x');
+}
+
+// A polling loop asks keyAvailable, then reads one key: a modifier alone must not count,
+// or the loop would stop and wait for the next real key.
+TEST(KeyInput, KeyAvailableIgnoresAModifierAlone) {
+    for (bool withControlHandler : {false, true}) {
+        auto rig = makeTestRig();
+        Console& c = rig->console();
+        if (withControlHandler) c.controlHandler = [](void*) {};
+        pressKey(rig->terminal, raw(0x2A, true, false, false));
+        EXPECT_FALSE(keyAvailable(c)) << withControlHandler;
+        pressKey(rig->terminal, raw(0x38, false, false, true));   // Alt alone
+        pressKey(rig->terminal, charKey('\x1b'));
+        EXPECT_TRUE(keyAvailable(c)) << withControlHandler;
+        EXPECT_EQ(readKey(c), 27) << withControlHandler;
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0) << withControlHandler;
+    }
 }
 
 TEST(KeyInput, SecondCodeWaitsForTheNextReadWithoutAnotherKey) {

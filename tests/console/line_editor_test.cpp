@@ -133,6 +133,36 @@ TEST(EditPath, CursorMovesAcrossAWrappedPath) {
     EXPECT_EQ(whereX(c), 2);   // after the leading blank
 }
 
+// A path that wraps onto a second row: what typing, Delete and Backspace drop from the
+// text leaves no character behind on the later row either.
+TEST(EditPath, DroppedCharactersLeaveNoTraceOnAWrappedRow) {
+    struct Case {
+        const char* name;
+        Script keys;
+        std::string row1;
+        std::string row2;
+    };
+    const std::string text(100, 'A');   // " " + 100 characters: row 2 holds 21 of them
+    const Case cases[] = {
+        {"typing at the start", [](MemoryTerminal& t) { keys(t, {k(NamedKey::Home)}); typeText(t, "x\x1b"); },
+         " X" + std::string(78, ' '), std::string(80, ' ')},
+        {"delete at the start", [](MemoryTerminal& t) { keys(t, {k(NamedKey::Home), k(NamedKey::Delete)}); typeText(t, "\x1b"); },
+         " " + std::string(79, 'A'), std::string(20, 'A') + std::string(60, ' ')},
+        {"backspace on the first row", [](MemoryTerminal& t) { keys(t, {k(NamedKey::Home), k(NamedKey::Right)}); typeText(t, "\b\x1b"); },
+         " " + std::string(79, 'A'), std::string(20, 'A') + std::string(60, ' ')},
+    };
+    for (const Case& c : cases) {
+        auto rig = makeTestRig();
+        Console& console = rig->console();
+        c.keys(rig->terminal);
+        std::string buffer = text;
+        editPath(console, buffer, 260, EditorEndsOnExtendedKey);
+        EXPECT_EQ(screenRow(console, 1), c.row1) << c.name;
+        EXPECT_EQ(screenRow(console, 2), c.row2) << c.name;
+        EXPECT_EQ(whereY(console), 1) << c.name;
+    }
+}
+
 TEST(EditPath, MaximumLengthEndsTheEdit) {
     auto rig = makeTestRig();
     typeText(rig->terminal, "abcz");

@@ -168,6 +168,22 @@ TEST(IndexList, HeaderRowsAndColours) {
     EXPECT_EQ(ps.console.visibleY, 23);
 }
 
+// Fields and folder names come from outside: a carriage return, backspace or line feed
+// in them is a glyph on its row, never a cursor movement.
+TEST(IndexList, ControlBytesInTheFieldsStayOnTheirRow) {
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    fillIndex(ps, 2);
+    ps.indexTable[0].owner = "AB\rCD\bEF";
+    ps.indexName = "NEW\nLINE";
+    drawBanner(ps.console, false);
+    pressKey(rig->terminal, namedKey(NamedKey::Esc));
+    browseIndex(ps);
+    EXPECT_EQ(screenRow(ps.console, 6).substr(0, 12), " AB\rCD\bEF   ");
+    EXPECT_EQ(screenRow(ps.console, 6).substr(37, 8), "C00001  ");
+    EXPECT_EQ(screenRow(ps.console, 2).substr(49, 15), "NEW\nLINE INDEX ");
+}
+
 TEST(IndexList, LongIndexNameIsCutInTheTitle) {
     const struct {
         const char* name;

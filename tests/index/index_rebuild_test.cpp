@@ -149,6 +149,7 @@ TEST(IndexRebuild, FleetTotalsTakeTheThirdAndFourthValuesOfTheSummaryLine) {
         {"1,2,  7.25x,8.5 h", 7.25, 8.5},     // the number a value begins with
         {"1,2,abc,5.5", 0.0, 5.5},            // a value without a number adds 0
         {"1,2,nan,inf", 0.0, 0.0},
+        {"1,2,+-3,+4", 0.0, 4.0},             // one sign at most
         {"1,2,3", 0.0, 0.0},                  // fewer than four values add nothing
         {"", 0.0, 0.0},
     };

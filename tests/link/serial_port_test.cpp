@@ -104,6 +104,16 @@ TEST(AskComPort, AnExtendedKeyIsNoAnswer) {
     EXPECT_EQ(rowsStartingWith(ps.console, " Enter COM Port [1,2]: <1> "), 2);
 }
 
+TEST(AskComPort, UnreadableConsoleAbortsInsteadOfAskingForever) {
+    auto rig = rigWithByteSource();
+    ProgramState& ps = rig->ps();
+    ps.console.backend.readEvent = nullptr;   // every key read now fails
+    askComPort(ps);
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_EQ(rowsStartingWith(ps.console, " Enter COM Port [1,2]: <1> "), 1);
+    EXPECT_FALSE(screenHas(ps.console, "Install serial cable"));
+}
+
 TEST(AskComPort, ChoosingAPortReopensItsDevice) {
     PtyPair pty;
     ASSERT_FALSE(pty.slavePath.empty());

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "console/key_input.h"
 #include "savings/heater_models.h"
 #include "savings/savings_questions.h"
 #include "tests/support/test_support.h"
@@ -69,6 +70,38 @@ TEST(SavingsQuestions, CurrencyQuestionLoadsSwitchesAndKeepsValues) {
         EXPECT_EQ(ps.configChanged, k.changed) << k.name;
         EXPECT_EQ(ps.abortRequested, k.aborted) << k.name;
         EXPECT_TRUE(screenContains(ps.console, k.offered)) << k.name;
+        EXPECT_TRUE(rig->terminal.script.empty()) << k.name;
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0) << k.name;
+    }
+}
+
+// An extended key's second code is a letter too (F9 is 0, 67 = "C"; Down is 0, 80 = "P").
+TEST(SavingsQuestions, ExtendedKeysAtTheCurrencyQuestion) {
+    struct Case {
+        const char* name;
+        char startCurrency;
+        NamedKey extended;
+        const char* after;
+        char currency;
+        int prompts;
+    };
+    const Case cases[] = {
+        {"first run: F9 is not C, asked again", '?', NamedKey::F9, "\r", 'U', 2},
+        // In force: the second code is the key swallowed after an unexpected one.
+        {"U in force: F9 then C switches", 'U', NamedKey::F9, "c", 'C', 2},
+    };
+    for (const Case& k : cases) {
+        auto rig = rigInViewerWindow();
+        ProgramState& ps = rig->ps();
+        setInputs(ps.savings, k.startCurrency, 1.10, 1.0, 1.13);
+        pressKey(rig->terminal, namedKey(k.extended));
+        typeText(rig->terminal, k.after);
+        askCurrency(ps);
+        EXPECT_EQ(ps.savings.currency, k.currency) << k.name;
+        int prompts = 0;
+        for (int row = 10; row <= 24; ++row)
+            if (screenRow(ps.console, row).find("Canadian costs or US costs") != std::string::npos) ++prompts;
+        EXPECT_EQ(prompts, k.prompts) << k.name;
         EXPECT_TRUE(rig->terminal.script.empty()) << k.name;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << k.name;
     }
@@ -271,6 +304,30 @@ TEST(SavingsCalculator, AnswerOtherThanYesEndsAtOnce) {
             expectRowStarts(ps.console, 11, " Do you want to calculate Velthar savings [Y/N]? <N> ");
             EXPECT_EQ(rig->terminal.readsPastEnd, 0) << answer;
         }
+    }
+}
+
+// An arrow key at a one-key question is one answer: its second code does not wait for
+// whatever question comes next.
+TEST(SavingsCalculator, ExtendedKeyAnswersTakeTheirSecondCode) {
+    const struct {
+        const char* name;
+        const char* before;
+    } cases[] = {{"calculate question", ""}, {"printout question", "y\r\r\r\r\r"}};
+    for (const auto& k : cases) {
+        TempFolder folder;
+        auto rig = rigInViewerWindow();
+        ProgramState& ps = rig->ps();
+        viewedHeater(ps);
+        ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
+        typeText(rig->terminal, k.before);
+        pressKey(rig->terminal, namedKey(NamedKey::Down));
+        typeText(rig->terminal, "x");
+        offerSavings(ps);
+        EXPECT_EQ(readKey(ps.console), 'x') << k.name;
+        ASSERT_TRUE(commitWriter(ps.printoutStream));
+        EXPECT_EQ(readFileBytes("PRINTOUT.TXT"), "") << k.name;
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0) << k.name;
     }
 }
 

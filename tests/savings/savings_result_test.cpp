@@ -53,7 +53,7 @@ TEST(SavingsComputation, WorkedCases) {
         EXPECT_NEAR(r.thisUnit, k.thisUnit, 1e-7) << k.name;
         EXPECT_NEAR(r.allUnits, k.allUnits, 1e-7) << k.name;
     }
-    // The order of the operations is part of the result: idling cost first, then less the
+    // The order of the operations shows in the result: idling cost first, then less the
     // heater's fuel, with no rounding in between.
     SavingsInputs in = inputs('U', 1.10, 1.0, 1.13, 0.32);
     SavingsResults r = computeSavings(in, 100, 60, 300, 200);

@@ -1,6 +1,8 @@
 // The whole program in memory: start-up, the main prompt, the exit question, shutdown.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shell/lifecycle.h"
 #include "shell/prompts.h"
 #include "shell/screen_frame.h"
@@ -72,6 +74,18 @@ TEST(Spine, NoAtTheExitQuestionStaysInTheProgram) {
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_TRUE(ps.quitRequested);
     shutDown(ps);
+}
+
+TEST(Spine, SettingsAreNotWrittenElsewhereWhenTheStartFolderHasGone) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    startUp(ps);
+    ASSERT_TRUE(ps.configChanged);   // no VANTOLIX.CFG yet: the defaults are to be saved
+    ps.startFolder = folder.path + "/GONE";
+    shutDown(ps);
+    EXPECT_TRUE(ps.configSaveFailed);
+    EXPECT_FALSE(std::filesystem::exists(folder.path + "/VANTOLIX.CFG"));
 }
 
 TEST(Spine, AbortQuestionYesOrEscAbortsAnyOtherKeyGoesOn) {

@@ -131,6 +131,19 @@ TEST_F(ViewFlow, SerialNotInTheIndex) {
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
+TEST_F(ViewFlow, ExtendedKeyAfterTheMessageTypesNothingAtTheNextPrompt) {
+    addEntry("C12345", "HIS");
+    // The Down key's second code is P's: it must not turn up as the first letter typed.
+    keys("C99999\r");
+    key(NamedKey::Down);
+    keys("C12345\r");
+    askModuleSerial(ps);
+    EXPECT_FALSE(ps.abortRequested);
+    EXPECT_EQ(ps.currentFileName.str(), "C12345");
+    EXPECT_EQ(ps.fileKindLetter, 'H');
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
 TEST_F(ViewFlow, BlanksOnlyAskAgainWithoutAMessage) {
     addEntry("C12345", "HIS");
     keys("    \r.\r\x1b");   // blanks, then a typed full stop: both just ask again

@@ -1,6 +1,8 @@
 // Options and the download file argument.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "shell/command_line.h"
 
 namespace {
@@ -38,6 +40,36 @@ TEST(CommandLine, BadOptionsAreUsageErrors) {
         EXPECT_FALSE(cl.error.empty()) << bad;
     }
     EXPECT_EQ(parseCommandLine({"--com1"}).action, CommandAction::UsageError);
+}
+
+TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {
+    struct Case {
+        std::string argument;
+        bool matches;
+        std::string baseName;
+        char kindLetter;
+    };
+    const std::string longBase(75, 'C');
+    const Case cases[] = {
+        {"C12345.err", true, "C12345", 'E'},
+        {"c12345.Str", true, "c12345", 'S'},
+        {"C12345.his", true, "C12345", 'H'},
+        {"c9.old", true, "c9", 'O'},
+        {longBase + ".ERR", true, longBase, 'E'},        // 79 characters still fit
+        {longBase + "X.ERR", false, "", 0},             // 80 do not
+        {"C12345.SML", false, "", 0},
+        {"C12345.TST", false, "", 0},
+        {"C12345", false, "", 0},
+        {"C12345.ERR.BAK", false, "", 0},               // the extension runs from the first "."
+        {"C12345.", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        auto ps = std::make_unique<ProgramState>();
+        ps->lastFileName = "PREVIOUS";
+        EXPECT_EQ(takeStartArgument(*ps, c.argument), c.matches) << c.argument;
+        EXPECT_EQ(ps->lastFileName.str(), c.baseName) << c.argument;
+        EXPECT_EQ(ps->fileKindLetter, c.kindLetter) << c.argument;
+    }
 }
 
 }  // namespace

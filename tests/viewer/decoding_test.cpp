@@ -26,6 +26,8 @@ TEST(Decoding, HoursTexts) {
         {"0.0000277", "0:00:00.0"}, {"0.000055", "0:00:00.1"},  // 0.997 and 1.98 tenths
         {"", "0:00:00.0"},        {" ", "0:00:00.0"},        {"  2.5x", "2:30:00.0"},
         {"abc", "0:00:00.0"},     {"1e999", "0:00:00.0"},    {"nan", "0:00:00.0"},
+        // The tenths are an unsigned 32-bit count: past 2^31 still right, past 2^32 wrapped.
+        {"100000", "100000:00:00.0"}, {"119305", "0:21:10.4"}, {"-1", "119303:38:49.6"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatHours(c.field), c.text) << c.field;
 }
@@ -241,6 +243,11 @@ TEST(Decoding, RowsOfEachLayout) {
               "    2:35:20.4      Standby             0      32     Coolant Flow (3)     24.0");
     EXPECT_EQ(recordRowText(err, Layout::Short, 0).size(), 78u);
 
+    // Even a temperature of hundreds of digits is shown whole, the rest of the row after it.
+    RecordValues hotter = splitRecordLine(" , , ,1.5,0,0,0,0,1e200,24.0\n", 'E');
+    std::string hotRow = recordRowText(hotter, Layout::Short, 0);
+    EXPECT_GT(hotRow.size(), 78u + 2 * 195u);   // both temperatures of about 200 digits
+    EXPECT_EQ(hotRow.substr(hotRow.size() - 30), "                          24.0");
     // A value wider than its column pushes the rest to the right.
     RecordValues wide = splitRecordLine(" , , ,1.5,0,0,0,0,20,123.45\n", 'E');
     EXPECT_EQ(recordRowText(wide, Layout::Short, 0),

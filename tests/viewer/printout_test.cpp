@@ -5,6 +5,7 @@
 
 #include "console/key_input.h"
 #include "platform/folder_ops.h"
+#include "shell/screen_frame.h"
 #include "tests/support/test_support.h"
 #include "viewer/decoding.h"
 #include "viewer/printout.h"
@@ -218,6 +219,28 @@ TEST_F(PrintFixture, OnlyYesPrints) {
     typeText(rig->terminal, "y");
     askPrintFile(ps);
     EXPECT_NE(printout().find(L(ErrorSummaryRow)), std::string::npos);
+}
+
+TEST_F(PrintFixture, QuestionLeavesTheHeaderBlockAndClearsTheRowsBelowIt) {
+    writeFileBytes("C777.ERR", ErrorHeaderLines + errorRecords(3));
+    TextReader r;
+    ASSERT_TRUE(openTextReader(r, "C777.ERR"));
+    loadFileLines(ps.lineTable, r);
+    closeTextReader(r);
+    ps.fileKindLetter = 'E';
+    ps.currentFileName = "C777.ERR";
+    typeText(rig->terminal, "\x1b");
+    showFileHeader(ps);
+    scrollFile(ps, ps.lineTable.lineCount);
+    std::vector<std::string> header;
+    for (int row = 1; row <= 9; ++row) header.push_back(screenRow(ps.console, row));
+    typeText(rig->terminal, "y");
+    askPrintFile(ps);
+    for (int row = 1; row <= 9; ++row) EXPECT_EQ(screenRow(ps.console, row), header[static_cast<std::size_t>(row - 1)]) << row;
+    for (int row = 10; row <= 24; ++row) EXPECT_EQ(screenRow(ps.console, row), blanks(80)) << row;
+    EXPECT_EQ(screenRow(ps.console, 25), " " + std::string(StatusDefaultHelp) + blanks(79 - 33));
+    EXPECT_EQ(cellAttr(ps.console, 2, 25), Blue | LightGrey << 4);
+    EXPECT_NE(printout().find(L(ErrorRecordRow)), std::string::npos);
 }
 
 TEST_F(PrintFixture, FileIsFoundAgainWhateverTheCaseOfItsName) {

@@ -3,6 +3,7 @@
 #include "index/index_table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <string>
@@ -31,10 +32,18 @@ std::string dateForIndexLine(const char* date) {
 
 void restoreWorkWindow(ProgramState& ps) { setWindow(ps.console, 1, 5, 80, 24); }
 
+// Any key goes on; an extended key is taken whole, so its second code cannot turn up as
+// a typed character at the next prompt.
 void reportLowMemory(ProgramState& ps) {
     showStatus(ps.console, LowMemoryMessage, StatusAlert);
     restoreWorkWindow(ps);
-    readKey(ps.console);
+    int key = readKey(ps.console);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
+}
+
+// The figure told for a table too large for an int is held at the largest int.
+int clampedToInt(std::size_t value) {
+    return value > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(value);
 }
 
 // The one place the table grows. False when the allocator refuses the larger table.
@@ -114,10 +123,10 @@ void importIndex(ProgramState& ps) {
             std::vector<std::string> values = splitValues(line, FieldsPerLine);
             if (values.empty()) continue;   // a blank line holds no entry
             if (!appendRecord(ps, recordFromValues(values))) {
-                const int requested = static_cast<int>((ps.indexTable.size() + 1) * sizeof(IndexRecord));
+                const std::size_t records = ps.indexTable.size() + 1;
                 restoreWindow(ps.console, caller);
-                printText(ps.console, "Index Table size: %d No of records: %d\r\n", requested,
-                          static_cast<int>(ps.indexTable.size()) + 1);
+                printText(ps.console, "Index Table size: %d No of records: %d\r\n",
+                          clampedToInt(records * sizeof(IndexRecord)), clampedToInt(records));
                 reportLowMemory(ps);
                 break;
             }

@@ -68,11 +68,12 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     ps.moduleSerial = "C1";
     ps.ownerName = "A";
     ps.fileKindLetter = 'H';
-    typeText(rig->terminal, "x");
+    pressKey(rig->terminal, namedKey(NamedKey::Up));   // an extended key is taken whole
     {
         RefuseLargeAllocations refuse(2 * sizeof(IndexRecord) + 1);
         addToIndex(ps);
     }
+    EXPECT_EQ(ps.console.pendingKeyCode, -1);
     EXPECT_EQ(ps.indexTable.size(), 2u);
     EXPECT_EQ(ps.indexCount, 2);
     EXPECT_TRUE(ps.indexChanged);

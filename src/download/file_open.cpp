@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +17,11 @@ namespace {
 constexpr int NameEntrySize = 80;
 constexpr const char* NameRefused = "^!|/><:;,'\"[]()+=*%`{}\\?";
 
-void reportUnableToRecord(ProgramState& ps) {
+// `reason` is the system's error number when a write or create failed (an advice line
+// says why), 0 when the user chose not to write the file.
+void reportUnableToRecord(ProgramState& ps, int reason) {
     printText(ps.console, "\r\n *** ERROR *** Unable to record into %s\r\n", ps.downloadFileName.c_str());
+    if (reason != 0) printText(ps.console, "               %s\r\n", std::strerror(reason));
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -85,13 +89,13 @@ bool openDownloadFile(ProgramState& ps, DownloadFileTarget& target) {
     }
     if (mayWrite && openAtomicWriter(target.writer, ps.downloadFileName)) return true;
     ps.replacedExisting = false;
-    reportUnableToRecord(ps);
+    reportUnableToRecord(ps, mayWrite ? target.writer.lastErrno : 0);
     return false;
 }
 
 bool commitDownloadFile(ProgramState& ps, DownloadFileTarget& target) {
     if (!commitWriter(target.writer)) {
-        reportUnableToRecord(ps);
+        reportUnableToRecord(ps, target.writer.lastErrno);
         return false;
     }
     // On a file system that ignores letter case both names are the one new file.

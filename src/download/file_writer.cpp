@@ -94,7 +94,13 @@ void writeDownloadFiles(ProgramState& ps) {
         ps.abortRequested = true;
         if (overrideInterruptedNotice(ps)) ps.abortRequested = false;
     }
-    if (!ps.linkUp || ps.abortRequested) return;
+    if (!ps.linkUp) {
+        // The link was lost (even when Alt+J overrode the notice): nothing can be written,
+        // and the download ends as an aborted one, without offering a file to view.
+        ps.abortRequested = true;
+        return;
+    }
+    if (ps.abortRequested) return;
     // Files go out whole: the writer does not stop for keys between them.
     DownloadPlan plan = planFor(ps);
     if (plan.files.empty()) {

@@ -5,6 +5,8 @@
 // on every turn.
 #include "link/serial_port.h"
 
+#include <cstring>
+
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -31,7 +33,10 @@ void reportDeviceFailure(ProgramState& ps, const char* caption, const char* form
     ps.port.failureReported = true;
     char text[64];
     std::snprintf(text, sizeof text, format, ps.port.device.lastErrno);
-    showMessageBox(ps.console, caption, text);
+    // The system's own words follow the error number, and what to do.
+    std::string message = std::string(text) + " (" + std::strerror(ps.port.device.lastErrno) + ")." +
+                          " Check the serial cable and the adapter; the port stays silent until it is chosen again.";
+    showMessageBox(ps.console, caption, message);
 }
 
 const std::string& pathForPort(const ProgramState& ps, const char* name) {

@@ -119,6 +119,12 @@ int writeFormat(TextWriter& w, const char* format, ...) {
     return writeText(w, text);
 }
 
+bool flushWriter(TextWriter& w) {
+    if (!w.file) return false;
+    if (std::fflush(w.file) != 0) noteFailure(w);
+    return !w.failed;
+}
+
 bool commitWriter(TextWriter& w) {
     if (!w.file) return false;
     bool ok = !w.failed;

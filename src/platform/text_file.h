@@ -27,6 +27,10 @@ bool writerIsOpen(const TextWriter& w);
 int writeText(TextWriter& w, std::string_view text);
 int writeFormat(TextWriter& w, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Plain stream: hands what was written so far to the system, so a printout survives
+// the program being ended. False when this or any earlier write failed.
+bool flushWriter(TextWriter& w);
+
 // Atomic writer: flush, fsync, rename over the target, fsync the folder. On any failure
 // (or an earlier failed write) the temporary file is removed, the target is left as it
 // was, and the result is false. Plain stream: flush and close; false when anything failed.

@@ -155,4 +155,5 @@ void printSavings(ProgramState& ps) {
     writeFormat(out, "\r\n\r\n And your cost savings for all %.8s units is $%4.2f", ps.indexName.c_str(),
                 ps.savingsAllUnits);
     writeFormat(out, "\r\n\f");
+    finishPrintout(ps);
 }

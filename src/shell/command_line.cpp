@@ -50,6 +50,8 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
     return true;
 }
 
+bool simulatorOptionGiven(const SimOptions& sim) { return sim.fault != SimFault::None || !sim.paced; }
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -106,12 +108,33 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             result.options.startArgument = arg;
         }
     }
+    if (!result.options.simulate && simulatorOptionGiven(result.options.simOptions)) {
+        result.action = CommandAction::UsageError;
+        result.error = "--sim-fault and --sim-no-pacing go with --simulate";
+    }
     return result;
 }
 
 const char* usageText() {
     return "usage: vantolix [--com1 PATH] [--com2 PATH] [--simulate[=2|3|old]] [--sim-fault NAME]\n"
-           "                [--sim-no-pacing] [--list-ports] [--help] [--version] [DOWNLOAD-FILE]\n";
+           "                [--sim-no-pacing] [--list-ports] [--help] [--version] [DOWNLOAD-FILE]\n"
+           "\n"
+           "Downloads, views, prints and costs the records of Velthar heater control modules.\n"
+           "Start it in the folder that should keep its settings (VANTOLIX.CFG).\n"
+           "\n"
+           "  DOWNLOAD-FILE        show this download file first (C12345.HIS, c12345.err, ...)\n"
+           "  --com1 PATH          the device of COM1 (default /dev/ttyS0), e.g. /dev/ttyUSB0\n"
+           "  --com2 PATH          the device of COM2 (default /dev/ttyS1)\n"
+           "  --simulate[=KIND]    a simulated control module on both ports: 3 (history, the\n"
+           "                       default), 2 (error and start files) or old (old error file)\n"
+           "  --sim-fault NAME     with --simulate: silent, nak, busy, bad-checksum, bad-crc,\n"
+           "                       unplug-after-header, stall, odd-digits, overlong,\n"
+           "                       lower-case, noise\n"
+           "  --sim-no-pacing      with --simulate: answer at once, not at 120 characters a second\n"
+           "  --list-ports         list the serial devices present\n"
+           "  --help, --version    this text; the version\n"
+           "\n"
+           "The program ends with status 1 after a normal run, 2 after a bad option.\n";
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }

@@ -109,6 +109,15 @@ void printDownloadFile(ProgramState& ps, const std::string& fileName) {
         if (full == 0) break;
     }
     closeTextReader(file);
+    finishPrintout(ps);
+}
+
+void finishPrintout(ProgramState& ps) {
+    if (!writerIsOpen(ps.printoutStream) || flushWriter(ps.printoutStream)) return;
+    WindowSave at;
+    saveWindow(ps.console, at);
+    showStatus(ps.console, "PRINTOUT.TXT could not be written: is the disk full?", StatusAlert);
+    restoreWindow(ps.console, at);
 }
 
 void printHeaderBlock(ProgramState& ps) {

@@ -169,17 +169,16 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
     struct Case {
         bool dataValid, aborted, linkUp;
         KeyEvent key;
-        bool overrides;
         bool written;
     };
     const Case cases[] = {
-        {false, false, true, charKey('x'), false, false},
-        {false, false, true, namedKey(NamedKey::Esc), false, false},
-        {false, false, true, altKey('k'), false, false},
-        {false, false, true, charKey('$'), false, false},   // 36 alone is not the extended code
-        {false, false, true, altKey('j'), true, true},
-        {true, true, true, altKey('j'), true, true},
-        {false, false, false, altKey('j'), true, false},   // a lost link writes nothing
+        {false, false, true, charKey('x'), false},
+        {false, false, true, namedKey(NamedKey::Esc), false},
+        {false, false, true, altKey('k'), false},
+        {false, false, true, charKey('$'), false},   // 36 alone is not the extended code
+        {false, false, true, altKey('j'), true},
+        {true, true, true, altKey('j'), true},
+        {false, false, false, altKey('j'), false},   // a lost link writes nothing and ends the download
     };
     for (const Case& c : cases) {
         TempFolder own;
@@ -199,7 +198,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         EXPECT_EQ(r->terminal.readsPastEnd, 0);
         EXPECT_EQ(access("C12345.HIS", F_OK) == 0, c.written);
         EXPECT_EQ(s.indexTable.size(), c.written ? 1u : 0u);
-        EXPECT_EQ(s.abortRequested, !c.overrides);
+        EXPECT_EQ(s.abortRequested, !c.written);   // nothing written: no file to offer for viewing
         EXPECT_EQ(s.fileKindLetter, c.written ? 'H' : 'E');
         if (c.written) {
             EXPECT_TRUE(onScreen(s.console, " Creating VCM History File: C12345.HIS"));
@@ -318,6 +317,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_EQ(readFileBytes("C12345.HIS"), previous);
     EXPECT_EQ(allEntries(), std::vector<std::string>{"C12345.HIS"});
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.HIS"));
+    EXPECT_TRUE(onScreen(ps.console, "               File too large"));   // the reason follows
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
 

@@ -26,7 +26,7 @@ TEST(CommandLine, DefaultsAndActions) {
     EXPECT_EQ(parseCommandLine({"--simulate"}).options.simOptions.kind, 3);
     EXPECT_TRUE(parseCommandLine({"--simulate"}).options.simOptions.paced);
     EXPECT_FALSE(parseCommandLine({"--simulate", "--sim-no-pacing"}).options.simOptions.paced);
-    EXPECT_EQ(parseCommandLine({"--sim-fault", "bad-crc"}).options.simOptions.fault, SimFault::BadCrc);
+    EXPECT_EQ(parseCommandLine({"--simulate", "--sim-fault", "bad-crc"}).options.simOptions.fault, SimFault::BadCrc);
     EXPECT_EQ(parseCommandLine({"--help"}).action, CommandAction::ShowHelp);
     EXPECT_EQ(parseCommandLine({"--version"}).action, CommandAction::ShowVersion);
     EXPECT_EQ(parseCommandLine({"--list-ports"}).action, CommandAction::ListPorts);
@@ -40,6 +40,9 @@ TEST(CommandLine, BadOptionsAreUsageErrors) {
         EXPECT_FALSE(cl.error.empty()) << bad;
     }
     EXPECT_EQ(parseCommandLine({"--com1"}).action, CommandAction::UsageError);
+    // Simulator settings without the simulator would be ignored without a word.
+    EXPECT_EQ(parseCommandLine({"--sim-fault", "stall"}).action, CommandAction::UsageError);
+    EXPECT_EQ(parseCommandLine({"--sim-no-pacing"}).action, CommandAction::UsageError);
 }
 
 TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {

@@ -268,3 +268,24 @@ TEST_F(PrintFixture, NoPrintoutFileWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrintFixture, APrintoutIsOnDiskAsSoonAsItIsMade) {
+    viewed("C777.ERR", ErrorHeaderLines + errorRecords(3), 'E');
+    printDownloadFile(ps, "C777.ERR");
+    const std::string onDisk = readFileBytes("PRINTOUT.TXT");   // the stream is still open
+    EXPECT_EQ(onDisk, printout());
+    EXPECT_EQ(onDisk.back(), '\f');
+}
+
+TEST_F(PrintFixture, AFailedPrintoutWriteIsTold) {
+    viewed("C777.ERR", ErrorHeaderLines + errorRecords(3), 'E');
+    {
+        FileSizeLimit limit(100);
+        printDownloadFile(ps, "C777.ERR");
+    }
+    EXPECT_EQ(screenRow(ps.console, 25).substr(0, 53), " PRINTOUT.TXT could not be written: is the disk full?");
+}
+
+}  // namespace

@@ -36,6 +36,82 @@ void printRest(Console& c, const std::string& text, std::size_t from) {
     if (from < text.size()) printText(c, "%s", text.c_str() + from);
 }
 
+// The path being edited: its text, the cursor position in it and the typing mode.
+struct PathEdit {
+    std::string text;
+    int p = 0;
+    bool overwriteMode = false;
+    int n() const { return static_cast<int>(text.size()); }
+};
+
+// Shows the text from `from` on and puts the cursor back where it was.
+void reprintFrom(Console& c, const std::string& text, std::size_t from) {
+    WindowSave at;
+    saveWindow(c, at);
+    printRest(c, text, from);
+    restoreWindow(c, at);
+}
+
+void deleteBeforeCursor(Console& c, PathEdit& e) {
+    if (e.p <= 0) return;
+    putCharShow(c, KeyBackspace);
+    clearTail(c, e.n() - e.p + 1);
+    reprintFrom(c, e.text, static_cast<std::size_t>(e.p));
+    e.text.erase(static_cast<std::size_t>(e.p - 1), 1);
+    --e.p;
+}
+
+void deleteAtCursor(Console& c, PathEdit& e) {
+    if (e.p >= e.n()) return;
+    clearTail(c, e.n() - e.p);
+    reprintFrom(c, e.text, static_cast<std::size_t>(e.p + 1));
+    e.text.erase(static_cast<std::size_t>(e.p), 1);
+}
+
+// Typing with overwrite off drops everything after the cursor; with it on the character
+// replaces the one at the cursor.
+void typeAtCursor(Console& c, PathEdit& e, int key) {
+    if (!e.overwriteMode) {
+        clearTail(c, e.n() - e.p);
+        putCharShow(c, key);
+        e.text.resize(static_cast<std::size_t>(e.p));
+        e.text.push_back(static_cast<char>(key));
+    } else {
+        putCharShow(c, key);
+        if (e.p < e.n()) e.text[static_cast<std::size_t>(e.p)] = static_cast<char>(key);
+        else e.text.push_back(static_cast<char>(key));
+    }
+    ++e.p;
+}
+
+// The cursor keys, Insert and Delete. Right stops on the last character: the end is
+// reached only by End or by typing.
+void applyPathKey(Console& c, PathEdit& e, int second) {
+    switch (second) {
+    case CodeHome: case CodePageUp:
+        if (e.p > 0) { moveCursorBy(c, -e.p); e.p = 0; }
+        break;
+    case CodeUp: case CodeLeft:
+        if (e.p > 0) { moveCursorBy(c, -1); --e.p; }
+        break;
+    case CodeRight: case CodeDown:
+        if (e.p + 1 < e.n()) { moveCursorBy(c, 1); ++e.p; }
+        break;
+    case CodeEnd: case CodePageDown:
+        moveCursorBy(c, e.n() - e.p);
+        e.p = e.n();
+        break;
+    case CodeInsert:
+        e.overwriteMode = !e.overwriteMode;
+        break;
+    case CodeDelete:
+        deleteAtCursor(c, e);
+        break;
+    default:
+        break;
+    }
+}
+
 }  // namespace
 
 int editLine(Console& c, std::string& buffer, int size, int mode) {
@@ -75,70 +151,17 @@ int editLine(Console& c, std::string& buffer, int size, int mode) {
 }
 
 int editPath(Console& c, std::string& buffer, int maxLength, int mode) {
-    std::string text = buffer;
-    printText(c, " %s", text.c_str());
-    int p = static_cast<int>(text.size());
-    bool overwriteMode = false;
+    PathEdit edit{buffer, static_cast<int>(buffer.size()), false};
+    printText(c, " %s", edit.text.c_str());
     int key = upperKey(readKey(c));
-    while (!(p >= maxLength || key == KeyEnter || key == KeyEsc || key == -1)) {
-        int n = static_cast<int>(text.size());
+    while (!(edit.p >= maxLength || key == KeyEnter || key == KeyEsc || key == -1)) {
         if (key == KeyBackspace) {
-            if (p > 0) {
-                putCharShow(c, KeyBackspace);
-                clearTail(c, n - p + 1);
-                WindowSave at;
-                saveWindow(c, at);
-                printRest(c, text, static_cast<std::size_t>(p));
-                restoreWindow(c, at);
-                text.erase(static_cast<std::size_t>(p - 1), 1);
-                --p;
-            }
+            deleteBeforeCursor(c, edit);
         } else if (!isLead(key)) {
-            if (!overwriteMode) {
-                clearTail(c, n - p);
-                putCharShow(c, key);
-                text.resize(static_cast<std::size_t>(p));
-                text.push_back(static_cast<char>(key));
-            } else {
-                putCharShow(c, key);
-                if (p < n) text[static_cast<std::size_t>(p)] = static_cast<char>(key);
-                else text.push_back(static_cast<char>(key));
-            }
-            ++p;
+            typeAtCursor(c, edit, key);
         } else {
             int second = upperKey(readKey(c));
-            if (mode == EditorEndsOnExtendedKey) {
-                switch (second) {
-                case CodeHome: case CodePageUp:
-                    if (p > 0) { moveCursorBy(c, -p); p = 0; }
-                    break;
-                case CodeUp: case CodeLeft:
-                    if (p > 0) { moveCursorBy(c, -1); --p; }
-                    break;
-                case CodeRight: case CodeDown:
-                    if (p + 1 < n) { moveCursorBy(c, 1); ++p; }
-                    break;
-                case CodeEnd: case CodePageDown:
-                    moveCursorBy(c, n - p);
-                    p = n;
-                    break;
-                case CodeInsert:
-                    overwriteMode = !overwriteMode;
-                    break;
-                case CodeDelete:
-                    if (p < n) {
-                        clearTail(c, n - p);
-                        WindowSave at;
-                        saveWindow(c, at);
-                        printRest(c, text, static_cast<std::size_t>(p + 1));
-                        text.erase(static_cast<std::size_t>(p), 1);
-                        restoreWindow(c, at);
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
+            if (mode == EditorEndsOnExtendedKey) applyPathKey(c, edit, second);
         }
         key = upperKey(readKey(c));
     }
@@ -146,6 +169,6 @@ int editPath(Console& c, std::string& buffer, int maxLength, int mode) {
         buffer.assign(1, static_cast<char>(KeyEsc));
         return 1;
     }
-    buffer = text.substr(0, static_cast<std::size_t>(p));
-    return p;
+    buffer = edit.text.substr(0, static_cast<std::size_t>(edit.p));
+    return edit.p;
 }

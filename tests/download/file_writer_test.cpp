@@ -12,6 +12,7 @@
 #include "download/record_layout.h"
 #include "platform/folder_ops.h"
 #include "shell/screen_frame.h"
+#include "tests/download/worked_images.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,15 +33,6 @@ const std::string ExpectedHis =
 constexpr double Kind2Flame = 74565.0 / 1800.0, Kind2Total = 144470.0 / 1800.0;
 constexpr double HisFlame = 344865.0 / 36000.0, HisTotal = 660020.0 / 36000.0;
 
-void putLittle(std::uint8_t* at, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void putRecord(ProgramState& ps, int slot, std::initializer_list<int> bytes) {
-    int i = 0;
-    for (int b : bytes) ps.RecordBlock[slot * Kind2RecordBytes + i++] = static_cast<std::uint8_t>(b);
-}
-
 void setDialogue(ProgramState& ps) {
     ps.ownerName = "OWNER";
     ps.downloadDate = "03/07/08";
@@ -59,10 +51,7 @@ void setDialogue(ProgramState& ps) {
 void setKind2(ProgramState& ps, bool oldError) {
     setDialogue(ps);
     ps.moduleKind = 2;
-    const std::uint32_t words[] = {0x1102, 0x3456, 0x0001, 0x2345, 1234, 3};
-    for (int i = 0; i < 6; ++i) ps.WordBlock[56 + i] = words[i];
-    const std::uint8_t header[] = {150, 128, 190, 192};
-    std::memcpy(ps.HeaderBlock, header, 4);
+    setKind2SummaryExample(ps);
     putRecord(ps, 0, {0x31, 0x00, 0x12, 0x34, 0x57, 0x80, 0xA4, 0xC0});
     putRecord(ps, 99, {0x21, 0x00, 0x00, 0x01, 0, 0, 0, 0});
     putRecord(ps, 100, {0x08, 0x00, 0x00, 0x02, 10, 128, 164, 192});
@@ -73,18 +62,9 @@ void setKind2(ProgramState& ps, bool oldError) {
 void setKind3(ProgramState& ps) {
     setDialogue(ps);
     ps.moduleKind = 3;
+    setHistorySummaryExample(ps);
     std::uint8_t* h = ps.HistoryBlock;
-    putLittle(h + HistoryCountAt, 123456, 3);
-    putLittle(h + HistoryCyclesAt, 321, 2);
-    putLittle(h + HistoryFlameAt, 344865, 4);
-    putLittle(h + HistoryTotalAt, 660020, 4);
-    putLittle(h + HistoryPowerAt, 74565, 4);
     putLittle(h + HistoryNextAt, 2, 2);
-    const std::uint8_t header[] = {150, 120, 140, 192};
-    std::memcpy(ps.HeaderBlock, header, 4);
-    ps.typeCode = 3;
-    ps.firmwareVersion = 258;
-    ps.modelBits = 0x2C;
     const std::uint8_t newest[16] = {101, 107, 0x45, 0x23, 0x01, 0x00, 0x21, 0x43, 0x05, 0x00, 150, 120, 140, 192, 190, 3};
     std::memcpy(h + 16 * 1, newest, 16);
     const std::uint8_t oldest[16] = {102, 110, 0xA0, 0x8C, 0x00, 0x00, 0x40, 0x19, 0x01, 0x00, 0, 76, 255, 0, 255, 0};

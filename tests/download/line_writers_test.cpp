@@ -8,6 +8,7 @@
 
 #include "download/line_writers.h"
 #include "download/record_layout.h"
+#include "tests/download/worked_images.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -22,36 +23,12 @@ std::string bytesWritten(const std::function<void(TextWriter&)>& write) {
     return readFileBytes("LINES");
 }
 
-void putRecord(ProgramState& ps, int slot, std::initializer_list<int> bytes) {
-    int i = 0;
-    for (int b : bytes) ps.RecordBlock[slot * Kind2RecordBytes + i++] = static_cast<std::uint8_t>(b);
-}
-
-void putLittle(std::uint8_t* at, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 void setKind2Example(ProgramState& ps, int coolantMode) {
-    const std::uint32_t words[] = {0x1102, 0x3456, 0x0001, 0x2345, 1234, 3};
-    for (int i = 0; i < 6; ++i) ps.WordBlock[56 + i] = words[i];
-    const std::uint8_t header[] = {150, 128, 190, 192};
-    std::memcpy(ps.HeaderBlock, header, 4);
+    setKind2SummaryExample(ps);
     ps.coolantMode = coolantMode;
 }
 
-void setHistoryExample(ProgramState& ps) {
-    std::uint8_t* h = ps.HistoryBlock;
-    putLittle(h + HistoryCountAt, 123456, 3);
-    putLittle(h + HistoryCyclesAt, 321, 2);
-    putLittle(h + HistoryFlameAt, 344865, 4);
-    putLittle(h + HistoryTotalAt, 660020, 4);
-    putLittle(h + HistoryPowerAt, 74565, 4);
-    const std::uint8_t header[] = {150, 120, 140, 192};
-    std::memcpy(ps.HeaderBlock, header, 4);
-    ps.typeCode = 3;
-    ps.firmwareVersion = 258;
-    ps.modelBits = 0x2C;
-}
+void setHistoryExample(ProgramState& ps) { setHistorySummaryExample(ps); }
 
 TEST(LineWriters, Kind2SummaryLineWorkedExampleInBothCoolantModes) {
     struct Case {

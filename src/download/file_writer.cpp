@@ -70,21 +70,26 @@ bool overrideInterruptedNotice(ProgramState& ps) {
     return key == ExtendedLeadZero && second == CodeAltJ;
 }
 
-void writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
+// What became of one download file: it landed, the user chose not to write it (Esc in
+// the existing-file dialogue), or the system refused it (a full disk, no right to write).
+enum class FileOutcome { Landed, Declined, Failed };
+
+FileOutcome writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
     ps.downloadFileName = ps.moduleSerial.str() + kind.extension;
     printText(ps.console, kind.message, ps.downloadFileName.c_str());
     DownloadFileTarget target;
-    if (!openDownloadFile(ps, target)) return;
+    if (!openDownloadFile(ps, target)) return target.writer.lastErrno != 0 ? FileOutcome::Failed : FileOutcome::Declined;
     writeFileHeader(ps, target.writer);
     SummaryHours hours = kind.writeSummary(ps, target.writer);
     kind.writeRecords(ps, target.writer);
-    if (!commitDownloadFile(ps, target)) return;
+    if (!commitDownloadFile(ps, target)) return FileOutcome::Failed;
     // Hours already in the fleet (a file replaced) and hours of files that did not land
     // are not counted.
     if (kind.addsHours && !ps.replacedExisting) {
         ps.fleetFlameHours += hours.flameHours;
         ps.fleetTotalHours += hours.totalHours;
     }
+    return FileOutcome::Landed;
 }
 
 }  // namespace
@@ -97,6 +102,7 @@ void writeDownloadFiles(ProgramState& ps) {
     if (!ps.linkUp) {
         // The link was lost (even when Alt+J overrode the notice): nothing can be written,
         // and the download ends as an aborted one, without offering a file to view.
+        if (!ps.abortRequested) printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
         ps.abortRequested = true;
         return;
     }
@@ -108,8 +114,20 @@ void writeDownloadFiles(ProgramState& ps) {
         printText(ps.console, "\r\n *** WARNING *** VCM records not usable: no download file written\r\n");
         return;
     }
-    for (const DownloadFileKind* kind : plan.files) writeOneFile(ps, *kind);
+    int landed = 0, failed = 0;
+    for (const DownloadFileKind* kind : plan.files) {
+        FileOutcome outcome = writeOneFile(ps, *kind);
+        landed += outcome == FileOutcome::Landed;
+        failed += outcome == FileOutcome::Failed;
+    }
     ps.fileKindLetter = plan.kindLetter;
     ps.lastFileName = ps.moduleSerial.view();
+    if (landed == 0 && failed > 0) {
+        // Nothing of this download is on disk: an index entry would describe files that
+        // hold another download, and there is no new file to view.
+        printText(ps.console, "               Nothing of this download was saved: free some space or choose another folder\r\n");
+        ps.abortRequested = true;
+        return;
+    }
     addToIndex(ps);
 }

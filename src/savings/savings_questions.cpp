@@ -10,6 +10,7 @@
 #include "savings/heater_models.h"
 #include "savings/savings_result.h"
 #include "shell/screen_frame.h"
+#include "viewer/printout.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ void askPrintout(ProgramState& ps) {
     restoreWindow(ps.console, at);
     printSavings(ps);
     pauseMillis(ps.console, PrintPauseMs);
+    tellPrintoutFailure(ps);
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ void askPrintFile(ProgramState& ps) {
         showStatus(c, PrintingStatus, StatusNotice);
         printDownloadFile(ps, ps.currentFileName.str());
         showStatus(c, StatusDefaultHelp, StatusInfo);
+        tellPrintoutFailure(ps);
     }
     setWindow(c, 1, 10, 80, 24);
     setTextColor(c, White);
@@ -113,7 +114,11 @@ void printDownloadFile(ProgramState& ps, const std::string& fileName) {
 }
 
 void finishPrintout(ProgramState& ps) {
-    if (!writerIsOpen(ps.printoutStream) || flushWriter(ps.printoutStream)) return;
+    if (writerIsOpen(ps.printoutStream)) flushWriter(ps.printoutStream);
+}
+
+void tellPrintoutFailure(ProgramState& ps) {
+    if (!writerIsOpen(ps.printoutStream) || !ps.printoutStream.failed) return;
     WindowSave at;
     saveWindow(ps.console, at);
     showStatus(ps.console, "PRINTOUT.TXT could not be written: is the disk full?", StatusAlert);

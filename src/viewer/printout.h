@@ -10,9 +10,10 @@ void printDownloadFile(ProgramState& ps, const std::string& fileName);
 // Header lines shared with the savings printout: the program line through the blank
 // line after the download date (the column headings are not part of it).
 void printHeaderBlock(ProgramState& ps);
-// After a printout: its bytes go to the file at once; a failed write is told on the
-// status line (PRINTOUT.TXT is kept open for the run).
+// After a printout: its bytes go to the file at once (PRINTOUT.TXT stays open for the run).
 void finishPrintout(ProgramState& ps);
+// When a write to PRINTOUT.TXT has failed: an alert on the status line, left standing.
+void tellPrintoutFailure(ProgramState& ps);
 
 // The header block, the three heading lines of the layout and a blank line.
 void printPageHeader(ProgramState& ps);

@@ -300,8 +300,13 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_TRUE(onScreen(ps.console, "               File too large"));   // the reason follows
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    // Nothing of the download landed: no index entry, and no file to offer for viewing.
+    EXPECT_TRUE(onScreen(ps.console, "Nothing of this download was saved"));
+    EXPECT_TRUE(ps.indexTable.empty());
+    EXPECT_TRUE(ps.abortRequested);
 
     // The same download on a new module: nothing lands, nothing counts.
+    ps.abortRequested = false;
     ps.moduleSerial = "C777";
     {
         FileSizeLimit limit(4096);

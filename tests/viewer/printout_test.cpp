@@ -279,13 +279,15 @@ TEST_F(PrintFixture, APrintoutIsOnDiskAsSoonAsItIsMade) {
     EXPECT_EQ(onDisk.back(), '\f');
 }
 
-TEST_F(PrintFixture, AFailedPrintoutWriteIsTold) {
+TEST_F(PrintFixture, AFailedPrintoutWriteIsToldAndStaysOnTheStatusLine) {
     viewed("C777.ERR", ErrorHeaderLines + errorRecords(3), 'E');
+    typeText(rig->terminal, "y");
     {
         FileSizeLimit limit(100);
-        printDownloadFile(ps, "C777.ERR");
+        askPrintFile(ps);
     }
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 53), " PRINTOUT.TXT could not be written: is the disk full?");
+    EXPECT_EQ(rig->terminal.bells, 1);
 }
 
 }  // namespace

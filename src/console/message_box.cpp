@@ -37,9 +37,10 @@ std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
             break;
         }
         std::size_t cut = rest.rfind(' ', width);
-        if (cut == std::string::npos || cut == 0) cut = width;
+        bool atBlank = cut != std::string::npos && cut != 0;
+        if (!atBlank) cut = width;
         rows.push_back(rest.substr(0, cut));
-        rest = rest.substr(cut == width ? cut : cut + 1);
+        rest = rest.substr(atBlank ? cut + 1 : cut);   // the blank at the break is not shown
     }
     return rows;
 }

@@ -61,6 +61,18 @@ void establishConnection(ProgramState& ps) {
     if (ps.linkUp && !ps.abortRequested) printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.baudIndex));
 }
 
+namespace {
+
+// A key during the wait: Esc aborts (asking first while the module may still answer);
+// any other key is dropped.
+void takeWaitKey(ProgramState& ps) {
+    if (readKey(ps.console) != KeyEsc) return;
+    ps.abortRequested = true;
+    if (!ps.linkFailed) confirmAbortDownload(ps);
+}
+
+}  // namespace
+
 void waitForAck(ProgramState& ps, std::uint8_t pollByte) {
     ps.linkFailed = false;
     ps.linkUp = false;
@@ -75,10 +87,10 @@ void waitForAck(ProgramState& ps, std::uint8_t pollByte) {
             if (turns == 0 && !ps.linkUp) reportNoAnswer(ps);
         }
         if (keyAvailable(ps.console)) {
-            if (readKey(ps.console) == KeyEsc) {
-                ps.abortRequested = true;
-                if (!ps.linkFailed) confirmAbortDownload(ps);
-            }
+            takeWaitKey(ps);
+            // After the failure only Esc matters: keys typed ahead go together, so a burst
+            // of them cannot hold Esc back by half a second each.
+            while (ps.linkFailed && !ps.abortRequested && keyAvailable(ps.console)) takeWaitKey(ps);
         } else {
             idleTurn(ps);
         }

@@ -35,7 +35,7 @@ void reportDeviceFailure(ProgramState& ps, const char* caption, const char* form
     std::snprintf(text, sizeof text, format, ps.port.device.lastErrno);
     // The system's own words follow the error number, and what to do.
     std::string message = std::string(text) + " (" + std::strerror(ps.port.device.lastErrno) + ")." +
-                          " Check the serial cable and the adapter; the port stays silent until it is chosen again.";
+                          " Check the serial cable and the adapter; the port stays silent until the next download opens it again.";
     showMessageBox(ps.console, caption, message);
 }
 
@@ -135,6 +135,16 @@ void flushInput(ProgramState& ps) {
     ps.receiveLength = 0;
 }
 
+namespace {
+
+void reopenPort(ProgramState& ps, int number) {
+    closePort(ps);
+    ps.comPort = number;
+    openPort(ps, number == 2 ? "COM2" : "COM1");
+}
+
+}  // namespace
+
 void askComPort(ProgramState& ps) {
     Console& c = ps.console;
     while (!ps.abortRequested) {
@@ -149,12 +159,18 @@ void askComPort(ProgramState& ps) {
             confirmAbortDownload(ps);
             break;
         }
-        if (key == KeyEnter || key == KeyLineFeed) break;
+        if (key == KeyEnter || key == KeyLineFeed) {
+            // The port is kept; a device that failed or could not be opened is tried
+            // again, so an adapter plugged in (again) since then works without a restart.
+            if (!portUsable(ps)) reopenPort(ps, ps.comPort);
+            break;
+        }
         if (key == '1' || key == '2') {
+            // The old port's waiting input goes with it; a failure of the old device found
+            // only now needs no report of its own.
+            ps.port.failureReported = true;
             flushInput(ps);
-            closePort(ps);
-            ps.comPort = key - '0';
-            openPort(ps, ps.comPort == 2 ? "COM2" : "COM1");
+            reopenPort(ps, key - '0');
             ps.configChanged = true;
             break;
         }

@@ -155,3 +155,20 @@ TEST(BreakConnection, PollsWithEscUnlessAborted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WaitForAckAfterFailure, KeysTypedAheadDoNotHoldEscBack) {
+    auto rig = rigWithModule(3, SimFault::Silent);
+    ProgramState& ps = rig->ps();
+    const std::int64_t typedAt = 2000 * Millis;   // well after the 800-turn failure
+    for (int i = 0; i < 40; ++i) pressKey(rig->terminal, charKey('x'), typedAt);
+    pressKey(rig->terminal, charKey('\x1b'), typedAt);
+    waitForAck(ps, WireEnq);
+    EXPECT_TRUE(ps.linkFailed);
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_TRUE(rig->terminal.script.empty());
+    EXPECT_LT(ps.clock.virtualMicros, typedAt + 1000 * Millis);   // one 500 ms turn, not forty
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // that cannot be opened or fail while in use.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -177,6 +179,41 @@ TEST(PortFailures, DeviceGoneMidUseIsReportedOnce) {
     EXPECT_FALSE(openPort(ps, "COM1"));
     EXPECT_TRUE(rig->terminal.script.empty());
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AskComPort, EnterTriesAFailedDeviceAgain) {
+    TempFolder folder;
+    auto first = std::make_unique<PtyPair>();
+    PtyPair second;
+    ASSERT_FALSE(first->slavePath.empty());
+    ASSERT_FALSE(second.slavePath.empty());
+    ASSERT_EQ(symlink(first->slavePath.c_str(), "adapter"), 0);
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.options.simulate = false;
+    ps.options.com1Path = folder.path + "/adapter";
+    ASSERT_TRUE(openPort(ps, "COM1"));
+    first.reset();                      // the adapter is pulled out
+    typeText(rig->terminal, "\r");      // dismisses the one ComRead box
+    EXPECT_FALSE(byteWaiting(ps));
+    ASSERT_EQ(unlink("adapter"), 0);    // and plugged in again: a new device behind the name
+    ASSERT_EQ(symlink(second.slavePath.c_str(), "adapter"), 0);
+    typeText(rig->terminal, "\r");      // Enter keeps COM1
+    askComPort(ps);
+    EXPECT_EQ(ps.comPort, 1);
+    EXPECT_TRUE(ps.port.isOpen);
+    sendByte(ps, WireEnq);
+    pollfd arrival{second.master, POLLIN, 0};
+    ASSERT_EQ(poll(&arrival, 1, 2000), 1);   // never block the test on a byte that is not sent
+    char got = 0;
+    EXPECT_EQ(read(second.master, &got, 1), 1);
+    EXPECT_EQ(got, WireEnq);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+    closePort(ps);
 }
 
 }  // namespace

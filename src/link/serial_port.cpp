@@ -76,7 +76,6 @@ bool openPort(ProgramState& ps, const char* name) {
     port.isOpen = false;
     port.lookAheadValid = false;
     port.failureReported = false;
-    port.openFailureReported = false;
     if (ps.options.simulate) {
         if (!ps.simulatedModule) {
             ps.simulatedModule = std::make_unique<SimModule>();
@@ -90,7 +89,6 @@ bool openPort(ProgramState& ps, const char* name) {
         port.isOpen = true;
         return true;
     }
-    port.openFailureReported = true;
     showMessageBox(ps.console, "ComOpen", describeOpenFailure(port.device));
     return false;
 }

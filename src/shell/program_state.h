@@ -36,7 +36,6 @@ struct SerialPort {
     bool isOpen = false;              // the last openPort succeeded
     std::uint8_t lookAheadByte = 0;
     bool lookAheadValid = false;
-    bool openFailureReported = false; // a failed open is reported once, then the port is silent
     bool failureReported = false;     // a device that failed mid-use is reported once
 };
 

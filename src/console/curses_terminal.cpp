@@ -279,17 +279,10 @@ int nextWaitMs(const CursesTerminal& t, std::int64_t deadline, bool limited) {
     return wait;
 }
 
-KeyEvent escEvent() {
-    KeyEvent e;
-    e.scanCode = 0x01;
-    e.character = 27;
-    return e;
-}
-
 int readEvent(void* context, KeyEvent& event, int timeoutMs) {
     CursesTerminal& t = terminalOf(context);
     if (t.inputClosed) {
-        event = escEvent();
+        event = escKeyEvent();
         return 1;
     }
     bool limited = timeoutMs >= 0;
@@ -305,7 +298,7 @@ int readEvent(void* context, KeyEvent& event, int timeoutMs) {
                       (ready > 0 && (input.revents & (POLLIN | POLLHUP)) && pumpInput(t) == 0);
         if (closed) {
             t.inputClosed = true;
-            event = escEvent();
+            event = escKeyEvent();
             return 1;
         }
     }

@@ -167,8 +167,6 @@ void addFixedSequences(std::vector<KeySequence>& table) {
     }
 }
 
-KeyEvent escKey() { return keyOf(ScanEsc, false, CharEsc); }
-
 // A character as typed: its key on the US layout, or no key for characters beyond ASCII.
 KeyEvent characterKey(std::uint8_t character) {
     KeyEvent e = keyOf(0, false, character);
@@ -191,7 +189,7 @@ KeyEvent controlKey(std::uint8_t byte) {
     case CharTab: return keyOf(ScanTab, false, CharTab);
     case CharLineFeed: e = keyOf(ScanEnter, false, CharLineFeed); e.ctrl = true; return e;
     case CharEnter: return keyOf(ScanEnter, false, CharEnter);
-    case CharEsc: return escKey();
+    case CharEsc: return escKeyEvent();
     case 28: e = keyOf(ScanBackslash, false, byte); break;
     case 29: e = keyOf(ScanRightBracket, false, byte); break;
     case 30: e = keyOf(ScanSix, false, byte); break;
@@ -308,7 +306,7 @@ Step escapeBeforeEscape(const KeyParser& p, std::string_view buf, bool final) {
         e.alt = true;
         return eventStep(length + 1, e);
     }
-    return eventStep(1, escKey());
+    return eventStep(1, escKeyEvent());
 }
 
 Step decodeEscape(const KeyParser& p, std::string_view buf, bool final) {
@@ -320,7 +318,7 @@ Step decodeEscape(const KeyParser& p, std::string_view buf, bool final) {
         if (!final) return waitStep();
         if (length > 0) return eventStep(length, e);
     }
-    if (buf.size() == 1) return final ? eventStep(1, escKey()) : waitStep();
+    if (buf.size() == 1) return final ? eventStep(1, escKeyEvent()) : waitStep();
     if (buf[1] == EscByte) return escapeBeforeEscape(p, buf, final);
     if (buf[1] == '[' || buf[1] == 'O') return unknownControlSequence(p, buf, final);
     // ESC before a plain key: that key with Alt.

@@ -11,8 +11,6 @@ constexpr std::int64_t ExhaustedScriptGraceMicros = 600LL * 1000000;
 
 std::int64_t nowOf(const MemoryTerminal& t) { return t.clock ? clockMicros(*t.clock) : 0; }
 
-KeyEvent inventedEsc() { return charKey('\x1b'); }
-
 void present(void* context, const Console&) { ++static_cast<MemoryTerminal*>(context)->presents; }
 
 bool frontIsDue(const MemoryTerminal& t) { return !t.script.empty() && t.script.front().notBeforeMicros <= nowOf(t); }
@@ -25,7 +23,7 @@ int readEvent(void* context, KeyEvent& event, int timeoutMs) {
             return 0;
         }
         ++t.readsPastEnd;
-        event = inventedEsc();
+        event = escKeyEvent();
         return 1;
     }
     if (!frontIsDue(t)) {
@@ -48,7 +46,7 @@ bool eventWaiting(void* context) {
     if (t.script.empty() && t.exhaustedSinceMicros >= 0 &&
         nowOf(t) - t.exhaustedSinceMicros > ExhaustedScriptGraceMicros) {
         ++t.readsPastEnd;
-        t.script.push_back(ScriptedKey{inventedEsc(), 0});
+        t.script.push_back(ScriptedKey{escKeyEvent(), 0});
         return true;
     }
     return false;

@@ -16,6 +16,15 @@ struct KeyEvent {
     std::uint8_t character = 0;    // the character the key produces, 0 for none
 };
 
+// The Esc key as the keyboard reports it. A backend delivers it on its own when a lone
+// ESC byte times out, when its input has closed, or when a test script has run out.
+inline KeyEvent escKeyEvent() {
+    KeyEvent e;
+    e.scanCode = 0x01;
+    e.character = 27;
+    return e;
+}
+
 struct TerminalBackend {
     void* context = nullptr;
     // Show the cells that changed and place the visible cursor.

@@ -28,7 +28,6 @@ void setKind2Example(ProgramState& ps, int coolantMode) {
     ps.coolantMode = coolantMode;
 }
 
-void setHistoryExample(ProgramState& ps) { setHistorySummaryExample(ps); }
 
 TEST(LineWriters, Kind2SummaryLineWorkedExampleInBothCoolantModes) {
     struct Case {
@@ -85,7 +84,7 @@ TEST(LineWriters, Kind2RecordLinesNewestFirstInEachRing) {
 
 TEST(LineWriters, HistorySummaryAndRecordLinesWorkedExamples) {
     auto ps = std::make_unique<ProgramState>();
-    setHistoryExample(*ps);
+    setHistorySummaryExample(*ps);
     ps->coolantMode = 4;   // history files never use the alternate formula
     SummaryHours hours;
     EXPECT_EQ(bytesWritten([&](TextWriter& out) { hours = writeHistorySummary(*ps, out); }),

@@ -9,6 +9,7 @@
 #include "link/wire_bytes.h"
 #include "shell/prompts.h"
 #include "shell/screen_frame.h"
+#include "sim/trace_format.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ long baudOf(int index) {
 }
 
 void reportNoAnswer(ProgramState& ps) {
+    traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA): no ACK or NAK in 800 turns");
     ps.linkFailed = true;
     printText(ps.console, "\r\n\r\n *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)");
     printText(ps.console, "\r\n               Please check your serial cable connection");
@@ -42,7 +44,10 @@ void waitForQuietLine(ProgramState& ps) {
         flushInput(ps);
         putCharShow(ps.console, '.');
         pauseMillis(ps.console, BusyPauseMs);
-        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) ps.abortRequested = true;
+        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) {
+            traceEvent(ps.trace, TraceKey, "Esc (busy wait aborted)");
+            ps.abortRequested = true;
+        }
     }
 }
 
@@ -68,7 +73,12 @@ namespace {
 void takeWaitKey(ProgramState& ps) {
     if (readKey(ps.console) != KeyEsc) return;
     ps.abortRequested = true;
-    if (!ps.linkFailed) confirmAbortDownload(ps);
+    if (ps.linkFailed) {
+        traceEvent(ps.trace, TraceKey, "Esc (after the failure)");
+        return;
+    }
+    confirmAbortDownload(ps);
+    traceEvent(ps.trace, TraceKey, ps.abortRequested ? "Esc (abort confirmed)" : "Esc (abort declined)");
 }
 
 }  // namespace
@@ -126,6 +136,7 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
             return true;
         }
         if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) {
+            traceEvent(ps.trace, TraceKey, "Esc (waiting for the reply)");
             // The module may be about to stream a block nobody reads: stop it.
             if (command != WireSyn) sendByte(ps, WireSyn);
             ps.abortRequested = true;

@@ -18,12 +18,32 @@
 #include <unistd.h>
 
 #include "platform/tty_restore.h"
+#include "sim/trace_format.h"
 
 namespace {
 
 // A live device at 1200 baud takes a byte every 8.3 ms; one that accepts nothing for
 // this long has stopped draining and will not start again.
 constexpr int WriteStallLimitMillis = 3000;
+
+void traceDevice(const SerialDevice& d, const char* word, const std::string& details) {
+    if (d.trace != nullptr) traceEvent(*d.trace, word, details);
+}
+
+std::string errnoText(int err) { return "errno " + std::to_string(err) + " (" + std::strerror(err) + ")"; }
+
+// A fresh record for the next open, with the trace it had.
+void resetDevice(SerialDevice& d) {
+    TraceLog* trace = d.trace;
+    d = SerialDevice{};
+    d.trace = trace;
+}
+
+void setIoError(SerialDevice& d, int err) {
+    d.lastError = DeviceError::Io;
+    d.lastErrno = err;
+    traceDevice(d, TraceIoError, traceWord(d.path) + " " + errnoText(err));
+}
 
 DeviceError errorForOpen(int err) {
     switch (err) {
@@ -45,10 +65,12 @@ bool failOpen(SerialDevice& d, DeviceError error, int err) {
     d.kind = DeviceKind::Closed;
     d.lastError = error;
     d.lastErrno = err;
+    traceDevice(d, TraceOpenFailed, traceWord(d.path) + " " + errnoText(err));
     return false;
 }
 
 void markGone(SerialDevice& d, int err) {
+    if (!d.gone) traceDevice(d, TraceGone, traceWord(d.path) + " " + errnoText(err));
     d.gone = true;
     d.lastError = DeviceError::Gone;
     d.lastErrno = err;
@@ -72,7 +94,11 @@ termios rawSettings(const termios& previous) {
 int readTermios(SerialDevice& d, std::uint8_t& byte) {
     pollfd p{d.fd, POLLIN, 0};
     int ready = poll(&p, 1, 0);
-    if (ready < 0) return errno == EINTR ? 0 : (d.lastErrno = errno, d.lastError = DeviceError::Io, -1);
+    if (ready < 0) {
+        if (errno == EINTR) return 0;
+        setIoError(d, errno);
+        return -1;
+    }
     if (ready == 0) return 0;
     if (!(p.revents & POLLIN)) {
         markGone(d, EIO);  // hung up or failed, nothing left to read
@@ -86,7 +112,7 @@ int readTermios(SerialDevice& d, std::uint8_t& byte) {
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
     if (goneErrno(errno)) markGone(d, errno);
-    else d.lastError = DeviceError::Io, d.lastErrno = errno;
+    else setIoError(d, errno);
     return -1;
 }
 
@@ -103,12 +129,11 @@ bool writeTermios(SerialDevice& d, const std::uint8_t* bytes, std::size_t count)
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             if (goneErrno(errno)) markGone(d, errno);
-            else d.lastError = DeviceError::Io, d.lastErrno = errno;
+            else setIoError(d, errno);
             return false;
         }
         if (stalledMillis >= WriteStallLimitMillis) {
-            d.lastError = DeviceError::Io;
-            d.lastErrno = ETIMEDOUT;
+            setIoError(d, ETIMEDOUT);
             return false;
         }
         pollfd p{d.fd, POLLOUT, 0};
@@ -172,7 +197,7 @@ std::string groupOf(const std::string& path) {
 
 bool openTermiosDevice(SerialDevice& device, const std::string& path) {
     if (device.kind != DeviceKind::Closed) closeDevice(device);
-    device = SerialDevice{};
+    resetDevice(device);
     device.path = path;
     device.fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device.fd < 0) return failOpen(device, errorForOpen(errno), errno);
@@ -197,19 +222,22 @@ bool openTermiosDevice(SerialDevice& device, const std::string& path) {
     device.settingsSaved = true;
     registerTtyRestore(device.fd, device.savedSettings);
     device.kind = DeviceKind::Termios;
+    traceDevice(device, TraceOpen, traceWord(path) + " 1200 8N1 raw");
     return true;
 }
 
 void openSimulatedDevice(SerialDevice& device, SimModule& sim, Clock& clock) {
     if (device.kind != DeviceKind::Closed) closeDevice(device);
-    device = SerialDevice{};
+    resetDevice(device);
     device.kind = DeviceKind::Simulated;
     device.path = "simulated module";
     device.sim = &sim;
     device.clock = &clock;
+    traceDevice(device, TraceOpen, traceWord(device.path) + " 1200 8N1");
 }
 
 void closeDevice(SerialDevice& device) {
+    if (device.kind != DeviceKind::Closed) traceDevice(device, TraceClose, traceWord(device.path));
     if (device.kind == DeviceKind::Termios && device.fd >= 0) {
         // TCSANOW, not TCSADRAIN: a device that no longer drains must not hold the exit.
         if (device.settingsSaved) tcsetattr(device.fd, TCSANOW, &device.savedSettings);
@@ -224,7 +252,9 @@ void closeDevice(SerialDevice& device) {
     device.clock = nullptr;
 }
 
-int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
+namespace {
+
+int readDevice(SerialDevice& device, std::uint8_t& byte) {
     switch (device.kind) {
     case DeviceKind::Simulated: return simHostRead(*device.sim, clockMicros(*device.clock), byte) ? 1 : 0;
     case DeviceKind::Termios: return readTermios(device, byte);
@@ -234,7 +264,20 @@ int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
     return -1;
 }
 
+}  // namespace
+
+int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
+    int got = readDevice(device, byte);
+    if (device.trace != nullptr) {
+        // A burst ends with the first read that finds nothing: then it goes on disk.
+        if (got == 1) traceReceived(*device.trace, byte);
+        else traceQuietLine(*device.trace);
+    }
+    return got;
+}
+
 bool deviceWrite(SerialDevice& device, const std::uint8_t* bytes, std::size_t count) {
+    if (device.trace != nullptr && device.kind != DeviceKind::Closed) traceSent(*device.trace, bytes, count);
     switch (device.kind) {
     case DeviceKind::Simulated: simHostWrite(*device.sim, bytes, count, clockMicros(*device.clock)); return true;
     case DeviceKind::Termios: return writeTermios(device, bytes, count);

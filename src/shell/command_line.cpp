@@ -1,5 +1,5 @@
 // Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
-// --list-ports,
+// --list-ports, --trace FILE,
 // --help, --version; the first other argument names a download file to view.
 #include "shell/command_line.h"
 
@@ -85,6 +85,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!parseSimulate(arg, result)) return result;
             continue;
         }
+        if (arg.rfind("--trace", 0) == 0 && (arg.size() == 7 || arg[7] == '=')) {
+            if (!takeValue(args, i, "--trace", value, result)) return result;
+            if (value.empty()) {
+                result.action = CommandAction::UsageError;
+                result.error = "--trace needs a file name";
+                return result;
+            }
+            result.options.tracePath = value;
+            continue;
+        }
         if (arg == "--sim-no-pacing") {
             result.options.simOptions.paced = false;
             continue;
@@ -117,7 +127,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 const char* usageText() {
     return "usage: vantolix [--com1 PATH] [--com2 PATH] [--simulate[=2|3|old]] [--sim-fault NAME]\n"
-           "                [--sim-no-pacing] [--list-ports] [--help] [--version] [DOWNLOAD-FILE]\n"
+           "                [--sim-no-pacing] [--trace FILE] [--list-ports] [--help] [--version]\n"
+           "                [DOWNLOAD-FILE]\n"
            "\n"
            "Downloads, views, prints and costs the records of Velthar heater control modules.\n"
            "Start it in the folder that should keep its settings (VANTOLIX.CFG).\n"
@@ -131,6 +142,8 @@ const char* usageText() {
            "                       unplug-after-header, stall, odd-digits, overlong,\n"
            "                       lower-case, noise\n"
            "  --sim-no-pacing      with --simulate: answer at once, not at 120 characters a second\n"
+           "  --trace FILE         append a trace of every exchange with the module to FILE\n"
+           "                       (send it to support; vcm-sim --replay FILE plays it back)\n"
            "  --list-ports         list the serial devices present\n"
            "  --help, --version    this text; the version\n"
            "\n"

@@ -8,6 +8,7 @@
 
 #include "link/serial_port.h"
 #include "link/wire_bytes.h"
+#include "sim/trace_format.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void consoleControlHook(void* context) { onConsoleControl(*static_cast<ProgramSt
 bool onConsoleControl(ProgramState& ps, ConsoleEvent event) {
     switch (event) {
     case ConsoleEvent::CtrlC:
+        traceEvent(ps.trace, TraceKey, "Ctrl+C");
         sendByte(ps, WireCtrlC);
         beep(ps.console);
         return true;

@@ -10,6 +10,7 @@
 #include "shell/console_control.h"
 #include "shell/prompts.h"
 #include "shell/screen_frame.h"
+#include "shell/trace_option.h"
 
 void runDownload(ProgramState& ps) {
     drawBanner(ps.console, false);
@@ -27,6 +28,7 @@ void runDownload(ProgramState& ps) {
         downloadSequence(ps);
         writeDownloadFiles(ps);
         breakConnection(ps);
+        tellTraceFailure(ps);
     }
     if (ps.abortRequested) return;
     askViewNow(ps);

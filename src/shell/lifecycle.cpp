@@ -14,6 +14,7 @@
 #include "shell/download_flow.h"
 #include "shell/prompts.h"
 #include "shell/screen_frame.h"
+#include "shell/trace_option.h"
 #include "viewer/file_selection.h"
 
 namespace {
@@ -58,6 +59,7 @@ void runMainProgram(ProgramState& ps) {
     }
     for (;;) {
         ps.abortRequested = false;
+        tellTraceFailure(ps);
         int key = askDownloadOrView(ps);
         if (key == KeyEsc) {
             ps.quitRequested = true;

@@ -10,6 +10,7 @@
 #include "shell/command_line.h"
 #include "shell/lifecycle.h"
 #include "shell/program_state.h"
+#include "shell/trace_option.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     ps->clock = makeRealClock();
     ps->console.clock = &ps->clock;
     ps->options = commandLine.options;
+    ps->options.arguments = traceArgumentsText(arguments);
     if (ps->options.simulate) {
         ps->simulatedModule = std::make_unique<SimModule>();
         simInit(*ps->simulatedModule, ps->options.simOptions);
@@ -63,9 +65,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantolix: %s\n", error.c_str());
         return ExitAfterRun;
     }
+    startTrace(*ps);
     startUp(*ps);
     runMainProgram(*ps);
     shutDown(*ps);
+    stopTrace(*ps);
     stopCursesTerminal(terminal);
 
     if (ps->configSaveFailed) {

@@ -10,6 +10,7 @@
 #include "index/index_record.h"
 #include "link/decoded_images.h"
 #include "link/serial_device.h"
+#include "link/trace_log.h"
 #include "platform/clock.h"
 #include "platform/fixed_text.h"
 #include "platform/text_file.h"
@@ -28,6 +29,8 @@ struct RunOptions {
     SimOptions simOptions;            // the module put on both ports by --simulate
     std::string startArgument;        // the download file named on the command line, if any
     bool hasStartArgument = false;
+    std::string tracePath;            // --trace FILE: the run's exchanges are traced there
+    std::string arguments;            // the command line as given, for the trace's header
 };
 
 // The serial port in use, over its device.
@@ -44,6 +47,7 @@ struct ProgramState {
     Clock clock;
     RunOptions options;
     std::unique_ptr<SimModule> simulatedModule;   // --simulate and scenario tests
+    TraceLog trace;                   // --trace: the serial device writes to it too
 
     // Lifecycle and main menu
     bool abortRequested = false;

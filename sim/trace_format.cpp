@@ -175,6 +175,10 @@ bool parseTraceBytes(const std::string& tokens, std::vector<std::uint8_t>& bytes
             std::size_t end = tokens.find(' ', at);
             if (end == std::string::npos) end = tokens.size();
             std::string token = tokens.substr(at, end - at);
+            if (token.empty()) {
+                error = "expected one blank between two byte tokens";
+                return false;
+            }
             int byte = namedByte(token);
             if (byte < 0) {
                 error = "expected a byte name (NUL to US, DEL), 0xHH or quoted text, found '" + token + "'";

@@ -42,7 +42,7 @@ tr_exit() {
 # printout) into the folder NAME, so the next run starts as this one did.
 tr_keep() {
     mkdir -p "$TT_WORK/$1"
-    find "$TT_WORK" -maxdepth 1 -type f \( -iname 'C*.*' -o -name 'VANTOLIX.*' -o -name 'PRINTOUT.TXT' \) \
+    find "$TT_WORK" -maxdepth 1 -type f \( -name 'C*.*' -o -name 'VANTOLIX.*' -o -name 'PRINTOUT.TXT' \) \
         -exec mv {} "$TT_WORK/$1/" \;
 }
 

@@ -14,7 +14,7 @@
 #include "index/index_table.h"
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "console/key_input.h"
 #include "platform/folder_ops.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 
 namespace {
 

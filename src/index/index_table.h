@@ -1,7 +1,7 @@
 // The index table in memory and the index file VANTOLIX.IND in the download folder.
 #pragma once
 #include "platform/text_file.h"
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 constexpr const char* IndexFileName = "VANTOLIX.IND";
 

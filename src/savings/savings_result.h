@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "savings/savings_inputs.h"
-#include "shell/program_state.h"
+#include "records/savings_inputs.h"
+#include "frame/program_state.h"
 
 struct SavingsResults {
     double thisUnit = 0.0;

@@ -7,8 +7,8 @@
 
 #include "console/key_input.h"
 #include "platform/folder_ops.h"
-#include "shell/screen_frame.h"
-#include "viewer/decoding.h"
+#include "frame/screen_frame.h"
+#include "records/decoding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/text_file.h"
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 void askPrintFile(ProgramState& ps);
 void printDownloadFile(ProgramState& ps, const std::string& fileName);

@@ -5,9 +5,9 @@
 
 #include "console/key_input.h"
 #include "platform/folder_ops.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 #include "tests/support/test_support.h"
-#include "viewer/decoding.h"
+#include "records/decoding.h"
 #include "viewer/printout.h"
 #include "viewer/screen_viewer.h"
 

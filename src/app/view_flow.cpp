@@ -14,7 +14,7 @@
 #include "platform/folder_ops.h"
 #include "savings/savings_questions.h"
 #include "frame/screen_frame.h"
-#include "viewer/printout.h"
+#include "viewer/print_file.h"
 #include "viewer/screen_viewer.h"
 
 namespace {

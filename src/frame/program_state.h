@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "records/index_record.h"
+#include "records/program_name.h"
 #include "records/decoded_images.h"
 #include "frame/serial_device.h"
 #include "platform/clock.h"
@@ -16,9 +17,6 @@
 #include "records/savings_inputs.h"
 #include "sim/sim_module.h"
 #include "records/file_header.h"
-
-constexpr double ProgramVersion = 6.0;
-constexpr char ProgramVersionLetter = 'd';
 
 // How the program reaches the world; set from the command line before start-up.
 struct RunOptions {

@@ -1,6 +1,7 @@
 // The frame of every screen: the boxed banner at the top and the status line on row 25.
 #pragma once
 #include "console/console.h"
+#include "records/program_name.h"
 
 enum StatusKind : int { StatusInfo = 0, StatusAlert = 1, StatusNotice = 2 };
 
@@ -9,10 +10,6 @@ enum StatusKind : int { StatusInfo = 0, StatusAlert = 1, StatusNotice = 2 };
 void drawBanner(Console& c, bool tall);
 // The text on row 25 in the colours of its kind; leaves the window on row 25.
 void showStatus(Console& c, const char* text, int kind);
-
-// The maker line of the banner and of every printed page: the maker, then the year.
-inline constexpr const char* MakerName = "Velthar Heater Systems, service software (c)";
-inline constexpr int MakerYear = 2006;
 
 // Status texts used in several places.
 inline constexpr const char* StatusDefaultHelp = "[Esc] >Exit    [Enter] ><Default>";

@@ -10,7 +10,7 @@
 #include "records/heater_models.h"
 #include "savings/savings_result.h"
 #include "frame/screen_frame.h"
-#include "viewer/printout.h"
+#include "frame/printout_stream.h"
 
 namespace {
 

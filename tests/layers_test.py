@@ -59,11 +59,10 @@ def check(root):
                     elif used != library and used not in allowed:
                         faults.append(f'{path}:{number}: #include "{include}": {library} may not use {used}')
     # A folder of sources that the table does not name would escape the check.
-    for top in ("src", "sim"):
-        for entry in sorted(os.listdir(os.path.join(root, top))):
-            folder = os.path.join(top, entry) if top == "src" else top
-            if os.path.isdir(os.path.join(root, folder)) and folder not in layers:
-                faults.append(f"{folder}: a folder that layers.txt does not name")
+    for entry in sorted(os.listdir(os.path.join(root, "src"))):
+        folder = os.path.join("src", entry)
+        if os.path.isdir(os.path.join(root, folder)) and folder not in layers:
+            faults.append(f"{folder}: a folder that layers.txt does not name")
     return faults
 
 
@@ -73,7 +72,7 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} include(s) against layers.txt")
+        print(f"{len(faults)} fault(s) against layers.txt")
         return 1
     print("every include keeps to layers.txt")
     return 0

@@ -52,23 +52,29 @@ for run in plain traced; do
 done
 # Both start their sequences together.
 for run in plain traced; do tm send-keys -t "main:$run" Enter; done
-declare -A start finish
-while [ "${#finish[@]}" -lt 2 ]; do
+start_plain= start_traced= finish_plain= finish_traced=
+finished=0
+while [ "$finished" -lt 2 ]; do
     for run in plain traced; do
-        [ -n "${finish[$run]:-}" ] && continue
+        declare -n started="start_$run" finished_at="finish_$run"
+        [ -n "$finished_at" ] && continue
         text=$(screen "$run")
         t=$(now)
-        if [ -z "${start[$run]:-}" ]; then
-            grep -qF "DOWNLOADING>" <<<"$text" && start[$run]=$t
+        if [ -z "$started" ]; then
+            grep -qF "DOWNLOADING>" <<<"$text" && started=$t
         elif grep -qF "DOWNLOAD COMPLETED" <<<"$text"; then
-            finish[$run]=$t
+            finished_at=$t
+            finished=$((finished + 1))
         fi
+        unset -n started finished_at
     done
     sleep 0.01
 done
 floor=$(awk 'BEGIN { printf "%.3f", (6 + 1 + 6*2 + 1 + 1 + 64 + 1 + 1 + 16404 + 1) / 120 }')
 for run in plain traced; do
-    secs=$(awk -v a="${start[$run]}" -v b="${finish[$run]}" 'BEGIN { printf "%.3f", b - a }')
+    declare -n a="start_$run" b="finish_$run"
+    secs=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b - a }')
+    unset -n a b
     printf '%-7s transfer %8s s   floor %s s   ratio %s\n' "$run" "$secs" "$floor" \
         "$(awk -v s="$secs" -v f="$floor" 'BEGIN { printf "%.4f", s / f }')"
     eval "secs_$run=$secs"

@@ -3,24 +3,24 @@
 #include "download/file_writer.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/key_input.h"
 #include "download/file_open.h"
-#include "download/line_writers.h"
-#include "download/record_layout.h"
+#include "records/record_layout.h"
 #include "index/index_table.h"
-#include "shell/screen_frame.h"
-#include "sim/trace_format.h"
+#include "frame/screen_frame.h"
+#include "frame/trace_log.h"
 
 namespace {
 
 struct DownloadFileKind {
     const char* extension;
     const char* message;
-    SummaryHours (*writeSummary)(const ProgramState&, TextWriter&);
-    int (*writeRecords)(const ProgramState&, TextWriter&);
+    SummaryHours (*writeSummary)(const DownloadContents&, TextWriter&);
+    int (*writeRecords)(const DownloadContents&, TextWriter&);
     bool addsHours;   // the start file shares its download's hours with the error file
 };
 
@@ -94,9 +94,11 @@ FileOutcome writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
         traceOutcome(ps, target.writer, false);
         return target.writer.lastErrno != 0 ? FileOutcome::Failed : FileOutcome::Declined;
     }
-    writeFileHeader(ps, target.writer);
-    SummaryHours hours = kind.writeSummary(ps, target.writer);
-    kind.writeRecords(ps, target.writer);
+    auto contents = std::make_unique<DownloadContents>();
+    takeDownloadContents(ps, *contents);
+    writeFileHeader(*contents, target.writer);
+    SummaryHours hours = kind.writeSummary(*contents, target.writer);
+    kind.writeRecords(*contents, target.writer);
     bool landed = commitDownloadFile(ps, target);
     traceOutcome(ps, target.writer, landed);
     if (!landed) return FileOutcome::Failed;
@@ -152,4 +154,19 @@ void writeDownloadFiles(ProgramState& ps) {
         return;
     }
     addToIndex(ps);
+}
+
+void takeDownloadContents(const ProgramState& ps, DownloadContents& d) {
+    d.ownerName = ps.ownerName.view();
+    d.downloadDate = ps.downloadDate.view();
+    d.heaterSerialEntry = ps.heaterSerialEntry.view();
+    d.moduleSerialEntry = ps.moduleSerialEntry.view();
+    d.coolantMode = ps.coolantMode;
+    d.typeCode = ps.typeCode;
+    d.firmwareVersion = ps.firmwareVersion;
+    d.modelBits = ps.modelBits;
+    std::memcpy(d.HeaderBlock, ps.HeaderBlock, sizeof d.HeaderBlock);
+    std::memcpy(d.WordBlock, ps.WordBlock, sizeof d.WordBlock);
+    std::memcpy(d.RecordBlock, ps.RecordBlock, sizeof d.RecordBlock);
+    std::memcpy(d.HistoryBlock, ps.HistoryBlock, sizeof d.HistoryBlock);
 }

@@ -8,9 +8,9 @@
 
 #include "console/key_input.h"
 #include "link/handshake.h"
-#include "link/serial_port.h"
-#include "link/wire_bytes.h"
-#include "sim/trace_format.h"
+#include "frame/serial_port.h"
+#include "frame/wire_bytes.h"
+#include "frame/trace_log.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "link/download_sequence.h"
 #include "link/handshake.h"
-#include "link/trace_log.h"
-#include "shell/trace_option.h"
+#include "frame/trace_log.h"
+#include "app/trace_option.h"
 #include "sim/trace_replay.h"
 #include "tests/link/link_rig.h"
 

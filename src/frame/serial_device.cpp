@@ -270,7 +270,7 @@ int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
     int got = readDevice(device, byte);
     if (device.trace != nullptr) {
         // A burst ends with the first read that finds nothing: then it goes on disk.
-        if (got == 1) traceReceived(*device.trace, byte);
+        if (got == 1) traceReceived(*device.trace, &byte, 1);
         else traceQuietLine(*device.trace);
     }
     return got;

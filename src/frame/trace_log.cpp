@@ -47,7 +47,8 @@ bool openTraceLog(TraceLog& trace, const std::string& path, const Clock& clock, 
     trace = TraceLog{};
     trace.clock = &clock;
     trace.startMicros = clockMicros(clock);
-    trace.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, NewFileMode);
+    // Non-blocking: a FIFO nobody reads must not hold the program, at the open or later.
+    trace.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, NewFileMode);
     if (trace.fd < 0) {
         fail(trace, errno);
         return false;
@@ -87,11 +88,11 @@ void traceSent(TraceLog& trace, const std::uint8_t* bytes, std::size_t count) {
     traceEvent(trace, TraceSent, traceBytesText(bytes, count));
 }
 
-void traceReceived(TraceLog& trace, std::uint8_t byte) {
-    if (!tracing(trace)) return;
+void traceReceived(TraceLog& trace, const std::uint8_t* bytes, std::size_t count) {
+    if (!tracing(trace) || count == 0) return;
     std::size_t from = trace.burst.size();
     if (trace.burst.empty()) trace.burst = timeNow(trace) + " " + TraceReceived;
-    appendTraceByte(trace.burst, trace.burstInText, byte);
+    for (std::size_t i = 0; i < count; ++i) appendTraceByte(trace.burst, trace.burstInText, bytes[i]);
     writeBurstFrom(trace, from);
 }
 

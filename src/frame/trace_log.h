@@ -33,8 +33,8 @@ void traceEvent(TraceLog& trace, const char* word, const std::string& details);
 void traceEventf(TraceLog& trace, const char* word, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Bytes sent: one line at once.
 void traceSent(TraceLog& trace, const std::uint8_t* bytes, std::size_t count);
-// One byte received, on disk at once; it joins the line that traceQuietLine ends.
-void traceReceived(TraceLog& trace, std::uint8_t byte);
+// Bytes received, on disk at once; they join the line that traceQuietLine ends.
+void traceReceived(TraceLog& trace, const std::uint8_t* bytes, std::size_t count);
 // A read found nothing waiting: the line of the burst received so far ends.
 void traceQuietLine(TraceLog& trace);
 

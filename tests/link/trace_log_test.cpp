@@ -3,6 +3,8 @@
 // they crossed, and a trace that cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "link/download_sequence.h"
 #include "link/handshake.h"
 #include "frame/trace_log.h"
@@ -107,6 +109,33 @@ TEST(TraceLog, ATraceThatCannotBeWrittenIsToldOnceAndTheDownloadGoesOn) {
     EXPECT_FALSE(ps.abortRequested);
     tellTraceFailure(ps);
     EXPECT_EQ(screenRow(ps.console, 25), statusRow("DOWNLOAD COMPLETED")) << "told a second time";
+}
+
+TEST(TraceLog, ANewTraceTakesTheUmasksPermissionsAndAnOldOneIsAppendedTo) {
+    TempFolder folder;
+    Clock clock = makeVirtualClock();
+    mode_t saved = umask(027);
+    TraceLog trace;
+    EXPECT_TRUE(openTraceLog(trace, "run.trace", clock, "first"));
+    closeTraceLog(trace);
+    umask(saved);
+    struct stat st {};
+    ASSERT_EQ(stat("run.trace", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(openTraceLog(trace, "run.trace", clock, "second"));
+    traceEvent(trace, "key", "Esc");
+    closeTraceLog(trace);
+    EXPECT_EQ(readFileBytes("run.trace"), "first\nsecond\n0.000000 key Esc\n");
+}
+
+TEST(TraceLog, AFifoNobodyReadsNeverHoldsTheProgram) {
+    TempFolder folder;
+    ASSERT_EQ(mkfifo("nobody.fifo", 0600), 0);
+    auto rig = rigWithModule(3, SimFault::None, false);
+    ProgramState& ps = rig->ps();
+    traceTo(ps, "nobody.fifo");
+    EXPECT_TRUE(ps.trace.failed);
+    EXPECT_EQ(ps.trace.failureErrno, ENXIO);
 }
 
 TEST(TraceLog, AMissingFolderStopsTheTraceBeforeItBegins) {

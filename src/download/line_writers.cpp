@@ -1,6 +1,9 @@
 // Formatting the header, summary and record lines of the download files.
 #include "download/line_writers.h"
 
+#include <string>
+#include <string_view>
+
 #include "download/conversions.h"
 #include "download/record_layout.h"
 
@@ -17,13 +20,22 @@ int writeKind2Records(const ProgramState& ps, TextWriter& out, Ring ring, int ne
     return lines;
 }
 
+// One header value as its line: a CR or LF inside it is written as a blank, so the value
+// can never become two lines and move the lines after it.
+void writeHeaderLine(TextWriter& out, std::string_view value) {
+    std::string line(value);
+    for (char& ch : line)
+        if (ch == '\r' || ch == '\n') ch = ' ';
+    writeFormat(out, "%s\n", line.c_str());
+}
+
 }  // namespace
 
 void writeFileHeader(const ProgramState& ps, TextWriter& out) {
-    writeFormat(out, "%s\n", ps.ownerName.c_str());
-    writeFormat(out, "%s\n", ps.downloadDate.c_str());
-    writeFormat(out, "%s\n", ps.heaterSerialEntry.c_str());
-    writeFormat(out, "%s\n", ps.moduleSerialEntry.c_str());
+    writeHeaderLine(out, ps.ownerName.view());
+    writeHeaderLine(out, ps.downloadDate.view());
+    writeHeaderLine(out, ps.heaterSerialEntry.view());
+    writeHeaderLine(out, ps.moduleSerialEntry.view());
 }
 
 SummaryHours writeSummaryLine(const ProgramState& ps, TextWriter& out) {

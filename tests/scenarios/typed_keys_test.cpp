@@ -81,4 +81,24 @@ TEST(TypedKeys, AnExtendedKeyDuringTheDownloadLeavesTheOverwriteQuestionWaiting)
     }
 }
 
+// Ctrl+J (a line feed) and Tab typed into the owner's name are refused at the prompt: the
+// download file keeps its four header lines and the index its one line per download.
+TEST(TypedKeys, ControlCharactersTypedIntoTheDialogueReachNoFile) {
+    TempFolder folder;
+    auto rig = startWithModule(false);
+    ProgramState& ps = rig->ps();
+    typeText(rig->terminal, "\r\r\rsmith");
+    pressKey(rig->terminal, ctrlKey('j'));
+    pressKey(rig->terminal, namedKey(NamedKey::Tab));
+    typeText(rig->terminal, " j\rh-1\rc12345\r");
+    pressKey(rig->terminal, charKey('n'), ps.clock.virtualMicros + 1800 * Second);   // View this file now
+    runDownload(ps);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+    EXPECT_EQ(rig->terminal.bells, 2);
+    const std::string header = "SMITH J\r\n03/07/08\r\nH-1\r\nC12345\r\n";
+    EXPECT_EQ(readFileBytes("C12345.HIS").substr(0, header.size()), header);
+    shutDown(ps);
+    EXPECT_EQ(readFileBytes(folder.path + "/VANTOLIX.IND"), "C12345,HIS,03/07/08,SMITH J,H-1\r\n");
+}
+
 }  // namespace

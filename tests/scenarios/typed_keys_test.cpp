@@ -101,4 +101,26 @@ TEST(TypedKeys, ControlCharactersTypedIntoTheDialogueReachNoFile) {
     EXPECT_EQ(readFileBytes(folder.path + "/VANTOLIX.IND"), "C12345,HIS,03/07/08,SMITH J,H-1\r\n");
 }
 
+// Esc and a key typed a moment after it, both while the program pauses after waking the
+// module (200 ms), stay two keys: the Esc asks whether to abort and the key answers. Read
+// together after the pause, they would be Alt with that key, which the polling drops.
+TEST(TypedKeys, EscAndAnAnswerTypedDuringAPauseStayTwoKeys) {
+    for (char answer : {'y', 'n'}) {
+        TempFolder folder;
+        auto rig = startWithModule(false);
+        ProgramState& ps = rig->ps();
+        typeText(rig->terminal, Dialogue);
+        const std::int64_t wakeUp = ps.clock.virtualMicros;   // the dialogue takes no time
+        typeBytes(rig->terminal, "\x1b", wakeUp + 50 * Ms);
+        typeBytes(rig->terminal, std::string(1, answer), wakeUp + 150 * Ms);
+        if (answer == 'n') pressKey(rig->terminal, charKey('n'), wakeUp + 1800 * Second);   // View this file now
+        runDownload(ps);
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0) << answer;
+        // Y aborts before anything is fetched; N lets the download go on to its file.
+        if (answer == 'y') EXPECT_TRUE(screenContains(ps.console, " Abort downloading [Y/N]? <N> y"));
+        EXPECT_EQ(std::filesystem::exists("C12345.HIS"), answer == 'n') << answer;
+        EXPECT_TRUE(ps.console.typedAhead.empty()) << answer;
+    }
+}
+
 }  // namespace

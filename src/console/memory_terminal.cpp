@@ -1,4 +1,4 @@
-// The memory backend: key events from a script, nothing shown.
+// The memory backend: key events (or terminal bytes) from a script, nothing shown.
 #include "console/memory_terminal.h"
 
 #include <cstring>
@@ -44,15 +44,17 @@ bool inputUsedUp(const MemoryTerminal& t) {
     return t.script.empty() && t.byteScript.empty() && t.parser.pending.empty() && t.parser.events.empty();
 }
 
+bool takeScriptedEvent(MemoryTerminal& t, KeyEvent& event) {
+    if (takeKeyEvent(t.parser, event)) return true;
+    if (!frontIsDue(t)) return false;
+    event = t.script.front().event;
+    t.script.pop_front();
+    return true;
+}
+
 bool takeDueEvent(MemoryTerminal& t, KeyEvent& event) {
     readArrivedBytes(t);
-    if (takeKeyEvent(t.parser, event)) {
-    } else if (frontIsDue(t)) {
-        event = t.script.front().event;
-        t.script.pop_front();
-    } else {
-        return false;
-    }
+    if (!takeScriptedEvent(t, event)) return false;
     t.exhaustedSinceMicros = inputUsedUp(t) ? nowOf(t) : -1;
     return true;
 }

@@ -6,8 +6,8 @@
 #include "console/key_input.h"
 #include "link/handshake.h"
 #include "link/transfer.h"
-#include "link/wire_bytes.h"
-#include "shell/screen_frame.h"
+#include "frame/wire_bytes.h"
+#include "frame/screen_frame.h"
 #include "tests/link/link_rig.h"
 
 namespace {

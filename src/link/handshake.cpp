@@ -44,7 +44,7 @@ void waitForQuietLine(ProgramState& ps) {
         flushInput(ps);
         putCharShow(ps.console, '.');
         pauseMillis(ps.console, BusyPauseMs);
-        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) {
+        if (escKeyTaken(ps.console)) {
             traceEvent(ps.trace, TraceKey, "Esc (busy wait aborted)");
             ps.abortRequested = true;
         }
@@ -69,9 +69,9 @@ void establishConnection(ProgramState& ps) {
 namespace {
 
 // A key during the wait: Esc aborts (asking first while the module may still answer);
-// any other key is dropped.
+// any other key is dropped whole.
 void takeWaitKey(ProgramState& ps) {
-    if (readKey(ps.console) != KeyEsc) return;
+    if (readWholeKey(ps.console) != KeyEsc) return;
     ps.abortRequested = true;
     if (ps.linkFailed) {
         traceEvent(ps.trace, TraceKey, "Esc (after the failure)");
@@ -135,7 +135,7 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
             takeByte(ps);
             return true;
         }
-        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) {
+        if (escKeyTaken(ps.console)) {
             traceEvent(ps.trace, TraceKey, "Esc (waiting for the reply)");
             // The module may be about to stream a block nobody reads: stop it.
             if (command != WireSyn) sendByte(ps, WireSyn);

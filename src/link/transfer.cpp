@@ -38,8 +38,6 @@ bool storeReplyChar(ProgramState& ps, std::uint8_t byte) {
     return true;
 }
 
-bool escPressed(ProgramState& ps) { return keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc; }
-
 // The check of one reply: the first reason it failed, for the trace.
 struct BlockCheck {
     const char* block;
@@ -149,7 +147,7 @@ int queryModuleType(ProgramState& ps) {
             }
         }
         if (keyAvailable(ps.console)) {
-            if (readKey(ps.console) == KeyEsc) {
+            if (readWholeKey(ps.console) == KeyEsc) {
                 traceEvent(ps.trace, TraceKey, "Esc (type query aborted)");
                 ps.abortRequested = true;
                 return 0;
@@ -198,7 +196,7 @@ void receiveBlock(ProgramState& ps, bool first) {
                             ReceiveBufferCapacity);
             }
         }
-        if (escPressed(ps)) {
+        if (escKeyTaken(ps.console)) {
             traceEvent(ps.trace, TraceKey, "Esc (block stopped)");
             sendCommand(ps, WireSyn);
             ps.abortRequested = true;

@@ -37,6 +37,7 @@ struct SimArgs {
     std::string link;
     std::string replayFile;           // serve the module side of this trace
     bool replayTiming = false;        // with the trace's own timing
+    bool moduleOptionGiven = false;   // --kind, --old-error, --seed or --fault
     bool help = false;
 };
 
@@ -76,6 +77,7 @@ bool parseArgs(int argc, char** argv, SimArgs& a) {
             a.help = true;
         } else if (arg == "--old-error") {
             a.options.oldError = true;
+            a.moduleOptionGiven = true;
         } else if (arg == "--no-pacing") {
             a.options.paced = false;
         } else if (arg == "--replay-timing") {
@@ -84,11 +86,14 @@ bool parseArgs(int argc, char** argv, SimArgs& a) {
             a.replayFile = argv[++i];
         } else if (arg == "--kind" && hasValue && parseNumber(argv[i + 1], 3, n) && (n == 2 || n == 3)) {
             a.options.kind = static_cast<int>(n);
+            a.moduleOptionGiven = true;
             ++i;
         } else if (arg == "--seed" && hasValue && parseNumber(argv[i + 1], 0xFFFFFFFFul, n)) {
             a.options.seed = static_cast<std::uint32_t>(n);
+            a.moduleOptionGiven = true;
             ++i;
         } else if (arg == "--fault" && hasValue && simFaultFromName(argv[i + 1], a.options.fault)) {
+            a.moduleOptionGiven = true;
             ++i;
         } else if (arg == "--link" && hasValue) {
             a.link = argv[++i];
@@ -100,6 +105,10 @@ bool parseArgs(int argc, char** argv, SimArgs& a) {
     if (a.help) return true;
     if (a.link.empty()) {
         std::fprintf(stderr, "vcm-sim: --link PATH is required\n");
+        return false;
+    }
+    if (!a.replayFile.empty() && a.moduleOptionGiven) {
+        std::fprintf(stderr, "vcm-sim: --replay serves the traced module: --kind, --old-error, --seed and --fault do not go with it\n");
         return false;
     }
     if (a.replayTiming && (a.replayFile.empty() || !a.options.paced)) {

@@ -13,15 +13,7 @@ tr_download() {
     tt_send Enter
     tt_wait_for "Enter Download Date:"
     tt_send Enter
-    tt_wait_for "Enter Owner's Name:"
-    tt_send -l "SMITH"
-    tt_send Enter
-    tt_wait_for "Enter Heater Serial Number:"
-    tt_send -l "H1"
-    tt_send Enter
-    tt_wait_for "Enter VCM Serial Number [CXXXXX]:"
-    tt_send -l "$1"
-    tt_send Enter
+    tt_answer_dialogue "SMITH" "H1" "$1"
 }
 
 # A clean download's end: no view, exit.

@@ -49,4 +49,13 @@ for f in C12345.HIS C22222.ERR C22222.STR; do
 done
 diff <(tr_events "$TRACE") <(tr_events "$BENCH") >"$TT_WORK/trace.diff" ||
     tt_fail "the replay's trace differs: $(head -c 600 "$TT_WORK/trace.diff")"
+# A trace spoilt by hand is refused before any pseudo-terminal is made.
+head -n 5 "$TRACE" >"$TT_WORK/spoilt.trace"
+echo "12.5 < ACK" >>"$TT_WORK/spoilt.trace"
+"$SIM" --replay "$TT_WORK/spoilt.trace" --link "$TT_WORK/never" 2>"$TT_WORK/spoilt.err"
+status=$?
+[ "$status" = 2 ] || tt_fail "a malformed trace gave status $status"
+grep -qF "vcm-sim: $TT_WORK/spoilt.trace: line 6: expected the time in seconds with six decimals" "$TT_WORK/spoilt.err" ||
+    tt_fail "malformed trace: $(cat "$TT_WORK/spoilt.err")"
+[ -e "$TT_WORK/never" ] && tt_fail "a link was made for a malformed trace"
 echo "trace_replay: ok"

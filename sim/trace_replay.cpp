@@ -8,6 +8,8 @@
 namespace {
 
 constexpr double MicrosPerSecond = 1e6;
+constexpr std::uint8_t CtrlC = 3;
+constexpr const char* CtrlCEvent = "key Ctrl+C";
 
 bool isByteEvent(const ReplayEvent& e) { return e.kind == TraceLineKind::Sent || e.kind == TraceLineKind::Received; }
 
@@ -107,6 +109,27 @@ void leaveTrace(ReplayModule& m, const std::uint8_t* bytes, std::size_t count, s
     m.outgoingDue.clear();
 }
 
+bool expects(const ReplayModule& m, std::uint8_t byte) {
+    return m.next < m.events.size() && m.events[m.next].kind == TraceLineKind::Sent &&
+           m.events[m.next].bytes[m.matched] == byte;
+}
+
+// A Ctrl+C changes nothing for the module: one the trace did not have is let pass, and
+// one the trace had but the program does not send is passed over. True when `byte` is
+// to be skipped; the trace may have moved on.
+bool skipCtrlC(ReplayModule& m, std::uint8_t byte, std::int64_t now) {
+    if (byte == CtrlC) {
+        notice(m, now, "received > ETX (Ctrl+C) that the trace did not have: let pass");
+        return true;
+    }
+    if (m.next < m.events.size() && m.events[m.next].ctrlC) {
+        notice(m, now, lineText(m.events[m.next].lineNumber, "the trace's Ctrl+C did not come: passed over"));
+        const ReplayEvent& skipped = m.events[m.next++];
+        serveUntilNextCommand(m, Schedule{skipped.micros, now});
+    }
+    return false;
+}
+
 }  // namespace
 
 bool parseTraceText(const std::string& text, std::vector<ReplayEvent>& events, std::string& error) {
@@ -114,6 +137,7 @@ bool parseTraceText(const std::string& text, std::vector<ReplayEvent>& events, s
     bool lastCut = false;
     std::vector<std::string> lines = linesOf(text, lastCut);
     bool headerSeen = false;
+    bool ctrlCPressed = false;
     std::int64_t lastMicros = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         int number = static_cast<int>(i + 1);
@@ -141,8 +165,13 @@ bool parseTraceText(const std::string& text, std::vector<ReplayEvent>& events, s
             return false;
         }
         lastMicros = line.micros;
-        if (line.kind == TraceLineKind::Other) continue;
-        events.push_back(ReplayEvent{line.kind, number, line.micros, std::move(line.bytes)});
+        if (line.kind == TraceLineKind::Other) {
+            ctrlCPressed = lines[i].find(std::string(" ") + CtrlCEvent) != std::string::npos;
+            continue;
+        }
+        bool ctrlC = ctrlCPressed && line.kind == TraceLineKind::Sent && line.bytes == std::vector<std::uint8_t>{CtrlC};
+        ctrlCPressed = false;
+        events.push_back(ReplayEvent{line.kind, number, line.micros, std::move(line.bytes), ctrlC});
     }
     if (!headerSeen) {
         error = lineText(1, "expected the header line (" + std::string(TraceMagic) + " ...); the file is empty");
@@ -176,8 +205,8 @@ void replayContact(ReplayModule& m, std::int64_t nowMicros) {
 void replayHostWrite(ReplayModule& m, const std::uint8_t* bytes, std::size_t count, std::int64_t nowMicros) {
     replayContact(m, nowMicros);
     for (std::size_t i = 0; i < count && !m.silent; ++i) {
-        if (m.next >= m.events.size() || m.events[m.next].kind != TraceLineKind::Sent ||
-            m.events[m.next].bytes[m.matched] != bytes[i]) {
+        if (!expects(m, bytes[i]) && skipCtrlC(m, bytes[i], nowMicros)) continue;
+        if (!expects(m, bytes[i])) {
             leaveTrace(m, bytes + i, count - i, nowMicros);
             return;
         }

@@ -19,6 +19,7 @@ struct ReplayEvent {
     int lineNumber = 0;
     std::int64_t micros = 0;
     std::vector<std::uint8_t> bytes;
+    bool ctrlC = false;                         // a lone ETX the user's Ctrl+C sent
 };
 
 // A whole trace file's text. False with `error` naming the line and what was expected.

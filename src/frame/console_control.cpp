@@ -18,6 +18,7 @@ namespace {
 // that hands the event to the program's own flow (the simulated module lives there).
 volatile sig_atomic_t controlDeviceFd = -1;
 Console* volatile controlConsole = nullptr;
+volatile sig_atomic_t interruptWritten = 0;   // for the trace: the handler wrote Ctrl+C
 
 void onInterruptSignal(int) {
     int fd = controlDeviceFd;
@@ -28,6 +29,7 @@ void onInterruptSignal(int) {
     const char stop = static_cast<char>(WireCtrlC);
     const char bell = '\a';
     (void)!::write(fd, &stop, 1);
+    interruptWritten = 1;
     (void)!::write(STDOUT_FILENO, &bell, 1);
 }
 
@@ -53,6 +55,7 @@ void installConsoleControl(ProgramState& ps) {
     ps.console.controlHandler = consoleControlHook;
     ps.console.controlContext = &ps;
     controlConsole = &ps.console;
+    ps.trace.interruptSent = &interruptWritten;
     noteControlDevice(ps);
     struct sigaction action {};
     action.sa_handler = onInterruptSignal;

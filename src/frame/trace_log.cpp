@@ -41,6 +41,15 @@ void writeBurstFrom(TraceLog& t, std::size_t from) { writeText(t, t.burst.data()
 
 std::string timeNow(const TraceLog& t) { return traceTimeText(clockMicros(*t.clock) - t.startMicros); }
 
+// The byte the interrupt handler wrote, as the program's own Ctrl+C is traced.
+void traceHandlerInterrupt(TraceLog& t) {
+    if (t.interruptSent == nullptr || *t.interruptSent == 0) return;
+    *t.interruptSent = 0;
+    constexpr std::uint8_t CtrlC = 3;
+    traceEvent(t, TraceKey, "Ctrl+C (sent by the interrupt handler)");
+    traceSent(t, &CtrlC, 1);
+}
+
 }  // namespace
 
 bool openTraceLog(TraceLog& trace, const std::string& path, const Clock& clock, const std::string& header) {
@@ -68,6 +77,7 @@ bool tracing(const TraceLog& trace) { return trace.fd >= 0; }
 void traceEvent(TraceLog& trace, const char* word, const std::string& details) {
     if (!tracing(trace)) return;
     traceQuietLine(trace);
+    traceHandlerInterrupt(trace);
     std::string line = timeNow(trace) + " " + word;
     if (!details.empty()) line += " " + details;
     writeLine(trace, line + "\n");
@@ -90,6 +100,7 @@ void traceSent(TraceLog& trace, const std::uint8_t* bytes, std::size_t count) {
 
 void traceReceived(TraceLog& trace, const std::uint8_t* bytes, std::size_t count) {
     if (!tracing(trace) || count == 0) return;
+    if (trace.burst.empty()) traceHandlerInterrupt(trace);
     std::size_t from = trace.burst.size();
     if (trace.burst.empty()) trace.burst = timeNow(trace) + " " + TraceReceived;
     for (std::size_t i = 0; i < count; ++i) appendTraceByte(trace.burst, trace.burstInText, bytes[i]);
@@ -97,7 +108,10 @@ void traceReceived(TraceLog& trace, const std::uint8_t* bytes, std::size_t count
 }
 
 void traceQuietLine(TraceLog& trace) {
-    if (trace.burst.empty()) return;
+    if (trace.burst.empty()) {
+        if (tracing(trace)) traceHandlerInterrupt(trace);
+        return;
+    }
     std::size_t from = trace.burst.size();
     closeTraceText(trace.burst, trace.burstInText);
     trace.burst.push_back('\n');

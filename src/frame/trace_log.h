@@ -2,6 +2,7 @@
 // made of it, one line per event, each line on disk as soon as it is complete. A trace
 // that cannot be written stops; it never holds up the program.
 #pragma once
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,9 @@ struct TraceLog {
     bool failed = false;              // a write failed: tracing has stopped
     int failureErrno = 0;
     bool failureTold = false;         // the user has been told once
+    // Set by the interrupt handler when it wrote Ctrl+C to the device itself: traced at
+    // the next event (a handler cannot write a line safely in the middle of another).
+    volatile sig_atomic_t* interruptSent = nullptr;
     // The line of the bytes received since the last read that found none. Each byte goes
     // on disk as it comes; the line ends with that read.
     std::string burst;

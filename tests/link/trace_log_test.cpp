@@ -95,6 +95,25 @@ TEST(TraceLog, BytesLandAsTheyCrossTheDevice) {
     EXPECT_EQ(readFileBytes("bytes.trace").back(), '\n');
 }
 
+TEST(TraceLog, ACtrlCTheInterruptHandlerWroteIsTracedAtTheNextEvent) {
+    TempFolder folder;
+    Clock clock = makeVirtualClock();
+    TraceLog trace;
+    volatile sig_atomic_t handlerWrote = 0;
+    openTraceLog(trace, "run.trace", clock, "h");
+    trace.interruptSent = &handlerWrote;
+    const std::uint8_t ack = 6;
+    traceReceived(trace, &ack, 1);
+    handlerWrote = 1;                      // in the middle of a received line
+    traceReceived(trace, &ack, 1);
+    traceQuietLine(trace);
+    traceQuietLine(trace);
+    closeTraceLog(trace);
+    EXPECT_EQ(readFileBytes("run.trace"),
+              "h\n0.000000 < ACK ACK\n0.000000 key Ctrl+C (sent by the interrupt handler)\n0.000000 > ETX\n");
+    EXPECT_EQ(handlerWrote, 0);
+}
+
 TEST(TraceLog, ATraceThatCannotBeWrittenIsToldOnceAndTheDownloadGoesOn) {
     auto rig = rigWithModule(3);
     ProgramState& ps = rig->ps();

@@ -102,6 +102,21 @@ TEST(TraceReplay, ACommandTheTraceDidNotHaveIsToldAndTheModuleFallsSilent) {
     EXPECT_EQ(m.notices.size(), 1u);
 }
 
+TEST(TraceReplay, ACtrlCNeitherSideExpectsLeavesTheReplayOnItsTrace) {
+    std::string trace = std::string(Exchange) + "2.400000 key Ctrl+C\n2.400001 > ETX\n2.500000 > SOH\n2.600000 < ACK\n";
+    ReplayModule m = replayOf(trace, ReplayPacing::None);
+    send(m, {27, 3, 5}, Start);            // a Ctrl+C the trace did not have
+    EXPECT_EQ(due(m, Start), Bytes({'1', '2', 6}));
+    send(m, {1, 16}, Start + 10);
+    due(m, Start + 10);
+    send(m, {1}, Start + 20);              // the trace's Ctrl+C does not come
+    EXPECT_EQ(due(m, Start + 20), Bytes({6}));
+    ASSERT_EQ(m.notices.size(), 2u);
+    EXPECT_NE(m.notices[0].find("received > ETX (Ctrl+C) that the trace did not have: let pass"), std::string::npos);
+    EXPECT_NE(m.notices[1].find("line 12: the trace's Ctrl+C did not come: passed over"), std::string::npos);
+    EXPECT_FALSE(m.silent);
+}
+
 TEST(TraceReplay, MoreCommandsThanTheTraceHadAreTold) {
     ReplayModule m = replayOf(Exchange, ReplayPacing::None);
     send(m, {27, 5, 1, 16}, Start);

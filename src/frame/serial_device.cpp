@@ -269,7 +269,8 @@ int readDevice(SerialDevice& device, std::uint8_t& byte) {
 int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
     int got = readDevice(device, byte);
     if (device.trace != nullptr) {
-        // A burst ends with the first read that finds nothing: then it goes on disk.
+        // Each byte goes on disk as it is read; the first read that finds nothing ends the
+        // burst's line.
         if (got == 1) traceReceived(*device.trace, &byte, 1);
         else traceQuietLine(*device.trace);
     }

@@ -187,7 +187,7 @@ void loadConfiguration(ProgramState& ps) {
 bool saveConfiguration(ProgramState& ps) {
     if (ps.moduleSerial.empty()) ps.moduleSerial = NoModuleSerial;
     TextWriter out;
-    if (!openAtomicWriter(out, ConfigFileName)) return false;
+    if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return false;
     writeFormat(out, "%d\n", ps.coolantMode);
     writeFormat(out, "%d\n", ps.comPort);
     writeFormat(out, "%d\n", ps.savings.heaterModelIndex);

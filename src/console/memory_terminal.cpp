@@ -11,12 +11,19 @@ constexpr std::int64_t ExhaustedScriptGraceMicros = 600LL * 1000000;
 
 std::int64_t nowOf(const MemoryTerminal& t) { return t.clock ? clockMicros(*t.clock) : 0; }
 
-void present(void* context, const Console&) { ++static_cast<MemoryTerminal*>(context)->presents; }
+void present(void* context, const Console& c) {
+    auto& t = *static_cast<MemoryTerminal*>(context);
+    ++t.presents;
+    if (!t.recordsShown) return;
+    t.shown.clear();
+    for (int row = 1; row <= ScreenRows; ++row) t.shown += screenRow(c, row) + '\n';
+}
 
 bool frontIsDue(const MemoryTerminal& t) { return !t.script.empty() && t.script.front().notBeforeMicros <= nowOf(t); }
 
 int readEvent(void* context, KeyEvent& event, int timeoutMs) {
     auto& t = *static_cast<MemoryTerminal*>(context);
+    if (timeoutMs < 0 && t.recordsShown) t.shownAtKeyWaits.push_back(t.shown);
     if (t.script.empty()) {
         if (timeoutMs >= 0) {
             if (t.clock) sleepMillis(*t.clock, timeoutMs);

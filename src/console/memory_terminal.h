@@ -22,6 +22,11 @@ struct MemoryTerminal {
     int presents = 0;
     std::int64_t exhaustedSinceMicros = -1;   // clock time the script ran out, -1 while keys remain
     Clock* clock = nullptr;
+    bool recordsShown = true;   // off for tests that refuse the allocator large blocks
+    // The screen as last presented (25 rows, each ended by '\n'): what a terminal shows.
+    std::string shown;
+    // What was shown each time the program waited for a key, oldest first.
+    std::vector<std::string> shownAtKeyWaits;
 };
 
 // Makes `terminal` the console's backend.

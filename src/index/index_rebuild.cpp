@@ -167,7 +167,7 @@ void rebuildIndex(ProgramState& ps) {
     ps.fleetFlameHours = 0.0;
     showStatusKeepingWindow(ps.console, "Creating Index ...", StatusNotice);
     TextWriter out;
-    if (!openAtomicWriter(out, IndexFileName)) return;
+    if (!openAtomicWriter(out, IndexFileName, &ps.fileFaults)) return;
     for (const std::string& name : listFolder(".")) {
         if (indexFile(ps, out, name) == FileResult::WriteFailed) {
             abandonWriter(out);

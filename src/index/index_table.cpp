@@ -161,7 +161,7 @@ void addToIndex(ProgramState& ps) {
 
 void saveIndex(ProgramState& ps) {
     TextWriter writer;
-    if (!openAtomicWriter(writer, IndexFileName)) {
+    if (!openAtomicWriter(writer, IndexFileName, &ps.fileFaults)) {
         showStatus(ps.console, "INDEX MISSING", StatusAlert);
         restoreWorkWindow(ps);
         return;

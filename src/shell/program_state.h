@@ -44,6 +44,7 @@ struct ProgramState {
     Clock clock;
     RunOptions options;
     std::unique_ptr<SimModule> simulatedModule;   // --simulate and scenario tests
+    FileFaults fileFaults;            // failures a test injects into every file the program writes
 
     // Lifecycle and main menu
     bool abortRequested = false;

@@ -79,14 +79,6 @@ std::string screenText(const Console& c) {
 
 bool onScreen(const Console& c, const std::string& what) { return screenText(c).find(what) != std::string::npos; }
 
-// Every entry of the folder, hidden ones (left-over temporary files) included.
-std::vector<std::string> allEntries() {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct FileWriterTest : ::testing::Test {
     TempFolder folder;
     std::unique_ptr<TestRig> rig = makeTestRig();
@@ -124,7 +116,7 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
             EXPECT_EQ(readFileBytes(name), bytes) << name;
             names.push_back(name);
         }
-        EXPECT_EQ(allEntries(), names);
+        EXPECT_EQ(folderEntries(), names);
         EXPECT_EQ(s.fileKindLetter, c.letter);
         EXPECT_EQ(s.lastFileName.str(), "C12345");
         ASSERT_EQ(s.indexTable.size(), 1u);
@@ -192,7 +184,7 @@ TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
     ps.fileKindLetter = 'H';
     ps.lastFileName = "C999";
     writeDownloadFiles(ps);
-    EXPECT_TRUE(allEntries().empty());
+    EXPECT_TRUE(folderEntries().empty());
     EXPECT_TRUE(ps.indexTable.empty());
     EXPECT_EQ(ps.fileKindLetter, 'H');
     EXPECT_EQ(ps.lastFileName.str(), "C999");
@@ -208,7 +200,7 @@ TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {
     writeDownloadFiles(ps);
     EXPECT_EQ(readFileBytes("C12345.ERR"), ExpectedErr);
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
-    EXPECT_EQ(allEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.ERR EXISTS, OVERWRITE [Y/N]? <N> y"));
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.STR EXISTS, OVERWRITE [Y/N]? <N> Y"));
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
@@ -278,7 +270,7 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
     EXPECT_EQ(ps.indexTable.size(), 1u);
     EXPECT_EQ(ps.fileKindLetter, 'E');
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
-    EXPECT_EQ(allEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
@@ -295,7 +287,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
         writeDownloadFiles(ps);
     }
     EXPECT_EQ(readFileBytes("C12345.HIS"), previous);
-    EXPECT_EQ(allEntries(), std::vector<std::string>{"C12345.HIS"});
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"C12345.HIS"});
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.HIS"));
     EXPECT_TRUE(onScreen(ps.console, "               File too large"));   // the reason follows
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);

@@ -1,6 +1,7 @@
 // Shared fixtures for the tests.
 #include "tests/support/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,14 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path, ec);
 }
 
+std::vector<std::string> folderEntries() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(".", ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -62,6 +71,12 @@ std::string readFileBytes(const std::string& path) {
 void writeFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+int keyWaitShowing(const MemoryTerminal& t, const std::string& text, std::size_t from) {
+    for (std::size_t i = from; i < t.shownAtKeyWaits.size(); ++i)
+        if (t.shownAtKeyWaits[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
 }
 
 bool screenContains(const Console& c, const std::string& text) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <string>
+#include <vector>
 
 #include "console/memory_terminal.h"
 #include "shell/program_state.h"
@@ -43,8 +44,16 @@ struct FileSizeLimit {
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 };
 
+// The index of the first wait for a key, from wait `from` on, at which the terminal
+// showed `text`; -1 when none did.
+int keyWaitShowing(const MemoryTerminal& t, const std::string& text, std::size_t from = 0);
+
 // True when any of the 25 screen rows holds `text`.
 bool screenContains(const Console& c, const std::string& text);
+
+// Every entry of the current folder, hidden ones (left-over temporary files) included,
+// in sorted order.
+std::vector<std::string> folderEntries();
 
 // Whole files, byte for byte.
 std::string readFileBytes(const std::string& path);

@@ -162,6 +162,9 @@ void resetOutOfRange(ProgramState& ps, LineSource& src) {
 }  // namespace
 
 void loadConfiguration(ProgramState& ps) {
+    // A save of the settings that a killed program left half done.
+    for (const TemporaryFile& t : listTemporaryFiles("."))
+        if (t.finalName == ConfigFileName) removeAbandonedTemporaryFile(".", t.name);
     LineSource src;
     if (!openTextReader(src.reader, ConfigFileName)) {
         setFirstRunDefaults(ps);

@@ -23,7 +23,6 @@ bool frontIsDue(const MemoryTerminal& t) { return !t.script.empty() && t.script.
 
 int readEvent(void* context, KeyEvent& event, int timeoutMs) {
     auto& t = *static_cast<MemoryTerminal*>(context);
-    if (timeoutMs < 0 && t.recordsShown) t.shownAtKeyWaits.push_back(t.shown);
     if (t.script.empty()) {
         if (timeoutMs >= 0) {
             if (t.clock) sleepMillis(*t.clock, timeoutMs);
@@ -59,6 +58,11 @@ bool eventWaiting(void* context) {
     return false;
 }
 
+void keyWait(void* context) {
+    auto& t = *static_cast<MemoryTerminal*>(context);
+    if (t.recordsShown) t.shownAtKeyWaits.push_back(t.shown);
+}
+
 void bell(void* context) { ++static_cast<MemoryTerminal*>(context)->bells; }
 
 int inputFd(void*) { return -1; }
@@ -74,6 +78,7 @@ void attachMemoryTerminal(Console& c, MemoryTerminal& terminal) {
     c.backend.eventWaiting = eventWaiting;
     c.backend.bell = bell;
     c.backend.inputFd = inputFd;
+    c.backend.keyWait = keyWait;
 }
 
 KeyEvent charKey(char ch) {

@@ -25,7 +25,7 @@ struct MemoryTerminal {
     bool recordsShown = true;   // off for tests that refuse the allocator large blocks
     // The screen as last presented (25 rows, each ended by '\n'): what a terminal shows.
     std::string shown;
-    // What was shown each time the program waited for a key, oldest first.
+    // What was shown each time the program waited for a key (readKey), oldest first.
     std::vector<std::string> shownAtKeyWaits;
 };
 

@@ -1,6 +1,7 @@
 // VANTOLIX.IND rebuilt from the download files of the current folder: one line per
 // accepted file, in the order the folder lists them, taken from the file's first five
 // lines; the summary lines give the fleet's flame and total hours on the same pass.
+// Temporary files of saves that a killed program left behind are removed first.
 #include "index/index_rebuild.h"
 
 #include <cctype>
@@ -139,25 +140,41 @@ bool readRecord(TextReader& reader, const std::string& base, IndexRecord& record
     return readHeaderLine(reader, summary);
 }
 
-enum class FileResult { Skipped, Written, WriteFailed };
-
-FileResult indexFile(ProgramState& ps, TextWriter& out, const std::string& name) {
+// The record of one listed name; false for a name that is not an indexed download file
+// or cannot be read.
+bool indexFile(ProgramState& ps, const std::string& name, IndexRecord& record) {
     std::string base;
     std::string kind;
-    if (!acceptName(name, base, kind)) return FileResult::Skipped;
+    if (!acceptName(name, base, kind)) return false;
     TextReader reader;
     char buffer[HeaderBufferBytes];
-    if (!openDownloadFile(reader, name, buffer)) return FileResult::Skipped;
-    IndexRecord record;
+    if (!openDownloadFile(reader, name, buffer)) return false;
     record.kind = kind;
     std::string summary;
     bool hasSummary = readRecord(reader, base, record, summary);
     // A name that cannot be read as a file (a folder, say) is passed over.
     bool unreadable = std::ferror(reader.file) != 0;
     closeTextReader(reader);
-    if (unreadable) return FileResult::Skipped;
+    if (unreadable) return false;
     if (hasSummary) addSummaryHours(ps, summary);
-    return writeIndexLine(out, record) < 0 ? FileResult::WriteFailed : FileResult::Written;
+    return true;
+}
+
+// A name the program saves into a download folder: the index or a download file.
+bool isSavedName(const std::string& name) {
+    if (name == IndexFileName) return true;
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot > SerialChars) return false;
+    if (std::toupper(static_cast<unsigned char>(name[0])) != 'C') return false;
+    std::string kind;
+    return kindForExtension(name.substr(dot + 1), kind) || equalIgnoringCase(name.substr(dot + 1), "STR");
+}
+
+// Temporary files that a program ended in the middle of a save left behind; those that
+// another running program is writing are left alone.
+void removeAbandonedSaves() {
+    for (const TemporaryFile& t : listTemporaryFiles("."))
+        if (isSavedName(t.finalName)) removeAbandonedTemporaryFile(".", t.name);
 }
 
 }  // namespace
@@ -165,16 +182,34 @@ FileResult indexFile(ProgramState& ps, TextWriter& out, const std::string& name)
 void rebuildIndex(ProgramState& ps) {
     ps.fleetTotalHours = 0.0;
     ps.fleetFlameHours = 0.0;
+    ps.indexNotSavedToldIn.clear();
     showStatusKeepingWindow(ps.console, "Creating Index ...", StatusNotice);
+    removeAbandonedSaves();
     TextWriter out;
-    if (!openAtomicWriter(out, IndexFileName, &ps.fileFaults)) return;
+    bool writing = openAtomicWriter(out, IndexFileName, &ps.fileFaults);
+    const char* failure = writing ? nullptr : "INDEX MISSING";
+    int reason = out.lastErrno;
+    // The lines are kept as well: when the file cannot be written, the index of this
+    // run is made from them.
+    std::vector<std::string> lines;
     for (const std::string& name : listFolder(".")) {
-        if (indexFile(ps, out, name) == FileResult::WriteFailed) {
+        IndexRecord record;
+        if (!indexFile(ps, name, record)) continue;
+        lines.push_back(indexLineText(record));
+        if (writing && writeText(out, lines.back()) < 0) {
+            reason = out.lastErrno;
             abandonWriter(out);
-            showStatusKeepingWindow(ps.console, "INDEX FULL", StatusAlert);
-            return;
+            writing = false;
+            failure = "INDEX FULL";
         }
     }
     // Most write failures surface only here, when the buffered lines reach the disk.
-    if (!commitWriter(out)) showStatusKeepingWindow(ps.console, "INDEX FULL", StatusAlert);
+    if (writing && !commitWriter(out)) {
+        reason = out.lastErrno;
+        failure = "INDEX FULL";
+    }
+    if (failure == nullptr) return;
+    ps.unsavedIndexLines = std::move(lines);
+    ps.indexFromRebuild = true;
+    tellIndexNotSaved(ps, failure, reason);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -19,6 +20,8 @@ namespace {
 constexpr std::size_t IndexReadChunk = 124;   // a longer line is read as several
 constexpr int FieldsPerLine = 5;
 constexpr int SerialCompareLength = 8;
+constexpr int WorkWindowRows = 20;
+constexpr const char* IndexLineFormat = "%s,%s,%1.10s,%1.40s,%1.15s\n";
 constexpr const char* LowMemoryMessage = "Index incomplete - LOW MEMORY - Press any key to continue";
 
 // A comma in a download date would split its index line into six values when read back;
@@ -109,29 +112,44 @@ const char* kindForLetter(char letter) {
     return "E/S";
 }
 
+// One line of the index into the table. False when the table has no room for it (told,
+// with the figures where the caller's cursor was).
+bool importLine(ProgramState& ps, const std::string& line, const WindowSave& caller) {
+    std::vector<std::string> values = splitValues(line, FieldsPerLine);
+    if (values.empty()) return true;   // a blank line holds no entry
+    if (appendRecord(ps, recordFromValues(values))) return true;
+    const std::size_t records = ps.indexTable.size() + 1;
+    restoreWindow(ps.console, caller);
+    printText(ps.console, "Index Table size: %d No of records: %d\r\n", clampedToInt(records * sizeof(IndexRecord)),
+              clampedToInt(records));
+    reportLowMemory(ps);
+    return false;
+}
+
 }  // namespace
 
 void importIndex(ProgramState& ps) {
     WindowSave caller;   // the low-memory figures go where the caller's cursor was
     saveWindow(ps.console, caller);
     showStatus(ps.console, "Importing Index ...", StatusNotice);
-    TextReader reader;
-    if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
-        std::string line;
-        while (readTextChunk(reader, line, IndexReadChunk)) {
+    if (ps.indexFromRebuild) {
+        // The rebuild could not write the file: its lines are taken as the file would give them.
+        for (std::string line : ps.unsavedIndexLines) {
             stripLineEnd(line);
-            std::vector<std::string> values = splitValues(line, FieldsPerLine);
-            if (values.empty()) continue;   // a blank line holds no entry
-            if (!appendRecord(ps, recordFromValues(values))) {
-                const std::size_t records = ps.indexTable.size() + 1;
-                restoreWindow(ps.console, caller);
-                printText(ps.console, "Index Table size: %d No of records: %d\r\n",
-                          clampedToInt(records * sizeof(IndexRecord)), clampedToInt(records));
-                reportLowMemory(ps);
-                break;
-            }
+            if (!importLine(ps, line, caller)) break;
         }
-        closeTextReader(reader);
+        std::vector<std::string>().swap(ps.unsavedIndexLines);
+        ps.indexFromRebuild = false;
+    } else {
+        TextReader reader;
+        if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
+            std::string line;
+            while (readTextChunk(reader, line, IndexReadChunk)) {
+                stripLineEnd(line);
+                if (!importLine(ps, line, caller)) break;
+            }
+            closeTextReader(reader);
+        }
     }
     ps.indexCount = static_cast<int>(ps.indexTable.size());
     sortIndex(ps);
@@ -162,7 +180,7 @@ void addToIndex(ProgramState& ps) {
 void saveIndex(ProgramState& ps) {
     TextWriter writer;
     if (!openAtomicWriter(writer, IndexFileName, &ps.fileFaults)) {
-        showStatus(ps.console, "INDEX MISSING", StatusAlert);
+        tellIndexNotSaved(ps, "INDEX MISSING", writer.lastErrno);
         restoreWorkWindow(ps);
         return;
     }
@@ -177,15 +195,44 @@ void saveIndex(ProgramState& ps) {
     if (!written) abandonWriter(writer);
     else written = commitWriter(writer);
     if (!written) {
-        showStatus(ps.console, "INDEX FULL", StatusAlert);
+        tellIndexNotSaved(ps, "INDEX FULL", writer.lastErrno);
         restoreWorkWindow(ps);
     }
 }
 
-int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
+std::string indexLineText(const IndexRecord& record) {
     std::string date = dateForIndexLine(record.downloadDate.c_str());
-    return writeFormat(stream, "%s,%s,%1.10s,%1.40s,%1.15s\n", record.moduleSerial.c_str(), record.kind.c_str(),
-                       date.c_str(), record.owner.c_str(), record.heaterSerial.c_str());
+    int n = std::snprintf(nullptr, 0, IndexLineFormat, record.moduleSerial.c_str(), record.kind.c_str(), date.c_str(),
+                          record.owner.c_str(), record.heaterSerial.c_str());
+    std::string text(static_cast<std::size_t>(n > 0 ? n : 0) + 1, '\0');
+    std::snprintf(text.data(), text.size(), IndexLineFormat, record.moduleSerial.c_str(), record.kind.c_str(),
+                  date.c_str(), record.owner.c_str(), record.heaterSerial.c_str());
+    text.pop_back();
+    return text;
+}
+
+int writeIndexLine(TextWriter& stream, const IndexRecord& record) { return writeText(stream, indexLineText(record)); }
+
+void tellIndexNotSaved(ProgramState& ps, const char* status, int reason) {
+    const std::string folder = currentFolder();
+    if (ps.indexNotSavedToldIn == folder) return;
+    ps.indexNotSavedToldIn = folder;
+    WindowSave at;
+    saveWindow(ps.console, at);
+    showStatus(ps.console, status, StatusAlert);
+    restoreWindow(ps.console, at);
+    if (at.windowTop == at.windowBottom) {
+        // Called right after a status text (the save at the end): the work window, from
+        // its bottom row.
+        restoreWorkWindow(ps);
+        gotoXY(ps.console, 1, WorkWindowRows);
+    }
+    printText(ps.console, "\r\n *** ERROR *** %s cannot be saved in %s", IndexFileName, folder.c_str());
+    printText(ps.console, "\r\n               %s", std::strerror(reason));
+    printText(ps.console, "\r\n               The index list still works: it is kept in memory for this run");
+    printText(ps.console, "\r\n               Press any key to continue\r\n");
+    int key = readKey(ps.console);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
 }
 
 void freeIndex(ProgramState& ps) {

@@ -11,4 +11,10 @@ void addToIndex(ProgramState& ps);
 void saveIndex(ProgramState& ps);
 // One index line; the characters written, or a negative value when the write failed.
 int writeIndexLine(TextWriter& stream, const IndexRecord& record);
+// The text writeIndexLine writes, line end included.
+std::string indexLineText(const IndexRecord& record);
+// VANTOLIX.IND could not be written (`status` "INDEX FULL" or "INDEX MISSING", `reason`
+// the error number): the alert, why, and a key, once for each folder. Printed in the
+// caller's window, or in the work window when the caller's is the status line.
+void tellIndexNotSaved(ProgramState& ps, const char* status, int reason);
 void freeIndex(ProgramState& ps);

@@ -133,6 +133,7 @@ void showSavings(ProgramState& ps) {
 void printSavings(ProgramState& ps) {
     TextWriter& out = ps.printoutStream;
     if (!writerIsOpen(out)) return;
+    clearWriterFailure(out);   // this printout is judged by its own writes
     const SavingsInputs& in = ps.savings;
     const double T = leadingNumber(ps.fileHeader.totalHours);
     const double H = leadingNumber(ps.fileHeader.flameHours);

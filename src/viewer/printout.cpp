@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "console/key_input.h"
 #include "platform/folder_ops.h"
@@ -18,6 +21,8 @@ constexpr int PageLimitOther = 5;
 constexpr int HeaderLinesToSkip = 4;
 constexpr const char* PrintingStatus = "Printing file ...";
 constexpr int CannotOpenPauseMs = 2500;
+constexpr std::size_t StatusTextWidth = 78;   // the status line from its second column
+constexpr std::string_view Ellipsis = "...";
 
 const char* const DetailedHeadings =
     " TOTAL HOURS  STATE       EVENT         E FLAME COOLANT   INPUT    POWER HOURS\r\n"
@@ -64,6 +69,19 @@ int readAnswerKey(Console& c) {
     return upperKey(key);
 }
 
+// "PRINTOUT.TXT cannot be created in FOLDER: reason", the folder shortened at its start
+// when the whole text would not fit on the status line.
+std::string cannotCreateText(const TextWriter& out) {
+    const std::size_t slash = out.targetPath.rfind('/');
+    std::string folder = slash == std::string::npos || slash == 0 ? "/" : out.targetPath.substr(0, slash);
+    const std::string before = "PRINTOUT.TXT cannot be created in ";
+    const std::string after = std::string(": ") + std::strerror(out.lastErrno);
+    const std::size_t fixed = before.size() + after.size() + Ellipsis.size();
+    if (before.size() + folder.size() + after.size() > StatusTextWidth && fixed < StatusTextWidth)
+        folder = std::string(Ellipsis) + folder.substr(folder.size() - (StatusTextWidth - fixed));
+    return before + folder + after;
+}
+
 }  // namespace
 
 void askPrintFile(ProgramState& ps) {
@@ -87,6 +105,7 @@ void askPrintFile(ProgramState& ps) {
 
 void printDownloadFile(ProgramState& ps, const std::string& fileName) {
     if (!writerIsOpen(ps.printoutStream)) return;
+    clearWriterFailure(ps.printoutStream);   // this printout is judged by its own writes
     std::string path = resolveNameIgnoringCase(fileName);
     TextReader file;
     if (isFolder(path) || !openTextReader(file, path)) {
@@ -118,10 +137,17 @@ void finishPrintout(ProgramState& ps) {
 }
 
 void tellPrintoutFailure(ProgramState& ps) {
-    if (!writerIsOpen(ps.printoutStream) || !ps.printoutStream.failed) return;
+    const TextWriter& out = ps.printoutStream;
+    std::string text;
+    if (!writerIsOpen(out) && out.lastErrno != 0)
+        text = cannotCreateText(out);
+    else if (writerIsOpen(out) && out.failed)
+        text = "PRINTOUT.TXT could not be written: is the disk full?";
+    else
+        return;
     WindowSave at;
     saveWindow(ps.console, at);
-    showStatus(ps.console, "PRINTOUT.TXT could not be written: is the disk full?", StatusAlert);
+    showStatus(ps.console, text.c_str(), StatusAlert);
     restoreWindow(ps.console, at);
 }
 

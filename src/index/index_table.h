@@ -1,18 +1,12 @@
 // The index table in memory and the index file VANTOLIX.IND in the download folder.
 #pragma once
-#include "platform/text_file.h"
-#include "shell/program_state.h"
-
-constexpr const char* IndexFileName = "VANTOLIX.IND";
+#include "frame/program_state.h"
+#include "records/index_lines.h"
 
 void importIndex(ProgramState& ps);
 void sortIndex(ProgramState& ps);
 void addToIndex(ProgramState& ps);
 void saveIndex(ProgramState& ps);
-// One index line; the characters written, or a negative value when the write failed.
-int writeIndexLine(TextWriter& stream, const IndexRecord& record);
-// The text writeIndexLine writes, line end included.
-std::string indexLineText(const IndexRecord& record);
 // VANTOLIX.IND could not be written (`status` "INDEX FULL" or "INDEX MISSING", `reason`
 // the error number): the alert, why, and a key, once for each folder. Printed in the
 // caller's window, or in the work window when the caller's is the status line.

@@ -12,10 +12,10 @@
 
 #include "config/download_folder.h"
 #include "platform/folder_ops.h"
-#include "shell/download_flow.h"
-#include "shell/lifecycle.h"
+#include "app/download_flow.h"
+#include "app/lifecycle.h"
 #include "tests/support/test_support.h"
-#include "viewer/file_selection.h"
+#include "app/view_flow.h"
 
 namespace {
 

@@ -58,15 +58,7 @@ tt_send -l "/full"
 tt_send Enter
 tt_wait_for "Enter Download Date: <"
 tt_send Enter
-tt_wait_for "Enter Owner's Name:"
-tt_send -l "Smith J"
-tt_send Enter
-tt_wait_for "Enter Heater Serial Number:"
-tt_send -l "h-1"
-tt_send Enter
-tt_wait_for "Enter VCM Serial Number [CXXXXX]:"
-tt_send -l "c12345"
-tt_send Enter
+tt_answer_dialogue "Smith J" "h-1" "c12345"
 
 tt_wait_for " *** ERROR *** Unable to record into C12345.HIS" 60
 tt_wait_for "               $REASON"

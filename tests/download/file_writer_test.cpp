@@ -281,11 +281,17 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     putLittle(ps.HistoryBlock + HistoryNextAt, 400, 2);
     const std::string previous = "previous download\r\n";
     writeFileBytes("C12345.HIS", previous);
-    typeText(rig->terminal, "y");
+    typeText(rig->terminal, "y ");   // Y to overwrite, then the key the failure waits for
     {
         FileSizeLimit limit(4096);
         writeDownloadFiles(ps);
     }
+    // The failure waited for a key, with all of it on the screen.
+    const MemoryTerminal& t = rig->terminal;
+    ASSERT_EQ(t.shownAtKeyWaits.size(), 2u);
+    EXPECT_EQ(keyWaitShowing(t, "Nothing of this download was saved"), 1);
+    EXPECT_NE(t.shownAtKeyWaits[1].find("\n [Esc] >Continue"), std::string::npos);
+    EXPECT_EQ(t.readsPastEnd, 0);
     EXPECT_EQ(readFileBytes("C12345.HIS"), previous);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"C12345.HIS"});
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.HIS"));
@@ -300,6 +306,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     // The same download on a new module: nothing lands, nothing counts.
     ps.abortRequested = false;
     ps.moduleSerial = "C777";
+    typeText(rig->terminal, " ");
     {
         FileSizeLimit limit(4096);
         writeDownloadFiles(ps);
@@ -307,6 +314,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_EQ(access("C777.HIS", F_OK), -1);
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C777.HIS"));
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
 }  // namespace

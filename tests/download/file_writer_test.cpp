@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "download/file_writer.h"
@@ -206,6 +207,25 @@ TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
     EXPECT_EQ(ps.indexTable.size(), 1u);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+// A download file that is a symbolic link (to a shared folder, say) stays a link: its
+// target gets the new contents and keeps its mode.
+TEST_F(FileWriterTest, ASymbolicLinkInThePlaceOfTheFileIsWrittenThrough) {
+    setKind3(ps);
+    ASSERT_TRUE(makeFolder("SHARED"));
+    writeFileBytes("SHARED/UNIT7.HIS", "old history\r\n");
+    ASSERT_EQ(chmod("SHARED/UNIT7.HIS", 0604), 0);
+    ASSERT_EQ(symlink("SHARED/UNIT7.HIS", "C12345.HIS"), 0);
+    typeText(rig->terminal, "y");
+    writeDownloadFiles(ps);
+    struct stat st{};
+    ASSERT_EQ(lstat("C12345.HIS", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readFileBytes("SHARED/UNIT7.HIS"), ExpectedHis);
+    ASSERT_EQ(stat("SHARED/UNIT7.HIS", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 

@@ -60,6 +60,7 @@ struct ProgramState {
     SerialPort port;
     bool linkUp = false;
     bool linkFailed = false;
+    std::string linkFailureReason;    // the link error of this download ("CONNECTION FAILED (DNLD)"), or ""
     int resendCountdown = 0;
 
     // Transfer and decoding
@@ -107,6 +108,7 @@ struct ProgramState {
 
     // Viewer
     FixedText<127> currentFileName;
+    std::string viewFolder;           // where a file named on the command line is read; "" for the download folder
     bool detailedView = false;
     FileHeader fileHeader;
     LineTable lineTable;

@@ -18,6 +18,9 @@
 #include "viewer/file_header.h"
 
 constexpr double ProgramVersion = 6.0;
+// The longest path the system takes (PATH_MAX less its terminator): a download folder
+// is kept whole up to this length, never cut.
+constexpr std::size_t FolderPathCapacity = 4095;
 constexpr char ProgramVersionLetter = 'd';
 
 // How the program reaches the world; set from the command line before start-up.
@@ -97,7 +100,7 @@ struct ProgramState {
     // Configuration and download folder
     bool configChanged = false;
     bool configSaveFailed = false;    // told on standard error once the screen is restored
-    FixedText<259> downloadFolder;
+    FixedText<FolderPathCapacity> downloadFolder;
     std::string indexName;
 
     // Download index

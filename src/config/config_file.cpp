@@ -11,7 +11,7 @@
 
 #include "config/download_folder.h"
 #include "platform/text_file.h"
-#include "savings/heater_models.h"
+#include "records/heater_models.h"
 
 namespace {
 

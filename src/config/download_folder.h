@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 void promptDownloadFolder(ProgramState& ps);
 void enterDownloadFolder(ProgramState& ps);
@@ -11,5 +11,7 @@ void enterFolder(ProgramState& ps);
 // Makes `path` the download folder when it fits downloadFolder; a longer one is told,
 // naming it, and the folder stays as it was: a cut path would be another folder.
 bool takeDownloadFolder(ProgramState& ps, const std::string& path);
+// ALT-C at the serial prompt: another folder, its index rebuilt and loaded.
+void changeIndexFolder(ProgramState& ps);
 // The text after the last "/" of a folder path.
 std::string indexNameOf(const std::string& folder);

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "shell/lifecycle.h"
+#include "app/lifecycle.h"
 #include "tests/support/key_wait_screens.h"
 #include "tests/support/test_support.h"
 

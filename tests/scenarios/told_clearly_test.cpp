@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/download_flow.h"
-#include "shell/lifecycle.h"
+#include "app/download_flow.h"
+#include "app/lifecycle.h"
 #include "tests/support/key_wait_screens.h"
 #include "tests/support/test_support.h"
 

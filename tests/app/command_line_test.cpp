@@ -1,0 +1,93 @@
+// Options and the download file argument.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/command_line.h"
+
+namespace {
+
+TEST(CommandLine, OptionsAndArgument) {
+    CommandLine cl = parseCommandLine({"--com1", "/tmp/vcm", "--com2=/dev/ttyUSB0", "--simulate=2", "C12345.his"});
+    EXPECT_EQ(cl.action, CommandAction::Run);
+    EXPECT_EQ(cl.options.com1Path, "/tmp/vcm");
+    EXPECT_EQ(cl.options.com2Path, "/dev/ttyUSB0");
+    EXPECT_TRUE(cl.options.simulate);
+    EXPECT_EQ(cl.options.simOptions.kind, 2);
+    EXPECT_TRUE(cl.options.hasStartArgument);
+    EXPECT_EQ(cl.options.startArgument, "C12345.his");
+}
+
+TEST(CommandLine, DefaultsAndActions) {
+    CommandLine plain = parseCommandLine({});
+    EXPECT_EQ(plain.options.com1Path, "/dev/ttyS0");
+    EXPECT_EQ(plain.options.com2Path, "/dev/ttyS1");
+    EXPECT_FALSE(plain.options.simulate);
+    EXPECT_EQ(parseCommandLine({"--simulate"}).options.simOptions.kind, 3);
+    EXPECT_TRUE(parseCommandLine({"--simulate"}).options.simOptions.paced);
+    EXPECT_FALSE(parseCommandLine({"--simulate", "--sim-no-pacing"}).options.simOptions.paced);
+    EXPECT_EQ(parseCommandLine({"--simulate", "--sim-fault", "bad-crc"}).options.simOptions.fault, SimFault::BadCrc);
+    EXPECT_EQ(parseCommandLine({"--help"}).action, CommandAction::ShowHelp);
+    EXPECT_EQ(parseCommandLine({"--version"}).action, CommandAction::ShowVersion);
+    EXPECT_EQ(parseCommandLine({"--list-ports"}).action, CommandAction::ListPorts);
+    EXPECT_STREQ(versionText(), "VANTOLIX 6.00d\n");
+}
+
+TEST(CommandLine, BadOptionsAreUsageErrors) {
+    for (const char* bad : {"--bogus", "-x", "--simulate=4"}) {
+        CommandLine cl = parseCommandLine({bad});
+        EXPECT_EQ(cl.action, CommandAction::UsageError) << bad;
+        EXPECT_FALSE(cl.error.empty()) << bad;
+    }
+    EXPECT_EQ(parseCommandLine({"--com1"}).action, CommandAction::UsageError);
+    // Simulator settings without the simulator would be ignored without a word.
+    EXPECT_EQ(parseCommandLine({"--sim-fault", "stall"}).action, CommandAction::UsageError);
+    EXPECT_EQ(parseCommandLine({"--sim-no-pacing"}).action, CommandAction::UsageError);
+}
+
+TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {
+    struct Case {
+        std::string argument;
+        bool matches;
+        std::string baseName;
+        char kindLetter;
+        std::string folder;    // what is written before the name
+        std::string problem;   // part of the reason told for an argument that is refused
+    };
+    const std::string longBase(79, 'C');
+    const std::string longFolder = "/" + std::string(200, 'd') + "/";
+    const Case cases[] = {
+        {"C12345.err", true, "C12345", 'E', "", ""},
+        {"c12345.Str", true, "c12345", 'S', "", ""},
+        {"C12345.his", true, "C12345", 'H', "", ""},
+        {"c9.old", true, "c9", 'O', "", ""},
+        {longBase + ".ERR", true, longBase, 'E', "", ""},                 // a base of 79 characters still fits
+        {longBase + "X.ERR", false, "", 0, "", "longer than 79 characters"},   // 80 do not
+        {"./C12345.HIS", true, "C12345", 'H', "./", ""},
+        {"../data/c12345.err", true, "c12345", 'E', "../data/", ""},
+        {"/home/j.smith/C12345.HIS", true, "C12345", 'H', "/home/j.smith/", ""},   // a dot in the folder
+        {longFolder + "C1.OLD", true, "C1", 'O', longFolder, ""},          // only the name has a limit
+        {"C12345.BAK.ERR", true, "C12345.BAK", 'E', "", ""},              // the base runs to the last "."
+        {"C12345.ERR.BAK", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
+        {"C12345.SML", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
+        {"C12345.TST", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
+        {"C12345", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
+        {"data.v2/C12345", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},   // a dot in the folder is no extension
+        {"C12345.", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
+        {"../data/.HIS", false, "", 0, "", "no name before its extension"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        auto ps = std::make_unique<ProgramState>();
+        ps->lastFileName = "PREVIOUS";
+        std::string problem;
+        EXPECT_EQ(takeStartArgument(*ps, c.argument, problem), c.matches);
+        EXPECT_EQ(ps->lastFileName.str(), c.baseName);
+        EXPECT_EQ(ps->fileKindLetter, c.kindLetter);
+        EXPECT_EQ(ps->viewFolder, c.folder);
+        if (c.matches) EXPECT_EQ(problem, "");
+        else EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+}  // namespace

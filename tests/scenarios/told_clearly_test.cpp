@@ -133,7 +133,8 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
         }
         EXPECT_NE(notice.find(" [Esc] >Continue"), std::string::npos) << notice;
         EXPECT_EQ(readFileBytes("C12345.HIS"), older);
-        EXPECT_TRUE(ps.indexTable.size() <= 1u);   // only the older file's entry, from the rebuild
+        ASSERT_EQ(ps.indexTable.size(), 1u);   // only the older file's entry, from the rebuild
+        EXPECT_EQ(ps.indexTable[0].owner.str(), "EARLIER DOWNLOAD");
         shutDown(ps);
     }
 }

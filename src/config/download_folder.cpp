@@ -43,11 +43,6 @@ int readWholeKey(Console& c, bool echo) {
     return key;
 }
 
-void waitForContinueKey(ProgramState& ps) {
-    showStatusKeepingCursor(ps, StatusContinue, StatusInfo);
-    readWholeKey(ps.console, false);
-}
-
 bool hasRefusedCharacter(const std::string& text) {
     return text.find_first_of(RefusedFolderCharacters) != std::string::npos;
 }
@@ -138,7 +133,7 @@ void runDriveStep(ProgramState& ps) {
     int letter = std::toupper(static_cast<unsigned char>(ps.downloadFolder.c_str()[0]));
     printText(ps.console, "\r\n *** ERROR *** Unable to locate %c: drive as specified", letter);
     printText(ps.console, "\r\n               Please exit program and check your computer\r\n");
-    waitForContinueKey(ps);
+    waitForContinue(ps);
 }
 
 // The folder in use until now stays the download folder.
@@ -152,7 +147,7 @@ void offerToCreateFolder(ProgramState& ps) {
     if (key != 'N' && key != KeyEsc) {
         if (createDownloadFolder(ps)) return;
         printText(ps.console, "\r\n *** ERROR *** Unable to create directory");
-        waitForContinueKey(ps);
+        waitForContinue(ps);
     }
     confirmAbortDownload(ps);
     fallBackToFolderInUse(ps);
@@ -217,7 +212,7 @@ void enterFolder(ProgramState& ps) {
     runDriveStep(ps);
     if (!changeIntoDownloadFolder(ps)) {
         printText(ps.console, "\r\n\r\n *** ERROR *** %s directory not found", ps.downloadFolder.c_str());
-        waitForContinueKey(ps);
+        waitForContinue(ps);
         fallBackToFolderInUse(ps);
         ps.configChanged = true;
     }
@@ -233,7 +228,7 @@ bool takeDownloadFolder(ProgramState& ps, const std::string& path) {
               path.size(), ps.downloadFolder.capacity());
     printText(ps.console, "\r\n               %s ... %s\r\n", path.substr(0, NamedPathEnds).c_str(),
               path.substr(path.size() - NamedPathEnds).c_str());
-    waitForContinueKey(ps);
+    waitForContinue(ps);
     return false;
 }
 

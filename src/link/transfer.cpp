@@ -106,22 +106,21 @@ void decodeByteImage(ProgramState& ps, const char* block, std::uint8_t* image, i
 void printProgressMark(ProgramState& ps) { printText(ps.console, "%c", ProgressMark); }
 
 // The module stopped answering: the download is aborted, the error and its advice are
-// printed in the current window.
-void failLink(ProgramState& ps, const char* errorLine, const char* failure) {
-    traceEvent(ps.trace, TraceLink, failure);
+// printed in the current window, and the reason is kept for the interrupted notice.
+void failLink(ProgramState& ps, const char* reason) {
+    traceEventf(ps.trace, TraceLink, "%s: 800 quiet turns", reason);
     ps.abortRequested = true;
     ps.linkFailed = true;
     ps.linkUp = false;
-    printText(ps.console, "%s", errorLine);
+    ps.linkFailureReason = reason;
+    printText(ps.console, "\r\n *** ERROR *** %s", reason);
     printText(ps.console, "\r\n               Please check your serial cable connection");
     printText(ps.console, "\r\n               and Velthar Control Module power connection\r\n");
 }
 
 }  // namespace
 
-void failBlockReception(ProgramState& ps) {
-    failLink(ps, "\r\n *** ERROR *** CONNECTION FAILED (DNLD)", "CONNECTION FAILED (DNLD): 800 quiet turns");
-}
+void failBlockReception(ProgramState& ps) { failLink(ps, "CONNECTION FAILED (DNLD)"); }
 
 int queryModuleType(ProgramState& ps) {
     if (!ps.linkUp || ps.abortRequested) return 0;
@@ -154,8 +153,7 @@ int queryModuleType(ProgramState& ps) {
             }
         } else {
             if (idle == 0) {
-                failLink(ps, "\r\n *** ERROR *** CONNECTION NOT ESTABLISHED (HCM TYPE)",
-                         "CONNECTION NOT ESTABLISHED (HCM TYPE): 800 quiet turns");
+                failLink(ps, "CONNECTION NOT ESTABLISHED (HCM TYPE)");
             } else if (!ps.replyComplete) {
                 idle -= idleTurns(ps, idle);
             }

@@ -206,7 +206,6 @@ void enterDownloadFolder(ProgramState& ps) {
     saveWindow(ps.console, at);
     rebuildIndex(ps);
     importIndex(ps);
-    sortIndex(ps);
     showStatus(ps.console, StatusDefaultHelp, StatusInfo);
     restoreWindow(ps.console, at);
     ps.configChanged = true;

@@ -201,7 +201,6 @@ void changeIndexFolder(ProgramState& ps) {
     enterFolder(ps);
     rebuildIndex(ps);
     importIndex(ps);
-    sortIndex(ps);
     drawBanner(ps.console, false);
     ps.configChanged = true;
 }

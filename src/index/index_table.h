@@ -5,6 +5,7 @@
 
 constexpr const char* IndexFileName = "VANTOLIX.IND";
 
+// Loads the index file into the table, sorted.
 void importIndex(ProgramState& ps);
 void sortIndex(ProgramState& ps);
 void addToIndex(ProgramState& ps);

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int DefaultSizes[] = {1000, 10000, 50000};
-constexpr int Rounds = 5;
+constexpr int Rounds = 15;
 constexpr int RecordLinesPerFile = 60;
 constexpr std::size_t HeaderBytes = 512;
 constexpr const char* IndexName = "VANTOLIX.IND";

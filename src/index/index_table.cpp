@@ -23,11 +23,15 @@ constexpr const char* LowMemoryMessage = "Index incomplete - LOW MEMORY - Press 
 
 // A comma in a download date would split its index line into six values when read back;
 // it is written as a semicolon instead.
-std::string dateForIndexLine(const char* date) {
-    std::string text(date);
-    for (char& ch : text)
-        if (ch == ',') ch = ';';
-    return text;
+constexpr std::size_t DateChars = 10, OwnerChars = 40, HeaterSerialChars = 15;
+constexpr std::size_t IndexLineReserve = 96;
+
+// One value of at most `limit` characters, and a blank when it is empty (as "%1.Ns"
+// writes it).
+void appendValue(std::string& line, std::string_view value, std::size_t limit) {
+    value = value.substr(0, limit);
+    if (value.empty()) line.push_back(' ');
+    else line.append(value);
 }
 
 void restoreWorkWindow(ProgramState& ps) { setWindow(ps.console, 1, 5, 80, 24); }
@@ -182,10 +186,22 @@ void saveIndex(ProgramState& ps) {
     }
 }
 
+// Built by hand rather than formatted: the rebuild writes one line for every download.
 int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
-    std::string date = dateForIndexLine(record.downloadDate.c_str());
-    return writeFormat(stream, "%s,%s,%1.10s,%1.40s,%1.15s\n", record.moduleSerial.c_str(), record.kind.c_str(),
-                       date.c_str(), record.owner.c_str(), record.heaterSerial.c_str());
+    std::string line;
+    line.reserve(IndexLineReserve);
+    line.append(record.moduleSerial.view()).push_back(',');
+    line.append(record.kind.view()).push_back(',');
+    std::size_t dateStart = line.size();
+    appendValue(line, record.downloadDate.view(), DateChars);
+    // A comma in the date would split it into two values.
+    std::replace(line.begin() + static_cast<std::ptrdiff_t>(dateStart), line.end(), ',', ';');
+    line.push_back(',');
+    appendValue(line, record.owner.view(), OwnerChars);
+    line.push_back(',');
+    appendValue(line, record.heaterSerial.view(), HeaterSerialChars);
+    line.push_back('\n');
+    return writeText(stream, line);
 }
 
 void freeIndex(ProgramState& ps) {

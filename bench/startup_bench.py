@@ -1,6 +1,7 @@
 """The real program from its start to its main prompt in a folder of 10,000 download files
 (a quarter start files), against the floor of the rebuild benchmark in the same folder
-(rebuild_bench --floor). Best of five runs each; VmHWM of the program at the prompt.
+(rebuild_bench --floor). Best of eleven rounds, the program and the floor taking turns;
+VmHWM of the program at the prompt.
 
   startup_bench.py VANTOLIX REBUILD_BENCH [FILES]
 The last line is the ratio.
@@ -15,7 +16,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "terminal"))
 import ptyterm  # noqa: E402
 
-ROUNDS = 5
+ROUNDS = 11
 MAIN_PROMPT = "Download a new file or view an existing file [D/V]? <V>"
 
 
@@ -25,8 +26,10 @@ def main():
     folder = tempfile.mkdtemp(prefix="vantolix-startup-bench.")
     try:
         subprocess.run([rebuild_bench, "--make", folder, str(files)], check=True)
-        best, peak = 1e9, ""
+        best, floor, peak = 1e9, 1e9, ""
         for _ in range(ROUNDS + 1):   # the first run only warms the page cache
+            floor = min(floor, float(subprocess.run([rebuild_bench, "--floor", folder, "1"], check=True,
+                                                    capture_output=True, text=True).stdout))
             start = time.monotonic()
             p = ptyterm.Program([program, "--simulate"], folder, "tmux-256color")
             try:
@@ -36,8 +39,6 @@ def main():
             finally:
                 p.stop()
             best = min(best, took)
-        floor = float(subprocess.run([rebuild_bench, "--floor", folder, str(ROUNDS)], check=True,
-                                     capture_output=True, text=True).stdout)
         print(f"{files} files: start to main prompt {best * 1e3:.1f} ms, floor {floor * 1e3:.1f} ms, VmHWM {peak}")
         print(f"ratio: {best / floor:.2f}")
     finally:

@@ -62,26 +62,31 @@ bool appendRecord(ProgramState& ps, const IndexRecord& record) {
 }
 
 // Values of a line: a run of commas is one separator, commas at the start are skipped.
-std::vector<std::string> splitValues(const std::string& line, int most) {
-    std::vector<std::string> values;
-    values.reserve(static_cast<std::size_t>(most));
+// The values view the line, which must outlive them.
+struct LineValues {
+    std::string_view values[FieldsPerLine];
+    int count = 0;
+};
+
+LineValues splitValues(std::string_view line) {
+    LineValues out;
     std::size_t at = 0;
-    while (static_cast<int>(values.size()) < most) {
+    while (out.count < FieldsPerLine) {
         at = line.find_first_not_of(',', at);
-        if (at == std::string::npos) break;
+        if (at == std::string_view::npos) break;
         std::size_t end = line.find(',', at);
-        values.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) break;
+        out.values[out.count++] = line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        if (end == std::string_view::npos) break;
         at = end;
     }
-    return values;
+    return out;
 }
 
 // Fields a short line does not give take one blank, the file's form of an empty value, so
 // the line written back still has five values; values longer than a field are cut.
-IndexRecord recordFromValues(const std::vector<std::string>& values) {
+IndexRecord recordFromValues(const LineValues& line) {
     IndexRecord record;
-    auto value = [&](std::size_t n) { return n < values.size() ? std::string_view(values[n]) : std::string_view(" "); };
+    auto value = [&](int n) { return n < line.count ? line.values[n] : std::string_view(" "); };
     record.moduleSerial = value(0);
     record.kind = value(1);
     record.downloadDate = value(2);
@@ -124,8 +129,8 @@ void importIndex(ProgramState& ps) {
         std::string line;
         while (readTextChunk(reader, line, IndexReadChunk)) {
             stripLineEnd(line);
-            std::vector<std::string> values = splitValues(line, FieldsPerLine);
-            if (values.empty()) continue;   // a blank line holds no entry
+            LineValues values = splitValues(line);
+            if (values.count == 0) continue;   // a blank line holds no entry
             if (!appendRecord(ps, recordFromValues(values))) {
                 const std::size_t records = ps.indexTable.size() + 1;
                 restoreWindow(ps.console, caller);

@@ -4,11 +4,11 @@
 #include "link/handshake.h"
 
 #include "console/key_input.h"
-#include "link/serial_port.h"
+#include "frame/serial_port.h"
 #include "link/transfer.h"
-#include "link/wire_bytes.h"
-#include "shell/prompts.h"
-#include "shell/screen_frame.h"
+#include "frame/wire_bytes.h"
+#include "frame/prompts.h"
+#include "frame/screen_frame.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void waitForQuietLine(ProgramState& ps) {
         flushInput(ps);
         putCharShow(ps.console, '.');
         pauseMillis(ps.console, BusyPauseMs);
-        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) ps.abortRequested = true;
+        if (escKeyTaken(ps.console)) ps.abortRequested = true;
     }
 }
 
@@ -64,9 +64,9 @@ void establishConnection(ProgramState& ps) {
 namespace {
 
 // A key during the wait: Esc aborts (asking first while the module may still answer);
-// any other key is dropped.
+// any other key is dropped whole.
 void takeWaitKey(ProgramState& ps) {
-    if (readKey(ps.console) != KeyEsc) return;
+    if (readWholeKey(ps.console) != KeyEsc) return;
     ps.abortRequested = true;
     if (!ps.linkFailed) confirmAbortDownload(ps);
 }
@@ -125,7 +125,7 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
             takeByte(ps);
             return true;
         }
-        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) {
+        if (escKeyTaken(ps.console)) {
             // The module may be about to stream a block nobody reads: stop it.
             if (command != WireSyn) sendByte(ps, WireSyn);
             ps.abortRequested = true;

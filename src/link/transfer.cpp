@@ -5,8 +5,8 @@
 
 #include "console/key_input.h"
 #include "link/handshake.h"
-#include "link/serial_port.h"
-#include "link/wire_bytes.h"
+#include "frame/serial_port.h"
+#include "frame/wire_bytes.h"
 
 namespace {
 
@@ -33,8 +33,6 @@ bool storeReplyChar(ProgramState& ps, std::uint8_t byte) {
     ps.ReceiveBuffer[ps.receiveLength++] = upperChar(byte);
     return true;
 }
-
-bool escPressed(ProgramState& ps) { return keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc; }
 
 // The value of the `count` digits at `at`, most significant first; bad data when one of
 // them is not a hex digit.
@@ -115,7 +113,7 @@ int queryModuleType(ProgramState& ps) {
             }
         }
         if (keyAvailable(ps.console)) {
-            if (readKey(ps.console) == KeyEsc) {
+            if (readWholeKey(ps.console) == KeyEsc) {
                 ps.abortRequested = true;
                 return 0;
             }
@@ -156,7 +154,7 @@ void receiveBlock(ProgramState& ps, bool first) {
                 printProgressMark(ps);
             }
         }
-        if (escPressed(ps)) {
+        if (escKeyTaken(ps.console)) {
             sendCommand(ps, WireSyn);
             ps.abortRequested = true;
             return;

@@ -14,9 +14,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "link/serial_port.h"
+#include "frame/serial_port.h"
 #include "link/transfer.h"
-#include "link/wire_bytes.h"
+#include "frame/wire_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace {

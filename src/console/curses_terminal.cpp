@@ -204,11 +204,17 @@ bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b
 bool isBlank(const Cell& cell) { return cell.ch == BlankGlyph; }
 bool isFullBlock(const Cell& cell) { return cell.ch == FullBlockGlyph; }
 
-// Two cells look the same on the terminal: a blank shows only its background, a full
-// block only its foreground.
-bool sameLook(const Cell& a, const Cell& b) {
+// In colour a full block shows only its foreground; without colours its background
+// decides the reverse video that makes it show at all.
+bool showsOnlyForeground(const CursesTerminal& t, const Cell& cell) {
+    return isFullBlock(cell) && t.colourMode != CursesColourMode::Monochrome;
+}
+
+// Two cells look the same on the terminal: a blank shows only its background.
+bool sameLook(const CursesTerminal& t, const Cell& a, const Cell& b) {
     if (isBlank(a) && isBlank(b)) return backgroundOf(a.attr) == backgroundOf(b.attr);
-    if (isFullBlock(a) && isFullBlock(b)) return foregroundOf(a.attr) == foregroundOf(b.attr);
+    if (showsOnlyForeground(t, a) && showsOnlyForeground(t, b))
+        return foregroundOf(a.attr) == foregroundOf(b.attr);
     return sameCell(a, b);
 }
 
@@ -219,9 +225,9 @@ int blankForeground(CursesColourMode mode) {
 // The cell as it is drawn. A blank takes the foreground of the cell to its left when
 // that has the same background, so a run of text needs no colour switch at its spaces,
 // and otherwise the one of the normal colours. A full block (a progress mark) is drawn
-// on black, the terminal's own background, which needs no colour of its own.
+// in colour on black, the terminal's own background, which needs no colour of its own.
 Cell drawnForm(const CursesTerminal& t, const Cell& cell, const Cell* left) {
-    if (isFullBlock(cell)) {
+    if (showsOnlyForeground(t, cell)) {
         Cell drawn = cell;
         drawn.attr = static_cast<std::uint8_t>(foregroundOf(cell.attr));
         return drawn;
@@ -242,7 +248,7 @@ void presentScreen(CursesTerminal& t, const Console& c) {
     bool changed = !t.shownValid;
     for (int y = 0; y < ScreenRows; ++y) {
         for (int x = 0; x < ScreenColumns; ++x) {
-            if (t.shownValid && sameLook(t.shown[y][x], c.cells[y][x])) continue;
+            if (t.shownValid && sameLook(t, t.shown[y][x], c.cells[y][x])) continue;
             Cell drawn = drawnForm(t, c.cells[y][x], x > 0 ? &t.shown[y][x - 1] : nullptr);
             drawCell(t, y, x, drawn);
             t.shown[y][x] = drawn;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -108,13 +109,32 @@ std::size_t floorRun(std::size_t indexBytes) {
     return total;
 }
 
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Wall time and processor time of one run. On a busy machine the processor time is the
+// steadier figure: it leaves out the waits for the disk and for other programs.
+struct Took {
+    double wall = 1e9, cpu = 1e9;
+    void keepBest(const Took& t) {
+        wall = std::min(wall, t.wall);
+        cpu = std::min(cpu, t.cpu);
+    }
+};
+
 template <typename F>
-double secondsOf(F&& run) {
+Took timeOf(F&& run) {
     auto start = std::chrono::steady_clock::now();
+    double cpuStart = processorSeconds();
     run();
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count();
+    return Took{took.count(), processorSeconds() - cpuStart};
 }
+
+double secondsOf(auto&& run) { return timeOf(run).wall; }
 
 std::string makeTempFolder() {
     std::string folder = (std::filesystem::temp_directory_path() / "vantolix-rebuild-bench-XXXXXX").string();
@@ -123,7 +143,8 @@ std::string makeTempFolder() {
     return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
 }
 
-double benchSize(int files) {
+// The ratios (rebuild / floor) of wall and processor time.
+Took benchSize(int files) {
     std::string folder = makeTempFolder();
     if (folder.empty() || !writeDownloadFiles(folder, files) || !changeFolder(folder)) std::exit(2);
 
@@ -138,19 +159,20 @@ double benchSize(int files) {
     rebuildIndex(*ps);   // warms the page cache and gives the index size for the floor
     std::size_t indexBytes = indexSize();
     std::size_t bytes = 0;
-    double floor = 1e9;
-    double rebuild = 1e9;
+    Took floor, rebuild;
     // Rounds take turns, so neither side profits from running after the other.
     for (int i = 0; i < Rounds; ++i) {
-        floor = std::min(floor, secondsOf([&] { bytes = floorRun(indexBytes); }));
-        rebuild = std::min(rebuild, secondsOf([&] { rebuildIndex(*ps); }));
+        floor.keepBest(timeOf([&] { bytes = floorRun(indexBytes); }));
+        rebuild.keepBest(timeOf([&] { rebuildIndex(*ps); }));
     }
-    std::printf("%6d files: floor %8.2f ms (%zu bytes read, index %zu bytes), rebuildIndex %8.2f ms: ratio %.2f\n",
-                files, floor * 1e3, bytes, indexBytes, rebuild * 1e3, rebuild / floor);
+    std::printf("%6d files (%zu bytes read, index %zu bytes): floor %7.2f ms (cpu %7.2f), rebuildIndex %7.2f ms "
+                "(cpu %7.2f): ratio %.2f (cpu %.2f)\n",
+                files, bytes, indexBytes, floor.wall * 1e3, floor.cpu * 1e3, rebuild.wall * 1e3, rebuild.cpu * 1e3,
+                rebuild.wall / floor.wall, rebuild.cpu / floor.cpu);
     changeFolder("/");
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    return rebuild / floor;
+    return Took{rebuild.wall / floor.wall, rebuild.cpu / floor.cpu};
 }
 
 }  // namespace
@@ -170,8 +192,12 @@ int main(int argc, char** argv) {
         sizes.clear();
         for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     }
-    double worst = 0;
-    for (int files : sizes) worst = std::max(worst, benchSize(files));
-    std::printf("ratio: %.2f (worst size: rebuild / floor)\n", worst);
+    Took worst{0, 0};
+    for (int files : sizes) {
+        Took ratio = benchSize(files);
+        worst.wall = std::max(worst.wall, ratio.wall);
+        worst.cpu = std::max(worst.cpu, ratio.cpu);
+    }
+    std::printf("ratio: %.2f wall, %.2f processor time (worst size: rebuild / floor)\n", worst.wall, worst.cpu);
     return 0;
 }

@@ -49,5 +49,20 @@ bool openTextReader(TextReader& r, const std::string& path);
 bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars);
 void closeTextReader(TextReader& r);
 
+// A reader for the first lines of a file, straight into the caller's buffer with read()
+// and refilled as needed: no stream of the C library, for reading the head of many files.
+struct HeadReader {
+    int fd = -1;
+    char* buffer = nullptr;
+    std::size_t capacity = 0, next = 0, end = 0;
+    bool ended = false;    // a read found the end of the file, or failed
+    bool failed = false;   // a read failed (a folder, an I/O error)
+};
+
+bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity);
+// As readTextChunk.
+bool readTextChunk(HeadReader& r, std::string& line, std::size_t maxChars);
+void closeHeadReader(HeadReader& r);
+
 // Removes a trailing LF (and a CR before it) from a line read by readTextChunk.
 void stripLineEnd(std::string& line);

@@ -6,7 +6,8 @@
 //
 //   rebuild_bench [FILES ...]             rebuild against the floor; last line: worst ratio
 //   rebuild_bench --make FOLDER FILES     only writes the download files into FOLDER
-//   rebuild_bench --floor FOLDER ROUNDS   only times the floor there (best of ROUNDS, seconds)
+//   rebuild_bench --floor FOLDER ROUNDS   only times the floor there: best wall and best
+//                                         processor seconds of ROUNDS
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -134,7 +135,6 @@ Took timeOf(F&& run) {
     return Took{took.count(), processorSeconds() - cpuStart};
 }
 
-double secondsOf(auto&& run) { return timeOf(run).wall; }
 
 std::string makeTempFolder() {
     std::string folder = (std::filesystem::temp_directory_path() / "vantolix-rebuild-bench-XXXXXX").string();
@@ -182,9 +182,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--floor") == 0) {
         if (!changeFolder(argv[2])) return 2;
         std::size_t indexBytes = indexSize();
-        double best = 1e9;
-        for (int i = 0; i < std::atoi(argv[3]); ++i) best = std::min(best, secondsOf([&] { floorRun(indexBytes); }));
-        std::printf("%.6f\n", best);
+        Took best;
+        for (int i = 0; i < std::atoi(argv[3]); ++i) best.keepBest(timeOf([&] { floorRun(indexBytes); }));
+        std::printf("%.6f %.6f\n", best.wall, best.cpu);
         return 0;
     }
     std::vector<int> sizes(DefaultSizes, DefaultSizes + 3);

@@ -41,4 +41,7 @@ struct TerminalBackend {
     // readable; when it did not, eventWaiting may trust that for a moment instead of
     // asking the terminal again.
     void (*inputWaitEnded)(void* context, bool readable) = nullptr;
+    // Told each time the program waits for a key, once the screen is presented (may be
+    // null): tests look at what the user saw when a key was asked for.
+    void (*keyWait)(void* context) = nullptr;
 };

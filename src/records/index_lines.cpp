@@ -62,7 +62,7 @@ bool readIndexLine(const std::string& line, IndexRecord& record) {
 }
 
 // Built by hand rather than formatted: the rebuild writes one line for every download.
-int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
+std::string indexLineText(const IndexRecord& record) {
     std::string line;
     line.reserve(IndexLineReserve);
     line.append(record.moduleSerial.view()).push_back(',');
@@ -77,5 +77,7 @@ int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
     line.push_back(',');
     appendValue(line, record.heaterSerial.view(), HeaterSerialChars);
     line.push_back('\n');
-    return writeText(stream, line);
+    return line;
 }
+
+int writeIndexLine(TextWriter& stream, const IndexRecord& record) { return writeText(stream, indexLineText(record)); }

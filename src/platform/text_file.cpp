@@ -295,17 +295,32 @@ void abandonWriter(TextWriter& w) {
     releaseEndingSignals(w);
 }
 
-std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder) {
-    std::vector<TemporaryFile> found;
+namespace {
+
+// Every entry of the folder: plain names into `names` (when given), temporary files into
+// `temporaries`.
+void scanFolder(const std::string& folder, std::vector<std::string>* names, std::vector<TemporaryFile>& temporaries) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return found;
+    if (!dir) return;
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (!isTemporarySuffix(name)) continue;
-        found.push_back({name, name.substr(1, name.size() - TempSuffixLength - 2)});
+        if (isTemporarySuffix(name)) temporaries.push_back({name, name.substr(1, name.size() - TempSuffixLength - 2)});
+        else if (names && !name.empty() && name[0] != '.') names->push_back(std::move(name));
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder) {
+    std::vector<TemporaryFile> found;
+    scanFolder(folder, nullptr, found);
     return found;
+}
+
+void listFolderAndTemporaryFiles(const std::string& folder, std::vector<std::string>& names,
+                                 std::vector<TemporaryFile>& temporaries) {
+    scanFolder(folder, &names, temporaries);
 }
 
 bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& name) {

@@ -62,6 +62,10 @@ struct TemporaryFile {
     std::string finalName;
 };
 std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder);
+// One pass over a folder: the names listFolder gives (hidden names left out) and the
+// temporary files, for a caller that needs both.
+void listFolderAndTemporaryFiles(const std::string& folder, std::vector<std::string>& names,
+                                 std::vector<TemporaryFile>& temporaries);
 // Removes a temporary file that no writer holds (a program that was killed left it).
 // False when it is being written, or is gone or no plain file.
 bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& name);

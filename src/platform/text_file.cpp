@@ -91,7 +91,7 @@ int writeText(TextWriter& w, std::string_view text) {
     std::string out;
     out.reserve(text.size() + 16);
     for (char c : text) {
-        if (c == '\n') out.push_back('\r');
+        if (c == '\n' && !w.plainLineEnds) out.push_back('\r');
         out.push_back(c);
     }
     if (!out.empty() && std::fwrite(out.data(), 1, out.size(), w.file) != out.size()) {

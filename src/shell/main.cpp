@@ -1,10 +1,12 @@
 // The vantolix program: options, the real terminal, and the whole run.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/remembered_ports.h"
 #include "console/curses_terminal.h"
 #include "link/serial_device.h"
 #include "shell/command_line.h"
@@ -26,6 +28,15 @@ int listPorts() {
     return 0;
 }
 
+PortEnvironment portEnvironment() {
+    PortEnvironment env;
+    env.xdgConfigHome = std::getenv("XDG_CONFIG_HOME");
+    env.home = std::getenv("HOME");
+    env.com1 = std::getenv("VANTOLIX_COM1");
+    env.com2 = std::getenv("VANTOLIX_COM2");
+    return env;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,9 +55,17 @@ int main(int argc, char** argv) {
     case CommandAction::UsageError:
         std::fprintf(stderr, "vantolix: %s (vantolix --help lists the options)\n", commandLine.error.c_str());
         return ExitUsage;
+    case CommandAction::Print:
+    case CommandAction::Index:
+    case CommandAction::Export:
+        std::fprintf(stderr, "vantolix: the batch options are not built yet\n");
+        return ExitUsage;
     case CommandAction::Run:
         break;
     }
+
+    std::string portsWarning;
+    settlePortPaths(commandLine.options, commandLine.com1Given, commandLine.com2Given, portEnvironment(), portsWarning);
 
     auto ps = std::make_unique<ProgramState>();
     ps->clock = makeRealClock();
@@ -74,5 +93,6 @@ int main(int argc, char** argv) {
                      "(does the folder still exist, is it writable and the disk not full?). The previous settings are unchanged.\n",
                      ps->startFolder.c_str());
     }
+    if (!portsWarning.empty()) std::fprintf(stderr, "vantolix: %s\n", portsWarning.c_str());
     return ExitAfterRun;
 }

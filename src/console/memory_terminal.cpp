@@ -56,6 +56,8 @@ void bell(void* context) { ++static_cast<MemoryTerminal*>(context)->bells; }
 
 int inputFd(void*) { return -1; }
 
+void suspend(void* context) { ++static_cast<MemoryTerminal*>(context)->suspensions; }
+
 }  // namespace
 
 void attachMemoryTerminal(Console& c, MemoryTerminal& terminal) {
@@ -67,6 +69,7 @@ void attachMemoryTerminal(Console& c, MemoryTerminal& terminal) {
     c.backend.eventWaiting = eventWaiting;
     c.backend.bell = bell;
     c.backend.inputFd = inputFd;
+    c.backend.suspend = suspend;
 }
 
 KeyEvent charKey(char ch) {

@@ -155,3 +155,24 @@ TEST(KeyInput, UpperKeyChangesOnlyLowerCaseLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Z at a key read hands the terminal to the shell and the read goes on; Ctrl+Z seen
+// by a polling loop (a transfer) is an ordinary key, so the link is never left hanging.
+TEST(KeyInput, CtrlZSuspendsOnlyAtAKeyRead) {
+    auto rig = makeTestRig();
+    Console& c = rig->console();
+    MemoryTerminal& t = rig->terminal;
+    pressKey(t, ctrlKey('z'));
+    typeText(t, "a");
+    EXPECT_EQ(readKey(c), 'a');
+    EXPECT_EQ(t.suspensions, 1);
+
+    pressKey(t, ctrlKey('z'));
+    ASSERT_TRUE(keyAvailable(c));
+    EXPECT_EQ(readKey(c), 26);
+    EXPECT_EQ(t.suspensions, 1);
+}
+
+}  // namespace

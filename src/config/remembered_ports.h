@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 struct RememberedPorts {
     std::string com1;   // empty: not remembered

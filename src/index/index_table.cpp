@@ -7,28 +7,16 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/key_input.h"
 #include "platform/folder_ops.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 
 namespace {
 
-constexpr std::size_t IndexReadChunk = 124;   // a longer line is read as several
-constexpr int FieldsPerLine = 5;
 constexpr int SerialCompareLength = 8;
 constexpr const char* LowMemoryMessage = "Index incomplete - LOW MEMORY - Press any key to continue";
-
-// A comma in a download date would split its index line into six values when read back;
-// it is written as a semicolon instead.
-std::string dateForIndexLine(const char* date) {
-    std::string text(date);
-    for (char& ch : text)
-        if (ch == ',') ch = ';';
-    return text;
-}
 
 void restoreWorkWindow(ProgramState& ps) { setWindow(ps.console, 1, 5, 80, 24); }
 
@@ -55,35 +43,6 @@ bool appendRecord(ProgramState& ps, const IndexRecord& record) {
     }
     ps.indexCount = static_cast<int>(ps.indexTable.size());
     return true;
-}
-
-// Values of a line: a run of commas is one separator, commas at the start are skipped.
-std::vector<std::string> splitValues(const std::string& line, int most) {
-    std::vector<std::string> values;
-    values.reserve(static_cast<std::size_t>(most));
-    std::size_t at = 0;
-    while (static_cast<int>(values.size()) < most) {
-        at = line.find_first_not_of(',', at);
-        if (at == std::string::npos) break;
-        std::size_t end = line.find(',', at);
-        values.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) break;
-        at = end;
-    }
-    return values;
-}
-
-// Fields a short line does not give take one blank, the file's form of an empty value, so
-// the line written back still has five values; values longer than a field are cut.
-IndexRecord recordFromValues(const std::vector<std::string>& values) {
-    IndexRecord record;
-    auto value = [&](std::size_t n) { return n < values.size() ? std::string_view(values[n]) : std::string_view(" "); };
-    record.moduleSerial = value(0);
-    record.kind = value(1);
-    record.downloadDate = value(2);
-    record.owner = value(3);
-    record.heaterSerial = value(4);
-    return record;
 }
 
 bool inIndexOrder(const IndexRecord& a, const IndexRecord& b) {
@@ -120,9 +79,9 @@ void importIndex(ProgramState& ps) {
         std::string line;
         while (readTextChunk(reader, line, IndexReadChunk)) {
             stripLineEnd(line);
-            std::vector<std::string> values = splitValues(line, FieldsPerLine);
-            if (values.empty()) continue;   // a blank line holds no entry
-            if (!appendRecord(ps, recordFromValues(values))) {
+            IndexRecord record;
+            if (!readIndexLine(line, record)) continue;   // a blank line holds no entry
+            if (!appendRecord(ps, record)) {
                 const std::size_t records = ps.indexTable.size() + 1;
                 restoreWindow(ps.console, caller);
                 printText(ps.console, "Index Table size: %d No of records: %d\r\n",
@@ -180,12 +139,6 @@ void saveIndex(ProgramState& ps) {
         showStatus(ps.console, "INDEX FULL", StatusAlert);
         restoreWorkWindow(ps);
     }
-}
-
-int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
-    std::string date = dateForIndexLine(record.downloadDate.c_str());
-    return writeFormat(stream, "%s,%s,%1.10s,%1.40s,%1.15s\n", record.moduleSerial.c_str(), record.kind.c_str(),
-                       date.c_str(), record.owner.c_str(), record.heaterSerial.c_str());
 }
 
 void freeIndex(ProgramState& ps) {

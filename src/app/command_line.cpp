@@ -1,0 +1,279 @@
+// The options table and its checks; the usage text.
+#include "app/command_line.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// How an option takes its value: not at all, as "--opt VALUE" or "--opt=VALUE", or only
+// as "--opt=VALUE" (so "--simulate FILE" keeps FILE as an operand).
+enum class ValueRule { None, Required, InlineOnly };
+
+// Applies one option with its value (empty when it has none). False with the usage
+// error filled in when the value cannot be used.
+using ApplyOption = bool (*)(CommandLine& cl, const std::string& value);
+
+struct OptionSpec {
+    const char* name;
+    ValueRule rule;
+    ApplyOption apply;
+    bool endsParsing;   // --help and --version answer at once, whatever follows
+};
+
+bool usageError(CommandLine& cl, std::string message) {
+    cl.action = CommandAction::UsageError;
+    cl.error = std::move(message);
+    return false;
+}
+
+bool isBatchAction(CommandAction action) {
+    return action == CommandAction::Print || action == CommandAction::Index || action == CommandAction::Export;
+}
+
+const char* batchOptionName(CommandAction action) {
+    switch (action) {
+    case CommandAction::Print: return "--print";
+    case CommandAction::Index: return "--index";
+    case CommandAction::Export: return "--export";
+    default: return "";
+    }
+}
+
+bool chooseBatchAction(CommandLine& cl, CommandAction action) {
+    if (isBatchAction(cl.action) && cl.action != action)
+        return usageError(cl, std::string(batchOptionName(cl.action)) + " and " + batchOptionName(action) +
+                                  " cannot be combined");
+    cl.action = action;
+    return true;
+}
+
+bool applySimulate(CommandLine& cl, const std::string& kind) {
+    cl.options.simulate = true;
+    if (kind.empty()) return true;
+    if (kind == "2" || kind == "3") {
+        cl.options.simOptions.kind = kind[0] - '0';
+        return true;
+    }
+    if (kind == "old") {
+        cl.options.simOptions.kind = 2;
+        cl.options.simOptions.oldError = true;
+        return true;
+    }
+    return usageError(cl, "--simulate takes 2, 3 or old");
+}
+
+bool applySimFault(CommandLine& cl, const std::string& name) {
+    if (simFaultFromName(name, cl.options.simOptions.fault)) return true;
+    return usageError(cl, "unknown fault " + name);
+}
+
+bool applyFormat(CommandLine& cl, const std::string& name) {
+    cl.formatGiven = true;
+    if (name == "csv") cl.format = ExportFormat::Csv;
+    else if (name == "json") cl.format = ExportFormat::JsonLines;
+    else return usageError(cl, "--format takes csv or json");
+    return true;
+}
+
+bool applyHelp(CommandLine& cl, const std::string&) {
+    cl.action = CommandAction::ShowHelp;
+    return true;
+}
+bool applyVersion(CommandLine& cl, const std::string&) {
+    cl.action = CommandAction::ShowVersion;
+    return true;
+}
+bool applyListPorts(CommandLine& cl, const std::string&) {
+    cl.action = CommandAction::ListPorts;
+    return true;
+}
+bool applyCom1(CommandLine& cl, const std::string& path) {
+    cl.options.com1Path = path;
+    cl.com1Given = true;
+    return true;
+}
+bool applyCom2(CommandLine& cl, const std::string& path) {
+    cl.options.com2Path = path;
+    cl.com2Given = true;
+    return true;
+}
+bool applyNoPacing(CommandLine& cl, const std::string&) {
+    cl.options.simOptions.paced = false;
+    return true;
+}
+bool applyPrint(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Print); }
+bool applyDetailed(CommandLine& cl, const std::string&) {
+    cl.detailed = true;
+    return true;
+}
+bool applyIndex(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Index); }
+bool applyExport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Export); }
+
+constexpr OptionSpec optionTable[] = {
+    {"--help", ValueRule::None, applyHelp, true},
+    {"-h", ValueRule::None, applyHelp, true},
+    {"--version", ValueRule::None, applyVersion, true},
+    {"--list-ports", ValueRule::None, applyListPorts, false},
+    {"--com1", ValueRule::Required, applyCom1, false},
+    {"--com2", ValueRule::Required, applyCom2, false},
+    {"--simulate", ValueRule::InlineOnly, applySimulate, false},
+    {"--sim-fault", ValueRule::Required, applySimFault, false},
+    {"--sim-no-pacing", ValueRule::None, applyNoPacing, false},
+    {"--print", ValueRule::None, applyPrint, false},
+    {"--detailed", ValueRule::None, applyDetailed, false},
+    {"--index", ValueRule::None, applyIndex, false},
+    {"--export", ValueRule::None, applyExport, false},
+    {"--format", ValueRule::Required, applyFormat, false},
+};
+
+bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// The table row for "--name" or "--name=value"; null for an unknown option.
+const OptionSpec* findOption(const std::string& arg, bool& inlineValue) {
+    for (const OptionSpec& spec : optionTable) {
+        std::string_view name = spec.name;
+        if (arg == name) {
+            inlineValue = false;
+            return &spec;
+        }
+        if (spec.rule != ValueRule::None && arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+            arg[name.size()] == '=') {
+            inlineValue = true;
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+// The option's value: after "=", or the next argument when the option requires one.
+bool takeValue(const OptionSpec& spec, bool inlineValue, const std::vector<std::string>& args, std::size_t& i,
+               std::string& value, CommandLine& cl) {
+    value.clear();
+    if (inlineValue) {
+        value = args[i].substr(std::strlen(spec.name) + 1);
+        if (value.empty() && spec.rule == ValueRule::Required) return usageError(cl, std::string(spec.name) + " needs a value");
+        return true;
+    }
+    if (spec.rule != ValueRule::Required) return true;
+    if (i + 1 >= args.size()) return usageError(cl, std::string(spec.name) + " needs a value");
+    if (looksLikeOption(args[i + 1]))
+        return usageError(cl, std::string(spec.name) + " needs a value, not the option " + args[i + 1]);
+    value = args[++i];
+    return true;
+}
+
+bool simulatorOptionGiven(const SimOptions& sim) { return sim.fault != SimFault::None || !sim.paced; }
+
+// What the options say together, once all are read.
+void checkCombination(CommandLine& cl) {
+    if (!cl.options.simulate && simulatorOptionGiven(cl.options.simOptions)) {
+        usageError(cl, "--sim-fault and --sim-no-pacing go with --simulate");
+    } else if (cl.detailed && cl.action != CommandAction::Print) {
+        usageError(cl, "--detailed goes with --print");
+    } else if (cl.formatGiven && cl.action != CommandAction::Export) {
+        usageError(cl, "--format goes with --export");
+    } else if ((cl.action == CommandAction::Print || cl.action == CommandAction::Export) && cl.operands.empty()) {
+        usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
+    } else if (cl.action == CommandAction::Index && cl.operands.size() > 1) {
+        usageError(cl, "--index takes one folder");
+    } else if (cl.action == CommandAction::Run && !cl.operands.empty()) {
+        cl.options.hasStartArgument = true;
+        cl.options.startArgument = cl.operands.front();
+    }
+}
+
+bool equalsIgnoringCase(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || !looksLikeOption(arg)) {
+            cl.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        bool inlineValue = false;
+        const OptionSpec* spec = findOption(arg, inlineValue);
+        if (spec == nullptr) {
+            usageError(cl, "unknown option " + arg);
+            return cl;
+        }
+        std::string value;
+        if (!takeValue(*spec, inlineValue, args, i, value, cl) || !spec->apply(cl, value)) return cl;
+        if (spec->endsParsing) return cl;
+    }
+    checkCombination(cl);
+    return cl;
+}
+
+const char* usageText() {
+    return "usage: vantolix [OPTION]... [DOWNLOAD-FILE]\n"
+           "       vantolix --print [--detailed] FILE...\n"
+           "       vantolix --index [FOLDER]\n"
+           "       vantolix --export FILE... [--format csv|json]\n"
+           "\n"
+           "Downloads, views, prints and costs the records of Velthar heater control modules.\n"
+           "Start it in the folder that should keep its settings (VANTOLIX.CFG).\n"
+           "\n"
+           "  DOWNLOAD-FILE        show this download file first (C12345.HIS, c12345.err, ...)\n"
+           "  --com1 PATH          the device of COM1 (default /dev/ttyS0), e.g. /dev/ttyUSB0;\n"
+           "                       remembered for the next runs\n"
+           "  --com2 PATH          the device of COM2 (default /dev/ttyS1); remembered too\n"
+           "  --simulate[=KIND]    a simulated control module on both ports: 3 (history, the\n"
+           "                       default), 2 (error and start files) or old (old error file)\n"
+           "  --sim-fault NAME     with --simulate: silent, nak, busy, bad-checksum, bad-crc,\n"
+           "                       unplug-after-header, stall, odd-digits, overlong,\n"
+           "                       lower-case, noise\n"
+           "  --sim-no-pacing      with --simulate: answer at once, not at 120 characters a second\n"
+           "  --list-ports         list the serial devices present\n"
+           "  --help, --version    this text; the version\n"
+           "  --                   end of the options: what follows is a file name\n"
+           "\n"
+           "Batch use (no terminal needed; the output goes to standard output):\n"
+           "  --print FILE...      the printout of each download file, as PRINTOUT.TXT gets it\n"
+           "  --detailed           with --print: the detailed layout of history files\n"
+           "  --index [FOLDER]     rebuild the index of FOLDER (default: the current folder),\n"
+           "                       write its VANTOLIX.IND and print its lines\n"
+           "  --export FILE...     the decoded records of each file, one row per record\n"
+           "  --format csv|json    with --export: CSV with a header row (default), or JSON Lines\n"
+           "\n"
+           "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
+           "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"
+           "(~/.config/vantolix/ports).\n"
+           "\n"
+           "The program ends with status 1 after a normal run, 2 after a bad option. Batch\n"
+           "options end with 0 when every file was done, 1 when one could not be.\n";
+}
+
+const char* versionText() { return "VANTOLIX 6.00d\n"; }
+
+bool takeStartArgument(ProgramState& ps, const std::string& argument) {
+    static constexpr const char* viewable[] = {"ERR", "STR", "HIS", "OLD"};
+    ps.lastFileName.clear();
+    auto dot = argument.find('.');
+    if (dot == std::string::npos || argument.size() > ps.lastFileName.capacity()) return false;
+    std::string extension = argument.substr(dot + 1);
+    for (const char* kind : viewable) {
+        if (equalsIgnoringCase(extension, kind)) {
+            ps.lastFileName = argument.substr(0, dot);
+            ps.fileKindLetter = kind[0];
+            return true;
+        }
+    }
+    return false;
+}

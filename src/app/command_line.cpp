@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/folder_ops.h"
+
 namespace {
 
 // How an option takes its value: not at all, as "--opt VALUE" or "--opt=VALUE", or only
@@ -185,13 +187,6 @@ void checkCombination(CommandLine& cl) {
     }
 }
 
-bool equalsIgnoringCase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -269,7 +264,7 @@ bool takeStartArgument(ProgramState& ps, const std::string& argument) {
     if (dot == std::string::npos || argument.size() > ps.lastFileName.capacity()) return false;
     std::string extension = argument.substr(dot + 1);
     for (const char* kind : viewable) {
-        if (equalsIgnoringCase(extension, kind)) {
+        if (equalIgnoringCase(extension, kind)) {
             ps.lastFileName = argument.substr(0, dot);
             ps.fileKindLetter = kind[0];
             return true;

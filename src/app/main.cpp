@@ -9,6 +9,7 @@
 #include "config/remembered_ports.h"
 #include "console/curses_terminal.h"
 #include "frame/serial_device.h"
+#include "app/batch.h"
 #include "app/command_line.h"
 #include "app/lifecycle.h"
 #include "frame/program_state.h"
@@ -58,8 +59,7 @@ int main(int argc, char** argv) {
     case CommandAction::Print:
     case CommandAction::Index:
     case CommandAction::Export:
-        std::fprintf(stderr, "vantolix: the batch options are not built yet\n");
-        return ExitUsage;
+        return runBatch(commandLine, stdout, stderr);
     case CommandAction::Run:
         break;
     }

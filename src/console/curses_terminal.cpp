@@ -224,7 +224,9 @@ void askToGrow(const CursesTerminal& t) {
     char request[32];
     int length = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", t.rows > ScreenRows ? t.rows : ScreenRows,
                                t.columns > ScreenColumns ? t.columns : ScreenColumns);
-    if (length > 0 && ::write(OutputFd, request, static_cast<std::size_t>(length)) < 0) return;
+    if (length <= 0) return;
+    // A terminal that cannot take the request cannot grow either: the message says how.
+    [[maybe_unused]] ssize_t written = ::write(OutputFd, request, static_cast<std::size_t>(length));
 }
 
 // After a resize (and at start): either the whole screen again or the request.

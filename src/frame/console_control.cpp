@@ -1,6 +1,8 @@
 // Ctrl+C handling. Inside a key read the terminal is raw and Ctrl+C is the character 3;
-// in a polling loop the console hands it here. A SIGINT from outside reaches the device
-// through an async-signal-safe write.
+// outside one the terminal turns it into SIGINT, which reaches the device through an
+// async-signal-safe write, and a console that reads it while the program polls hands it
+// here. Either way the bell rings and the program goes on at once: the handler runs
+// beside the main flow and never holds it up.
 #include "frame/console_control.h"
 
 #include <csignal>
@@ -29,7 +31,7 @@ bool onConsoleControl(ProgramState& ps, ConsoleEvent event) {
     switch (event) {
     case ConsoleEvent::CtrlC:
         sendByte(ps, WireCtrlC);
-        beep(ps.console);
+        ringBell(ps.console);
         return true;
     case ConsoleEvent::Close:
         return true;
@@ -44,6 +46,7 @@ void installConsoleControl(ProgramState& ps) {
     noteControlDevice(ps);
     struct sigaction action {};
     action.sa_handler = onInterruptSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/key_input.h"
+#include "console/line_editor.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -199,6 +200,16 @@ TEST(KeyInput, CtrlZSuspendsOnlyAtAKeyRead) {
     ASSERT_TRUE(keyAvailable(c));
     EXPECT_EQ(readKey(c), 26);
     EXPECT_EQ(t.suspensions, 1);
+
+    // In an entry the line goes on as it was after fg: no bell, nothing typed.
+    typeText(t, "a");
+    pressKey(t, ctrlKey('z'));
+    typeText(t, "b\r");
+    std::string buffer;
+    EXPECT_EQ(editLine(c, buffer, 80, EditorIgnoresExtendedKeys), 2);
+    EXPECT_EQ(buffer, "AB");
+    EXPECT_EQ(t.suspensions, 2);
+    EXPECT_EQ(t.bells, 0);
 }
 
 }  // namespace

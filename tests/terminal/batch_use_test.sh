@@ -24,9 +24,7 @@ tt_send D
 answer " Enter COM Port [1,2]: <1>" ""
 answer "press [Enter] to accept current location:" ""
 answer " Enter Download Date:" ""
-answer " Enter Owner's Name:" 'O"NEIL TRUCKING'
-answer " Enter Heater Serial Number:" "H1"
-answer " Enter VCM Serial Number [CXXXXX]:" "C12345"
+tt_answer_dialogue 'O"NEIL TRUCKING' "H1" "C12345"
 tt_wait_for " View this file now [Y/N]? <Y>" 60
 tt_send Y
 tt_wait_for "HISTORY FILE"

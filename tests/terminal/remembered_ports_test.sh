@@ -50,9 +50,7 @@ tt_wait_for " Install serial cable from COM1 port to Velthar Control Module"
 tt_wait_for " (COM1 = $DEVICE)"
 answer "press [Enter] to accept current location:" ""
 answer " Enter Download Date:" ""
-answer " Enter Owner's Name:" "SMITH"
-answer " Enter Heater Serial Number:" "H1"
-answer " Enter VCM Serial Number [CXXXXX]:" "C12345"
+tt_answer_dialogue "SMITH" "H1" "C12345"
 tt_wait_for " DOWNLOAD COMPLETED" 60
 tt_wait_for " View this file now [Y/N]? <Y>" 30
 tt_send N

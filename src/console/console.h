@@ -3,6 +3,7 @@
 // are 1-based and relative to the window. Nothing here writes to a terminal: a backend
 // presents the buffer.
 #pragma once
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -44,6 +45,9 @@ struct Console {
     // The key is removed and the handler runs.
     void (*controlHandler)(void* context) = nullptr;
     void* controlContext = nullptr;
+    // Set by a SIGINT handler that cannot act itself (no device to write to): the next
+    // look at the keyboard runs the control handler in the program's own flow.
+    volatile sig_atomic_t interruptPending = 0;
     // Keys taken from the backend outside a key read (by keyAvailable or during a pause),
     // oldest first, for the next readKey.
     std::deque<KeyEvent> typedAhead;

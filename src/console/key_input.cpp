@@ -68,6 +68,14 @@ void takeTypedKey(Console& c, const KeyEvent& event) {
     if (deliversCode(event)) c.typedAhead.push_back(event);
 }
 
+// A Ctrl+C that came as a signal the handler could not act on runs the control event
+// here, at the next look at the keyboard.
+void takePendingInterrupt(Console& c) {
+    if (!c.interruptPending) return;
+    c.interruptPending = 0;
+    if (c.controlHandler) c.controlHandler(c.controlContext);
+}
+
 }  // namespace
 
 int upperKey(int code) { return (code >= 'a' && code <= 'z') ? code - 32 : code; }
@@ -113,6 +121,7 @@ int readWholeKey(Console& c) {
 }
 
 bool keyAvailable(Console& c) {
+    takePendingInterrupt(c);
     if (!c.typedAhead.empty()) return true;
     if (!c.backend.eventWaiting || !c.backend.readEvent) return false;
     while (c.typedAhead.empty() && c.backend.eventWaiting(c.backend.context)) {
@@ -132,7 +141,9 @@ void readKeysDuring(Console& c, int ms) {
     while (c.backend.readEvent && c.typedAhead.size() < MaxTypedAhead) {
         std::int64_t leftMs = (end - clockMicros(clock)) / 1000;
         KeyEvent event;
-        if (leftMs <= 0 || c.backend.readEvent(c.backend.context, event, static_cast<int>(leftMs)) != 1) break;
+        int got = leftMs <= 0 ? 0 : c.backend.readEvent(c.backend.context, event, static_cast<int>(leftMs));
+        takePendingInterrupt(c);
+        if (got != 1) break;
         takeTypedKey(c, event);
     }
     sleepMicros(clock, end - clockMicros(clock));

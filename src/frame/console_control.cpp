@@ -13,13 +13,20 @@
 
 namespace {
 
-volatile sig_atomic_t controlDeviceFd = -1;   // the one value the signal handler reaches
+// What the signal handler reaches: the real device it writes to, or else the console
+// that hands the event to the program's own flow (the simulated module lives there).
+volatile sig_atomic_t controlDeviceFd = -1;
+Console* volatile controlConsole = nullptr;
 
 void onInterruptSignal(int) {
     int fd = controlDeviceFd;
+    if (fd < 0) {
+        if (Console* console = controlConsole) console->interruptPending = 1;
+        return;
+    }
     const char stop = static_cast<char>(WireCtrlC);
     const char bell = '\a';
-    if (fd >= 0) (void)!::write(fd, &stop, 1);
+    (void)!::write(fd, &stop, 1);
     (void)!::write(STDOUT_FILENO, &bell, 1);
 }
 
@@ -43,6 +50,7 @@ bool onConsoleControl(ProgramState& ps, ConsoleEvent event) {
 void installConsoleControl(ProgramState& ps) {
     ps.console.controlHandler = consoleControlHook;
     ps.console.controlContext = &ps;
+    controlConsole = &ps.console;
     noteControlDevice(ps);
     struct sigaction action {};
     action.sa_handler = onInterruptSignal;

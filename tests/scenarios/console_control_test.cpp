@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "console/key_input.h"
 #include "link/handshake.h"
@@ -53,6 +54,25 @@ TEST(ConsoleControl, CtrlCDuringAPauseIsNoKeyForTheNextPrompt) {
     EXPECT_EQ(ps.clock.virtualMicros, 1000 * 1000);   // the pause kept its length
     EXPECT_EQ(readKey(ps.console), 'a');
     closePort(ps);
+}
+
+// On a real terminal Ctrl+C outside a key read arrives as SIGINT. With the simulated
+// module there is no device for the handler to write to: the next look at the keyboard
+// sends the byte 3 and rings the bell, once.
+TEST(ConsoleControl, AnInterruptSignalReachesTheSimulatedModule) {
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    SimModule& module = attachSimulatedModule(*rig, SimOptions{});
+    openPort(ps, "COM1");
+    installConsoleControl(ps);
+    std::raise(SIGINT);
+    EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 0);   // not from the handler
+    EXPECT_FALSE(keyAvailable(ps.console));
+    EXPECT_FALSE(keyAvailable(ps.console));
+    EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 1);
+    EXPECT_EQ(rig->terminal.bells, 1);
+    closePort(ps);
+    signal(SIGINT, SIG_DFL);
 }
 
 TEST(ConsoleControl, CtrlCInAKeyReadIsTheCharacterThree) {

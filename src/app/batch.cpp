@@ -42,6 +42,7 @@ struct LoadedFile {
     char kind = 0;
     LineTable table;
     FileHeader header;
+    bool whole = true;         // false: the file goes on beyond the lines a viewer holds
 };
 
 bool loadDownloadFile(const std::string& name, LoadedFile& f, std::string& why) {
@@ -60,7 +61,7 @@ bool loadDownloadFile(const std::string& name, LoadedFile& f, std::string& why) 
         why = "cannot be read (" + systemError(errno) + ")";
         return false;
     }
-    loadFileLines(f.table, reader);
+    f.whole = loadFileLines(f.table, reader);
     bool failed = std::ferror(reader.file) != 0;
     int error = errno;
     closeTextReader(reader);
@@ -73,12 +74,18 @@ bool loadDownloadFile(const std::string& name, LoadedFile& f, std::string& why) 
     return true;
 }
 
-// The file read, or told on standard error with why it cannot be.
+// The file read, or told on standard error with why it cannot be. A file longer than any
+// download file is done as far as the viewer would show it, and told.
 bool loadOrTell(Batch& b, const std::string& name, LoadedFile& f) {
     std::string why;
-    if (loadDownloadFile(name, f, why)) return true;
-    tell(b, name, why);
-    return false;
+    if (!loadDownloadFile(name, f, why)) {
+        tell(b, name, why);
+        return false;
+    }
+    if (!f.whole)
+        tell(b, name, "longer than a download file can be: only its first " + std::to_string(LineTableCapacity) +
+                          " lines are taken");
+    return true;
 }
 
 // Standard output as a text stream: LF becomes CR LF, as in PRINTOUT.TXT.

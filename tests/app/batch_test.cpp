@@ -122,6 +122,16 @@ TEST(Batch, EveryFileThatCannotBeDoneIsToldAndTheOthersAreStillDone) {
               "vantolix: notes.txt: not a download file (the name must end in .ERR, .STR, .HIS or .OLD)\n"
               "vantolix: C97.HIS: is a folder, not a download file\n");
 
+    // A file longer than any download: done as far as the viewer goes, and told.
+    std::string longFile = readFileBytes("C12345.HIS");
+    while (std::count(longFile.begin(), longFile.end(), '\n') <= LineTableCapacity)
+        longFile += " , , ,1.000000,101,107,150,62.3,+78.4,24.0,23.7,3,2.25\r\n";
+    writeFileBytes("C96.HIS", longFile);
+    BatchResult cut = runBatchOf({"--export", "--format", "json", "C96.HIS"});
+    EXPECT_EQ(cut.status, BatchFailed);
+    EXPECT_EQ(cut.err, "vantolix: C96.HIS: longer than a download file can be: only its first 524 lines are taken\n");
+    EXPECT_EQ(std::count(cut.out.begin(), cut.out.end(), '\n'), LineTableCapacity - 4);
+
     BatchResult exported = runBatchOf({"--export", "C12345.HIS", "missing.err"});
     EXPECT_EQ(exported.status, BatchFailed);
     EXPECT_EQ(exported.err, "vantolix: missing.err: cannot be read (No such file or directory)\n");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "console/cp437.h"
@@ -88,21 +89,24 @@ bool loadOrTell(Batch& b, const std::string& name, LoadedFile& f) {
     return true;
 }
 
-// Standard output as a text stream: LF becomes CR LF, as in PRINTOUT.TXT.
-TextWriter crlfWriterOn(std::FILE* file) {
+// Standard output as a text stream: LF becomes CR LF, as in PRINTOUT.TXT, unless the
+// text carries its own line ends.
+TextWriter writerOn(std::FILE* file, bool plainLineEnds) {
+    std::fflush(file);   // whatever the stream holds goes first
     TextWriter w;
-    w.file = file;
+    w.fd = ::fileno(file);
+    w.plainLineEnds = plainLineEnds;
     return w;
 }
 
 bool outputWritten(Batch& b, TextWriter& w) {
-    if (std::fflush(w.file) == 0 && !w.failed) return true;
-    tell(b, "standard output", "could not be written (" + systemError(w.failed ? w.lastErrno : errno) + ")");
+    if (flushWriter(w)) return true;
+    tell(b, "standard output", "could not be written (" + systemError(w.lastErrno) + ")");
     return false;
 }
 
 void printFiles(Batch& b, const CommandLine& cl) {
-    TextWriter out = crlfWriterOn(b.out);
+    TextWriter out = writerOn(b.out, false);
     for (const std::string& name : cl.operands) {
         LoadedFile f;
         if (!loadOrTell(b, name, f)) continue;
@@ -120,20 +124,6 @@ void printFiles(Batch& b, const CommandLine& cl) {
 }
 
 // ---- --index --------------------------------------------------------------------------
-
-std::string indexLineText(const IndexRecord& record) {
-    char* bytes = nullptr;
-    std::size_t size = 0;
-    TextWriter w;
-    w.file = open_memstream(&bytes, &size);
-    if (w.file == nullptr) return "";
-    w.plainLineEnds = true;
-    writeIndexLine(w, record);
-    std::fclose(w.file);
-    std::string text(bytes, size);
-    std::free(bytes);
-    return text;
-}
 
 bool enterFolderToIndex(Batch& b, const std::string& folder) {
     if (!isFolder(folder)) {
@@ -180,8 +170,8 @@ void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
     if (!indexOpen)
         std::fprintf(b.err, "vantolix: %s/%s could not be written (%s); its lines are printed all the same\n",
                      folder.c_str(), IndexFileName, systemError(indexError).c_str());
-    std::fwrite(lines.data(), 1, lines.size(), b.out);
-    TextWriter out = crlfWriterOn(b.out);
+    TextWriter out = writerOn(b.out, true);
+    writeText(out, lines);
     outputWritten(b, out);
 }
 
@@ -216,8 +206,7 @@ std::string exportLine(const CommandLine& cl, ExportRow row) {
 }
 
 void exportFiles(Batch& b, const CommandLine& cl) {
-    TextWriter out = crlfWriterOn(b.out);
-    out.plainLineEnds = true;   // the lines carry their own ends (CR LF in CSV)
+    TextWriter out = writerOn(b.out, true);   // the lines carry their own ends (CR LF in CSV)
     if (cl.format == ExportFormat::Csv) writeText(out, csvLine(exportColumnNames()));
     for (const std::string& name : cl.operands) {
         LoadedFile f;

@@ -1,12 +1,14 @@
 // The lines of the index file VANTOLIX.IND: five values separated by commas.
 #include "records/index_lines.h"
 
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr int FieldsPerLine = 5;
+constexpr const char* IndexLineFormat = "%s,%s,%1.10s,%1.40s,%1.15s\n";
 
 // A comma in a download date would split its index line into six values when read back;
 // it is written as a semicolon instead.
@@ -55,8 +57,15 @@ bool readIndexLine(const std::string& line, IndexRecord& record) {
     return true;
 }
 
-int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
+std::string indexLineText(const IndexRecord& record) {
     std::string date = dateForIndexLine(record.downloadDate.c_str());
-    return writeFormat(stream, "%s,%s,%1.10s,%1.40s,%1.15s\n", record.moduleSerial.c_str(), record.kind.c_str(),
-                       date.c_str(), record.owner.c_str(), record.heaterSerial.c_str());
+    int n = std::snprintf(nullptr, 0, IndexLineFormat, record.moduleSerial.c_str(), record.kind.c_str(), date.c_str(),
+                          record.owner.c_str(), record.heaterSerial.c_str());
+    std::string text(static_cast<std::size_t>(n > 0 ? n : 0) + 1, '\0');
+    std::snprintf(text.data(), text.size(), IndexLineFormat, record.moduleSerial.c_str(), record.kind.c_str(),
+                  date.c_str(), record.owner.c_str(), record.heaterSerial.c_str());
+    text.pop_back();
+    return text;
 }
+
+int writeIndexLine(TextWriter& stream, const IndexRecord& record) { return writeText(stream, indexLineText(record)); }

@@ -12,6 +12,8 @@ constexpr std::size_t IndexReadChunk = 124;   // a longer line is read as severa
 
 // One index line; the characters written, or a negative value when the write failed.
 int writeIndexLine(TextWriter& stream, const IndexRecord& record);
+// The text writeIndexLine writes, its line end included.
+std::string indexLineText(const IndexRecord& record);
 // One line read back, its line end stripped. False for a blank line, which holds no
 // entry; fields a short line does not give hold one blank, longer values are cut.
 bool readIndexLine(const std::string& line, IndexRecord& record);

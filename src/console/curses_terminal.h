@@ -36,6 +36,9 @@ struct CursesTerminal {
     // The terminal can no longer be read (closed, hung up): every read answers Esc from
     // then on, so each flow unwinds to the end and the shutdown still saves everything.
     bool inputClosed = false;
+    // A wait watched the terminal and found nothing to read: eventWaiting does not ask
+    // the terminal again before this time (-1: ask at once).
+    std::int64_t inputQuietUntilMicros = -1;
 };
 
 // Takes over the terminal (stdin and stdout): locale, curses in raw mode, colours, the

@@ -37,6 +37,10 @@ struct TerminalBackend {
     void (*bell)(void* context) = nullptr;
     // A file descriptor that becomes readable when input arrives, or -1.
     int (*inputFd)(void* context) = nullptr;
+    // Optional: told after a caller's wait that watched inputFd whether it became
+    // readable; when it did not, eventWaiting may trust that for a moment instead of
+    // asking the terminal again.
+    void (*inputWaitEnded)(void* context, bool readable) = nullptr;
     // Told each time the program waits for a key, once the screen is presented (may be
     // null): tests look at what the user saw when a key was asked for.
     void (*keyWait)(void* context) = nullptr;

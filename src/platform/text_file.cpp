@@ -226,7 +226,7 @@ int writeText(TextWriter& w, std::string_view text) {
     if (w.fd < 0) return -1;
     if (!w.failed) {
         for (char c : text) {
-            if (c == '\n') w.pending.push_back('\r');
+            if (c == '\n' && !w.plainLineEnds) w.pending.push_back('\r');
             w.pending.push_back(c);
         }
         if (w.pending.size() >= PendingLimit) drainPending(w);

@@ -43,8 +43,8 @@ struct SimArgs {
 
 void printUsage(FILE* to) {
     std::fprintf(to,
-                 "usage: vcm-sim --kind 2|3 [--old-error] --link PATH [--fault NAME] [--seed N] [--no-pacing]\n"
-                 "       vcm-sim --replay FILE --link PATH [--replay-timing | --no-pacing]\n"
+                 "usage: vcm-sim --link PATH [--kind 2|3] [--old-error] [--fault NAME] [--seed N] [--no-pacing]\n"
+                 "       vcm-sim --link PATH --replay FILE [--replay-timing | --no-pacing]\n"
                  "  Serves one simulated control module on a pseudo-terminal linked at PATH,\n"
                  "  for instance: vcm-sim --kind 3 --link /tmp/vcm & vantolix --com1 /tmp/vcm\n"
                  "  --kind 2|3    module kind (default 3)\n"
@@ -52,13 +52,14 @@ void printUsage(FILE* to) {
                  "  --fault NAME  silent, nak, busy, bad-checksum, bad-crc, unplug-after-header,\n"
                  "                stall, odd-digits, overlong, lower-case, noise\n"
                  "  --seed N      memory contents (default 1)\n"
-                 "  --no-pacing   send at full speed instead of 120 bytes a second\n"
+                 "  --no-pacing   send at full speed instead of 120 characters a second\n"
                  "  --replay FILE the module side of a trace written by vantolix --trace: after\n"
                  "                each command that matches the trace, what the traced module\n"
                  "                sent; a command the trace did not have is told on standard\n"
                  "                error and the module falls silent\n"
                  "  --replay-timing  with --replay: the trace's own timing instead of\n"
-                 "                120 characters a second\n");
+                 "                120 characters a second\n"
+                 "  -h, --help    this text\n");
 }
 
 bool parseNumber(const char* text, unsigned long max, unsigned long& value) {
@@ -313,7 +314,7 @@ void tellListening(const SimArgs& args, const Server& s, const std::string& slav
 int main(int argc, char** argv) {
     SimArgs args;
     if (!parseArgs(argc, argv, args)) {
-        printUsage(stderr);
+        std::fprintf(stderr, "vcm-sim --help lists the options\n");
         return ExitUsage;
     }
     if (args.help) {

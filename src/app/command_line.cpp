@@ -186,6 +186,8 @@ void checkCombination(CommandLine& cl) {
         usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
     } else if (cl.action == CommandAction::Index && cl.operands.size() > 1) {
         usageError(cl, "--index takes one folder");
+    } else if (cl.action == CommandAction::Run && cl.operands.size() > 1) {
+        usageError(cl, "only one download file can be shown, not also " + cl.operands[1]);
     } else if (cl.action == CommandAction::Run && !cl.operands.empty()) {
         cl.options.hasStartArgument = true;
         cl.options.startArgument = cl.operands.front();
@@ -243,7 +245,8 @@ const char* usageText() {
            "  --trace FILE         append a trace of every exchange with the module to FILE\n"
            "                       (send it to support; vcm-sim --replay FILE plays it back)\n"
            "  --list-ports         list the serial devices present\n"
-           "  --help, --version    this text; the version\n"
+           "  -h, --help           this text\n"
+           "  --version            the version\n"
            "  --                   end of the options: what follows is a file name\n"
            "\n"
            "Batch use (no terminal needed; the output goes to standard output):\n"

@@ -43,6 +43,10 @@ TEST(CommandLine, BadOptionsAreUsageErrors) {
     // Simulator settings without the simulator would be ignored without a word.
     EXPECT_EQ(parseCommandLine({"--sim-fault", "stall"}).action, CommandAction::UsageError);
     EXPECT_EQ(parseCommandLine({"--sim-no-pacing"}).action, CommandAction::UsageError);
+    // A second file (a shell pattern that matched several) would be dropped without a word.
+    CommandLine two = parseCommandLine({"C1.HIS", "C2.HIS"});
+    EXPECT_EQ(two.action, CommandAction::UsageError);
+    EXPECT_NE(two.error.find("C2.HIS"), std::string::npos) << two.error;
 }
 
 TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {

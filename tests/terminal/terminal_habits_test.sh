@@ -19,6 +19,19 @@ status=$?
 [ "$usage" = "vantolix: --com1 needs a value, not the option --simulate (vantolix --help lists the options)" ] ||
     tt_fail "usage error line: $usage"
 [ ! -e "$XDG_CONFIG_HOME/vantolix/ports" ] || tt_fail "a refused command line remembered a device"
+# A pattern that matched two files: the second is not dropped without a word.
+usage=$("$PROGRAM" C1.HIS C2.HIS 2>&1 >/dev/null)
+status=$?
+[ "$status" = 2 ] || tt_fail "two download files ended with $status"
+[ "$usage" = "vantolix: only one download file can be shown, not also C2.HIS (vantolix --help lists the options)" ] ||
+    tt_fail "usage error line for two files: $usage"
+# The simulator's bad option is told in its own line, not buried under the whole help.
+SIMULATOR=$(realpath "$2")
+usage=$("$SIMULATOR" --link "$TT_WORK/vcm" --bogus 2>&1 >/dev/null)
+status=$?
+[ "$status" = 2 ] || tt_fail "vcm-sim --bogus ended with $status"
+[ "$usage" = "vcm-sim: bad or incomplete argument: --bogus
+vcm-sim --help lists the options" ] || tt_fail "vcm-sim usage error: $usage"
 
 # A terminal that honours the request grows and the program goes on; the request is
 # xterm's window operation. A pseudo-terminal plays the terminal here.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+#include <csignal>
 #include <poll.h>
 #include <unistd.h>
 
@@ -269,13 +270,32 @@ void presentScreen(CursesTerminal& t, const Console& c) {
 }
 
 void showEnlargeRequest(const CursesTerminal& t) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Please enlarge the terminal to at least %dx%d (now %dx%d)", ScreenColumns,
+    char first[96];
+    std::snprintf(first, sizeof first, "Please enlarge the terminal to at least %dx%d (now %dx%d):", ScreenColumns,
                   ScreenRows, t.columns, t.rows);
+    char howTo[96];
+    std::snprintf(howTo, sizeof howTo, "in xterm end the program, type  resize -s %d %d  and start it again.", ScreenRows,
+                  ScreenColumns);
+    const char* lines[] = {first, "resize the window, or", howTo, "Esc ends the program."};
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, text);
+    int row = 0;
+    for (const char* line : lines) {
+        if (row < t.rows) mvwaddnstr(stdscr, row, 0, line, t.columns);
+        ++row;
+    }
     wrefresh(stdscr);
+}
+
+// The xterm window operation that asks for a size; many terminals honour it, the others
+// ignore it. Asked once, at start, so a window the user makes smaller later is not fought.
+void askToGrow(const CursesTerminal& t) {
+    char request[32];
+    int length = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", t.rows > ScreenRows ? t.rows : ScreenRows,
+                               t.columns > ScreenColumns ? t.columns : ScreenColumns);
+    if (length <= 0) return;
+    // A terminal that cannot take the request cannot grow either: the message says how.
+    [[maybe_unused]] ssize_t written = ::write(OutputFd, request, static_cast<std::size_t>(length));
 }
 
 // After a resize (and at start): either the whole screen again or the request.
@@ -286,6 +306,8 @@ void takeNewSize(CursesTerminal& t) {
     t.shownValid = false;
     t.shownCursorX = t.shownCursorY = -1;
     werase(stdscr);
+    if (t.tooSmall && !t.growAsked) askToGrow(t);
+    t.growAsked = true;
     if (t.tooSmall) {
         showEnlargeRequest(t);
     } else if (t.console) {
@@ -427,6 +449,23 @@ void bell(void*) { beep(); }
 
 int inputFd(void*) { return InputFd; }
 
+// Ctrl+Z at a key read, as less and htop do it: the terminal as the user had it, the
+// job stopped with the default action of SIGTSTP, and on return (fg) the whole screen
+// drawn again at whatever size the terminal has now.
+void suspend(void* context) {
+    CursesTerminal& t = terminalOf(context);
+    endwin();
+    tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);
+    struct sigaction stop {}, previous{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &previous);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &previous, nullptr);
+    clearok(curscr, TRUE);
+    takeNewSize(t);
+}
+
 // ---- The terminal's own key sequences ----------------------------------------------------
 
 struct TerminfoKey {
@@ -537,6 +576,7 @@ void attachBackend(CursesTerminal& t, Console& c) {
     c.backend.bell = bell;
     c.backend.inputFd = inputFd;
     c.backend.inputWaitEnded = inputWaitEnded;
+    c.backend.suspend = suspend;
     c.dirty = true;
     t.console = &c;
 }

@@ -44,4 +44,8 @@ struct TerminalBackend {
     // Told each time the program waits for a key, once the screen is presented (may be
     // null): tests look at what the user saw when a key was asked for.
     void (*keyWait)(void* context) = nullptr;
+    // Ctrl+Z at a key read: hand the terminal back to the shell and stop the job; once
+    // it runs again (fg), take the terminal over and show the whole screen again. Null
+    // where there is no job to stop.
+    void (*suspend)(void* context) = nullptr;
 };

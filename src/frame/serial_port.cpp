@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <poll.h>
+#include <string>
 #include <string_view>
 
 #include "console/key_input.h"
@@ -149,6 +150,17 @@ void flushInput(ProgramState& ps) {
 
 namespace {
 
+// The device behind a COM number, as the user should recognise it.
+std::string deviceShownFor(const ProgramState& ps, int number) {
+    if (ps.options.simulate) return "simulated module";
+    return number == 2 ? ps.options.com2Path : ps.options.com1Path;
+}
+
+void showPortDevice(ProgramState& ps, int number) {
+    printText(ps.console, "\r\n COM%d = ", number);
+    printLiteral(ps.console, deviceShownFor(ps, number));
+}
+
 bool reopenPort(ProgramState& ps, int number) {
     closePort(ps);
     ps.comPort = number;
@@ -159,6 +171,8 @@ bool reopenPort(ProgramState& ps, int number) {
 
 void askComPort(ProgramState& ps) {
     Console& c = ps.console;
+    showPortDevice(ps, 1);
+    showPortDevice(ps, 2);
     while (!ps.abortRequested) {
         printText(c, "\r\n Enter COM Port [1,2]: <%d> ", ps.comPort);
         int key = upperKey(readKeyEcho(c));
@@ -191,8 +205,11 @@ void askComPort(ProgramState& ps) {
         // The second code of an extended key is no answer of its own (Alt+N gives 49).
         if (isExtendedLead(key)) readKey(c);
     }
-    if (!ps.abortRequested)
-        printText(c, "\r\n Install serial cable from COM%d port to Velthar Control Module\r\n", ps.comPort);
+    if (ps.abortRequested) return;
+    printText(c, "\r\n Install serial cable from COM%d port to Velthar Control Module\r\n", ps.comPort);
+    printText(c, " ");
+    printLiteral(c, "(COM" + std::to_string(ps.comPort) + " = " + deviceShownFor(ps, ps.comPort) + ")");
+    printText(c, "\r\n");
 }
 
 void idleTurn(ProgramState& ps) { idleTurns(ps, 1); }

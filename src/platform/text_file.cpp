@@ -192,7 +192,10 @@ bool openAtomicWriter(TextWriter& w, const std::string& path, FileFaults* faults
     w.atomic = true;
     w.faults = faults;
     w.targetPath = followLinks(path);
-    const std::string pattern = joinPath(folderOf(w.targetPath), "." + baseOf(w.targetPath) + ".XXXXXX");
+    std::string hiddenName = ".";   // appended step by step: g++ 12 warns falsely on a + b + c here
+    hiddenName += baseOf(w.targetPath);
+    hiddenName += ".XXXXXX";
+    const std::string pattern = joinPath(folderOf(w.targetPath), hiddenName);
     const mode_t mode = modeFor(w.targetPath);
     holdEndingSignals(w);
     if (!createLockedTemporary(w, pattern)) {
@@ -226,12 +229,13 @@ bool writerIsOpen(const TextWriter& w) { return w.fd >= 0; }
 int writeText(TextWriter& w, std::string_view text) {
     if (w.fd < 0) return -1;
     if (!w.failed) {
-        // Runs between line ends are copied whole; each LF goes out as CR LF.
+        // Runs between line ends are copied whole; each LF goes out as CR LF (or as it is).
+        const char* lineEnd = w.plainLineEnds ? "\n" : "\r\n";
         for (std::size_t from = 0; from < text.size();) {
             std::size_t lf = text.find('\n', from);
             if (lf == std::string_view::npos) lf = text.size();
             w.pending.append(text.data() + from, lf - from);
-            if (lf < text.size()) w.pending.append("\r\n");
+            if (lf < text.size()) w.pending.append(lineEnd);
             from = lf + 1;
         }
         if (w.pending.size() >= PendingLimit) drainPending(w);

@@ -19,6 +19,7 @@ struct TextWriter {
     std::string tempPath;      // atomic writer only: the hidden temporary file
     bool atomic = false;
     bool failed = false;       // a write failed; sticky until the writer is closed or cleared
+    bool plainLineEnds = false; // LF stays LF: a file of this system, not of a download folder
     int lastErrno = 0;
     FileFaults* faults = nullptr;
     sigset_t heldSignals{};    // atomic writer: the signal mask to put back when it is closed

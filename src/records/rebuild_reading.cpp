@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder_ops.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -28,14 +29,6 @@ struct IndexedExtension {
 constexpr IndexedExtension IndexedExtensions[] = {
     {"ERR", "E/S"}, {"HIS", nullptr}, {"OLD", nullptr}, {"SML", nullptr},
 };
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The kind a file of this extension is indexed under; false for files not indexed
 // (start files are stood for by their error file).

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/screen_frame.h"
@@ -50,6 +51,15 @@ void removeAbandonedSaves(const std::vector<TemporaryFile>& temporaries) {
         if (isSavedName(t.finalName)) removeAbandonedTemporaryFile(".", t.name);
 }
 
+// The record of an index line as reading the file gives it back (values cut to their
+// fields, commas in a value splitting it), line end stripped as the reader strips it.
+void keepAsReadBack(std::vector<IndexRecord>& records, std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    IndexRecord record;
+    if (readIndexLine(line, record)) records.push_back(record);
+}
+
 }  // namespace
 
 void rebuildIndex(ProgramState& ps) {
@@ -66,9 +76,9 @@ void rebuildIndex(ProgramState& ps) {
     bool writing = openAtomicWriter(out, IndexFileName, &ps.fileFaults);
     const char* failure = writing ? nullptr : "INDEX MISSING";
     int reason = out.lastErrno;
-    // The lines are kept as well: when the file cannot be written, the index of this
-    // run is made from them.
-    std::vector<std::string> lines;
+    // The records are kept as their lines read back, so that the index of this run need
+    // not read the file again, and works when it cannot be written.
+    std::vector<IndexRecord> records;
     for (const std::string& name : names) {
         RebuildEntry entry;
         if (!readRebuildEntry(name, entry)) continue;
@@ -76,8 +86,9 @@ void rebuildIndex(ProgramState& ps) {
             ps.fleetFlameHours += entry.flameHours;
             ps.fleetTotalHours += entry.totalHours;
         }
-        lines.push_back(indexLineText(entry.record));
-        if (writing && writeText(out, lines.back()) < 0) {
+        const std::string line = indexLineText(entry.record);
+        keepAsReadBack(records, line);
+        if (writing && writeText(out, line) < 0) {
             reason = out.lastErrno;
             abandonWriter(out);
             writing = false;
@@ -89,8 +100,7 @@ void rebuildIndex(ProgramState& ps) {
         reason = out.lastErrno;
         failure = "INDEX FULL";
     }
-    if (failure == nullptr) return;
-    ps.unsavedIndexLines = std::move(lines);
+    ps.rebuiltIndex = std::move(records);
     ps.indexFromRebuild = true;
-    tellIndexNotSaved(ps, failure, reason);
+    if (failure != nullptr) tellIndexNotSaved(ps, failure, reason);
 }

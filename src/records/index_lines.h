@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/text_file.h"
 #include "records/index_record.h"
@@ -16,4 +17,4 @@ int writeIndexLine(TextWriter& stream, const IndexRecord& record);
 std::string indexLineText(const IndexRecord& record);
 // One line read back, its line end stripped. False for a blank line, which holds no
 // entry; fields a short line does not give hold one blank, longer values are cut.
-bool readIndexLine(const std::string& line, IndexRecord& record);
+bool readIndexLine(std::string_view line, IndexRecord& record);

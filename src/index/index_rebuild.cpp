@@ -66,6 +66,8 @@ bool kindForExtension(const std::string& extension, std::string& kind) {
 // would lead to another file or to none.
 bool acceptName(const std::string& name, std::string& base, std::string& kind) {
     if (name.empty() || std::toupper(static_cast<unsigned char>(name[0])) != 'C') return false;
+    // A line end in a name has no place in a line of the index (nor can a serial hold one).
+    if (name.find_first_of("\r\n") != std::string::npos) return false;
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
     base = name.substr(0, dot);
@@ -113,11 +115,16 @@ std::vector<std::string_view> splitValues(std::string_view line) {
 }
 
 // A summary line without both hour values adds nothing: half a reading is no reading.
+// Nor does a file whose hours would carry a sum past the largest number (a damaged file):
+// the fleet's figures stay finite.
 void addSummaryHours(ProgramState& ps, const std::string& line) {
     std::vector<std::string_view> values = splitValues(line);
     if (values.size() <= TotalHoursValue) return;
-    ps.fleetFlameHours += leadingNumber(values[FlameHoursValue]);
-    ps.fleetTotalHours += leadingNumber(values[TotalHoursValue]);
+    double flame = ps.fleetFlameHours + leadingNumber(values[FlameHoursValue]);
+    double total = ps.fleetTotalHours + leadingNumber(values[TotalHoursValue]);
+    if (!std::isfinite(flame) || !std::isfinite(total)) return;
+    ps.fleetFlameHours = flame;
+    ps.fleetTotalHours = total;
 }
 
 // Only the first lines are read, so a small buffer spares copying the rest of the file.

@@ -21,13 +21,19 @@ constexpr int FieldsPerLine = 5;
 constexpr int SerialCompareLength = 8;
 constexpr const char* LowMemoryMessage = "Index incomplete - LOW MEMORY - Press any key to continue";
 
-// A comma in a download date would split its index line into six values when read back;
-// it is written as a semicolon instead.
-std::string dateForIndexLine(const char* date) {
-    std::string text(date);
-    for (char& ch : text)
+constexpr std::size_t DateChars = 10;       // as much of the date as its line holds
+
+// A value as an index line holds it: a comma inside would split the line into more
+// values and a CR or LF into more lines, so they are written as a semicolon and blanks;
+// an empty value (one that began with a NUL, say) is one blank, the file's form of an
+// empty value, so the line keeps its five values.
+std::string indexValue(std::string_view value) {
+    std::string text(value.substr(0, value.find('\0')));
+    for (char& ch : text) {
         if (ch == ',') ch = ';';
-    return text;
+        else if (ch == '\r' || ch == '\n') ch = ' ';
+    }
+    return text.empty() ? " " : text;
 }
 
 void restoreWorkWindow(ProgramState& ps) { setWindow(ps.console, 1, 5, 80, 24); }
@@ -78,11 +84,12 @@ std::vector<std::string> splitValues(const std::string& line, int most) {
 IndexRecord recordFromValues(const std::vector<std::string>& values) {
     IndexRecord record;
     auto value = [&](std::size_t n) { return n < values.size() ? std::string_view(values[n]) : std::string_view(" "); };
-    record.moduleSerial = value(0);
-    record.kind = value(1);
-    record.downloadDate = value(2);
-    record.owner = value(3);
-    record.heaterSerial = value(4);
+    // Read as they will be written back, so a save gives back the values read.
+    record.moduleSerial = indexValue(value(0));
+    record.kind = indexValue(value(1));
+    record.downloadDate = indexValue(value(2).substr(0, DateChars));
+    record.owner = indexValue(value(3));
+    record.heaterSerial = indexValue(value(4));
     return record;
 }
 
@@ -119,7 +126,8 @@ void importIndex(ProgramState& ps) {
     if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
         std::string line;
         while (readTextChunk(reader, line, IndexReadChunk)) {
-            stripLineEnd(line);
+            // Only the line end goes: a CR before it belongs to the last value.
+            if (!line.empty() && line.back() == '\n') line.pop_back();
             std::vector<std::string> values = splitValues(line, FieldsPerLine);
             if (values.empty()) continue;   // a blank line holds no entry
             if (!appendRecord(ps, recordFromValues(values))) {
@@ -183,9 +191,9 @@ void saveIndex(ProgramState& ps) {
 }
 
 int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
-    std::string date = dateForIndexLine(record.downloadDate.c_str());
-    return writeFormat(stream, "%s,%s,%1.10s,%1.40s,%1.15s\n", record.moduleSerial.c_str(), record.kind.c_str(),
-                       date.c_str(), record.owner.c_str(), record.heaterSerial.c_str());
+    return writeFormat(stream, "%s,%s,%1.10s,%1.40s,%1.15s\n", indexValue(record.moduleSerial.view()).c_str(),
+                       indexValue(record.kind.view()).c_str(), indexValue(record.downloadDate.view()).c_str(),
+                       indexValue(record.owner.view()).c_str(), indexValue(record.heaterSerial.view()).c_str());
 }
 
 void freeIndex(ProgramState& ps) {

@@ -65,6 +65,9 @@ void drawFrame(Console& c) {
 
 bool inLitres(const SavingsInputs& in) { return in.currency == 'C'; }
 
+// A result that overflowed (costs near the largest number the file holds) counts as 0.
+double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
+
 }  // namespace
 
 double leadingNumber(const std::string& text) {
@@ -84,8 +87,8 @@ SavingsResults computeSavings(const SavingsInputs& in, double unitHours, double 
     // The idling cost is formed first and the heater's fuel taken from it, so the figures
     // match those the calculation has always shown.
     const double idlingCost = unitHours * (E * F + M);
-    r.thisUnit = idlingCost - unitFlameHours * R * F;
-    r.allUnits = (E * F + M) * fleetHours - fleetFlameHours * R * F;
+    r.thisUnit = finiteOrZero(idlingCost - unitFlameHours * R * F);
+    r.allUnits = finiteOrZero((E * F + M) * fleetHours - fleetFlameHours * R * F);
     return r;
 }
 

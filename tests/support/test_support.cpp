@@ -10,7 +10,7 @@
 
 #include "platform/folder_ops.h"
 
-std::unique_ptr<TestRig> makeTestRig() {
+std::unique_ptr<TestRig> makePortlessRig() {
     auto rig = std::make_unique<TestRig>();
     rig->state = std::make_unique<ProgramState>();
     ProgramState& ps = *rig->state;
@@ -19,6 +19,11 @@ std::unique_ptr<TestRig> makeTestRig() {
     rig->terminal.clock = &ps.clock;
     attachMemoryTerminal(ps.console, rig->terminal);
     initConsole(ps.console);
+    return rig;
+}
+
+std::unique_ptr<TestRig> makeTestRig() {
+    auto rig = makePortlessRig();
     // Tests never reach for the machine's real serial ports (a parallel test could hold
     // them): both ports start with a silent simulated module.
     SimOptions silent;

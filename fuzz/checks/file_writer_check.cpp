@@ -1,0 +1,100 @@
+// The download file writer fed damaged images (any bytes in every decoded image, either
+// kind of module): every file it writes is complete, begins with the dialogue's values,
+// and reads back in the viewer with finite figures only; the index gets the download;
+// no temporary file is left behind.
+#include <cmath>
+#include <string>
+
+#include "download/file_writer.h"
+#include "fuzz/fuzz_checks.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/folder_ops.h"
+#include "viewer/decoding.h"
+#include "viewer/screen_viewer.h"
+
+namespace {
+
+constexpr const char* Name = "file_writer";
+constexpr const char* Extensions[] = {".ERR", ".STR", ".OLD", ".HIS"};
+
+// The images one after the other, as the module's replies fill them (words high byte
+// first); what the input does not reach stays zero.
+void fillImages(ProgramState& ps, FuzzInput& in) {
+    for (std::uint8_t& b : ps.TypeReply) b = in.byte();
+    for (std::uint8_t& b : ps.HeaderBlock) b = in.byte();
+    for (std::uint32_t& w : ps.WordBlock) {
+        std::uint32_t high = in.byte();
+        w = high * 256 + in.byte();
+    }
+    for (std::uint8_t& b : ps.RecordBlock) b = in.byte();
+    for (std::uint8_t& b : ps.HistoryBlock) b = in.byte();
+    ps.typeCode = ps.TypeReply[0];
+    ps.firmwareVersion = ps.TypeReply[1] + 256 * ps.TypeReply[2];
+    ps.modelBits = ps.TypeReply[3];
+}
+
+void setDialogue(ProgramState& ps) {
+    ps.ownerName = "OWNER";
+    ps.downloadDate = "03/07/08";
+    ps.heaterSerialEntry = "H1";
+    ps.heaterSerial = "H1";
+    ps.moduleSerialEntry = "C12345";
+    ps.moduleSerial = "C12345";
+    ps.linkUp = true;
+    ps.dataValid = true;
+}
+
+void checkWrittenFile(ProgramState& ps, const std::string& name) {
+    TextReader reader;
+    FUZZ_REQUIRE(Name, openTextReader(reader, name), name + " not opened");
+    loadFileLines(ps.lineTable, reader);
+    closeTextReader(reader);
+    const LineTable& table = ps.lineTable;
+    FUZZ_REQUIRE(Name, table.lineCount >= 5, name + " has no summary line");
+    const char* header[] = {"OWNER\n", "03/07/08\n", "H1\n", "C12345\n"};
+    for (int i = 0; i < 4; ++i)
+        FUZZ_REQUIRE(Name, table.lines[static_cast<std::size_t>(i + 1)] == header[i], name + " header line " + std::to_string(i + 1));
+    for (int i = 1; i <= table.lineCount; ++i)
+        FUZZ_REQUIRE(Name, table.lines[static_cast<std::size_t>(i)].back() == '\n', name + " line without its end");
+    ps.fileKindLetter = name[name.size() - 3];
+    parseFileHeader(ps.fileHeader, table, ps.fileKindLetter);
+    FUZZ_REQUIRE(Name, std::isfinite(ps.fileHeader.dutyCycle), name + " duty cycle not finite");
+    for (bool detailed : {false, true}) {
+        Layout layout = layoutFor(ps.fileKindLetter, detailed);
+        for (int line = FirstRecordLine; line <= table.lineCount; ++line) {
+            const std::string& text = table.lines[static_cast<std::size_t>(line)];
+            FUZZ_REQUIRE(Name, !showsNonFinite(text), name + " holds a figure that is not finite: " + text);
+            RecordValues values = splitRecordLine(text, ps.fileKindLetter);
+            std::string row = recordRowText(values, layout, ps.fileHeader.modelIndex);
+            FUZZ_REQUIRE(Name, !showsNonFinite(row), name + " row shows a figure that is not finite: " + row);
+        }
+    }
+    freeFileLines(ps.lineTable);
+}
+
+}  // namespace
+
+void checkFileWriter(const std::uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    std::uint8_t mode = in.byte();
+    FuzzProgram program;
+    ProgramState& ps = program.ps;
+    setDialogue(ps);
+    ps.moduleKind = (mode & 1) ? 3 : 2;
+    ps.coolantMode = mode >> 1;
+    fillImages(ps, in);
+    writeDownloadFiles(ps);
+    int written = 0;
+    for (const char* extension : Extensions) {
+        std::string name = std::string("C12345") + extension;
+        if (!fileExistsIgnoringCase(".", name)) continue;
+        ++written;
+        checkWrittenFile(ps, name);
+    }
+    if (written > 0) {
+        FUZZ_REQUIRE(Name, ps.indexTable.size() == 1 && ps.indexTable[0].moduleSerial.view() == "C12345",
+                     "the download is not in the index");
+    }
+    for (const std::string& name : listFolder("."))
+        FUZZ_REQUIRE(Name, name[0] != '.', "temporary file " + name + " left behind");
+}

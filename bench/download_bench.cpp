@@ -21,8 +21,8 @@
 
 #include "link/download_sequence.h"
 #include "link/handshake.h"
-#include "link/serial_port.h"
-#include "shell/program_state.h"
+#include "frame/serial_port.h"
+#include "frame/program_state.h"
 
 namespace {
 

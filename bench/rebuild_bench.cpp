@@ -16,7 +16,7 @@
 #include "console/memory_terminal.h"
 #include "index/index_rebuild.h"
 #include "platform/folder_ops.h"
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "config/config_file.h"
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_support.h"
-#include "savings/heater_models.h"
+#include "records/heater_models.h"
 #include "savings/savings_result.h"
 
 namespace {

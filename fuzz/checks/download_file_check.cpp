@@ -6,9 +6,9 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_support.h"
-#include "viewer/decoding.h"
-#include "viewer/file_selection.h"
-#include "viewer/printout.h"
+#include "records/decoding.h"
+#include "app/view_flow.h"
+#include "viewer/print_file.h"
 #include "viewer/screen_viewer.h"
 
 namespace {

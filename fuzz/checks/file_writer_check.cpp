@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/folder_ops.h"
-#include "viewer/decoding.h"
+#include "records/decoding.h"
 #include "viewer/screen_viewer.h"
 
 namespace {

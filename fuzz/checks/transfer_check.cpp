@@ -9,9 +9,9 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_support.h"
-#include "link/serial_port.h"
+#include "frame/serial_port.h"
 #include "link/transfer.h"
-#include "link/wire_bytes.h"
+#include "frame/wire_bytes.h"
 
 namespace {
 

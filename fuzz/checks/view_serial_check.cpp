@@ -7,7 +7,7 @@
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_support.h"
 #include "index/index_table.h"
-#include "viewer/file_selection.h"
+#include "app/view_flow.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/text_file.h"
-#include "savings/heater_models.h"
+#include "records/heater_models.h"
 
 namespace {
 

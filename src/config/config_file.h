@@ -1,6 +1,6 @@
 // VANTOLIX.CFG in the start folder.
 #pragma once
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 constexpr const char* ConfigFileName = "VANTOLIX.CFG";
 

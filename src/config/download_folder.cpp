@@ -13,8 +13,8 @@
 #include "index/index_rebuild.h"
 #include "index/index_table.h"
 #include "platform/folder_ops.h"
-#include "shell/prompts.h"
-#include "shell/screen_frame.h"
+#include "frame/prompts.h"
+#include "frame/screen_frame.h"
 
 namespace {
 
@@ -226,4 +226,17 @@ void enterFolder(ProgramState& ps) {
 std::string indexNameOf(const std::string& folder) {
     std::size_t slash = folder.rfind(PathSeparator);
     return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+void changeIndexFolder(ProgramState& ps) {
+    promptIndexFolder(ps);
+    if (ps.abortRequested) return;
+    if (ps.indexChanged) saveIndex(ps);
+    freeIndex(ps);
+    enterFolder(ps);
+    rebuildIndex(ps);
+    importIndex(ps);
+    sortIndex(ps);
+    drawBanner(ps.console, false);
+    ps.configChanged = true;
 }

@@ -9,8 +9,8 @@
 
 #include "console/key_input.h"
 #include "console/line_editor.h"
-#include "download/conversions.h"
-#include "shell/prompts.h"
+#include "records/conversions.h"
+#include "frame/prompts.h"
 
 namespace {
 

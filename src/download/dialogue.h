@@ -1,6 +1,6 @@
 // The download dialogue: date, owner, heater serial, module serial.
 #pragma once
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 void promptDownloadDate(ProgramState& ps);
 void promptOwnerName(ProgramState& ps);

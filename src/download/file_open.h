@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/text_file.h"
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 struct DownloadFileTarget {
     TextWriter writer;

@@ -2,23 +2,24 @@
 // entering it in the index.
 #include "download/file_writer.h"
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/key_input.h"
 #include "download/file_open.h"
-#include "download/line_writers.h"
-#include "download/record_layout.h"
+#include "records/record_layout.h"
 #include "index/index_table.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 
 namespace {
 
 struct DownloadFileKind {
     const char* extension;
     const char* message;
-    SummaryHours (*writeSummary)(const ProgramState&, TextWriter&);
-    int (*writeRecords)(const ProgramState&, TextWriter&);
+    SummaryHours (*writeSummary)(const DownloadContents&, TextWriter&);
+    int (*writeRecords)(const DownloadContents&, TextWriter&);
     bool addsHours;   // the start file shares its download's hours with the error file
 };
 
@@ -79,9 +80,11 @@ FileOutcome writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
     printText(ps.console, kind.message, ps.downloadFileName.c_str());
     DownloadFileTarget target;
     if (!openDownloadFile(ps, target)) return target.writer.lastErrno != 0 ? FileOutcome::Failed : FileOutcome::Declined;
-    writeFileHeader(ps, target.writer);
-    SummaryHours hours = kind.writeSummary(ps, target.writer);
-    kind.writeRecords(ps, target.writer);
+    auto contents = std::make_unique<DownloadContents>();
+    takeDownloadContents(ps, *contents);
+    writeFileHeader(*contents, target.writer);
+    SummaryHours hours = kind.writeSummary(*contents, target.writer);
+    kind.writeRecords(*contents, target.writer);
     if (!commitDownloadFile(ps, target)) return FileOutcome::Failed;
     // Hours already in the fleet (a file replaced) and hours of files that did not land
     // are not counted.
@@ -130,4 +133,19 @@ void writeDownloadFiles(ProgramState& ps) {
         return;
     }
     addToIndex(ps);
+}
+
+void takeDownloadContents(const ProgramState& ps, DownloadContents& d) {
+    d.ownerName = ps.ownerName.view();
+    d.downloadDate = ps.downloadDate.view();
+    d.heaterSerialEntry = ps.heaterSerialEntry.view();
+    d.moduleSerialEntry = ps.moduleSerialEntry.view();
+    d.coolantMode = ps.coolantMode;
+    d.typeCode = ps.typeCode;
+    d.firmwareVersion = ps.firmwareVersion;
+    d.modelBits = ps.modelBits;
+    std::memcpy(d.HeaderBlock, ps.HeaderBlock, sizeof d.HeaderBlock);
+    std::memcpy(d.WordBlock, ps.WordBlock, sizeof d.WordBlock);
+    std::memcpy(d.RecordBlock, ps.RecordBlock, sizeof d.RecordBlock);
+    std::memcpy(d.HistoryBlock, ps.HistoryBlock, sizeof d.HistoryBlock);
 }

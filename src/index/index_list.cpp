@@ -1,20 +1,14 @@
 // The index list: a scrolling page of the index records with a highlight bar, from
-// which a download is picked for viewing; and the change to another index folder.
+// which a download is picked for viewing.
 #include "index/index_list.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "config/download_folder.h"
 #include "console/key_input.h"
-#include "index/index_rebuild.h"
-#include "index/index_table.h"
-#include "savings/savings_questions.h"
-#include "shell/screen_frame.h"
-#include "viewer/file_selection.h"
+#include "frame/screen_frame.h"
 
 namespace {
 
@@ -112,20 +106,6 @@ int pickRecord(ProgramState& ps) {
     }
 }
 
-// Takes the chosen record through viewing as the serial prompt would.
-void viewRecord(ProgramState& ps, const IndexRecord& record) {
-    ps.lastFileName = record.moduleSerial.view();
-    takeLastFile(ps);
-    // The rebuild keeps the case of the extension it found; the letter is upper case.
-    ps.fileKindLetter = static_cast<char>(std::toupper(static_cast<unsigned char>(record.kind.c_str()[0])));
-    chooseFileKind(ps);
-    if (ps.abortRequested) return;
-    int shown = openAndShowFile(ps);
-    if (shown == 1 && offerOtherFile(ps) == 1) shown = openAndShowFile(ps);
-    if (shown == 1) offerSavings(ps);
-    drawBanner(ps.console, false);
-}
-
 }  // namespace
 
 void drawIndexHeader(ProgramState& ps) {
@@ -173,7 +153,7 @@ void highlightIndexRow(ProgramState& ps, int row, int n, int top) {
     parkCursor(c);
 }
 
-void browseIndex(ProgramState& ps) {
+std::optional<IndexRecord> browseIndex(ProgramState& ps) {
     Console& c = ps.console;
     drawIndexHeader(ps);
     if (listedCount(ps) == 0) {
@@ -187,21 +167,7 @@ void browseIndex(ProgramState& ps) {
     useListWindow(c);
     parkCursor(c);
     const int chosen = pickRecord(ps);
-    if (chosen == 0) return;
+    if (chosen == 0) return std::nullopt;
     // A copy: viewing may not change the table, but the record must outlive any change.
-    const IndexRecord record = ps.indexTable[static_cast<std::size_t>(chosen - 1)];
-    viewRecord(ps, record);
-}
-
-void changeIndexFolder(ProgramState& ps) {
-    promptIndexFolder(ps);
-    if (ps.abortRequested) return;
-    if (ps.indexChanged) saveIndex(ps);
-    freeIndex(ps);
-    enterFolder(ps);
-    rebuildIndex(ps);
-    importIndex(ps);
-    sortIndex(ps);
-    drawBanner(ps.console, false);
-    ps.configChanged = true;
+    return ps.indexTable[static_cast<std::size_t>(chosen - 1)];
 }

@@ -1,9 +1,12 @@
 // The index list screen and the change of index folder (ALT-C).
 #pragma once
-#include "shell/program_state.h"
+#include <optional>
 
-void browseIndex(ProgramState& ps);
-void changeIndexFolder(ProgramState& ps);
+#include "frame/program_state.h"
+
+// The index list until Enter or Esc: a copy of the record chosen (it outlives any change
+// of the table), or nothing when the user left with Esc. The caller views it.
+std::optional<IndexRecord> browseIndex(ProgramState& ps);
 
 constexpr int IndexListRows = 19;   // list rows 1-19 are screen rows 6-24
 

@@ -1,5 +1,5 @@
 // Rebuilding VANTOLIX.IND from the download files of the current folder.
 #pragma once
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 void rebuildIndex(ProgramState& ps);

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "link/handshake.h"
-#include "link/serial_port.h"
+#include "frame/serial_port.h"
 #include "link/transfer.h"
-#include "link/wire_bytes.h"
-#include "shell/screen_frame.h"
+#include "frame/wire_bytes.h"
+#include "frame/screen_frame.h"
 
 namespace {
 

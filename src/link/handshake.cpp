@@ -4,11 +4,11 @@
 #include "link/handshake.h"
 
 #include "console/key_input.h"
-#include "link/serial_port.h"
+#include "frame/serial_port.h"
 #include "link/transfer.h"
-#include "link/wire_bytes.h"
-#include "shell/prompts.h"
-#include "shell/screen_frame.h"
+#include "frame/wire_bytes.h"
+#include "frame/prompts.h"
+#include "frame/screen_frame.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 void establishConnection(ProgramState& ps);
 void waitForAck(ProgramState& ps, std::uint8_t pollByte);

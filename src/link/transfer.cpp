@@ -5,8 +5,8 @@
 
 #include "console/key_input.h"
 #include "link/handshake.h"
-#include "link/serial_port.h"
-#include "link/wire_bytes.h"
+#include "frame/serial_port.h"
+#include "frame/wire_bytes.h"
 
 namespace {
 

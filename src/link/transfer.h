@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 constexpr int LinkIdleTurns = 800;            // quiet turns before any wait gives up
 

@@ -7,10 +7,10 @@
 
 #include "console/key_input.h"
 #include "console/line_editor.h"
-#include "savings/heater_models.h"
+#include "records/heater_models.h"
 #include "savings/savings_result.h"
-#include "shell/screen_frame.h"
-#include "viewer/printout.h"
+#include "frame/screen_frame.h"
+#include "frame/printout_stream.h"
 
 namespace {
 

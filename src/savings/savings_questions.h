@@ -1,7 +1,7 @@
 // The savings calculator's questions and the heater model table.
 #pragma once
 #include "console/console.h"
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 // The whole calculator: the opening question, the inputs, the result box and the
 // printout question.

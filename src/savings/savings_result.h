@@ -1,23 +1,7 @@
-// The savings computation, the result box and the savings printout.
+// The savings result box and the savings printout; the figures come from the engine.
 #pragma once
-#include <string>
-
-#include "savings/savings_inputs.h"
-#include "shell/program_state.h"
-
-struct SavingsResults {
-    double thisUnit = 0.0;
-    double allUnits = 0.0;
-};
-
-// The decimal number at the start of a text (leading blanks skipped), 0 when the text
-// does not begin with one or the number is not finite.
-double leadingNumber(const std::string& text);
-
-// unitHours/unitFlameHours: the heater shown last; fleetHours/fleetFlameHours: the
-// totals over the indexed download files.
-SavingsResults computeSavings(const SavingsInputs& inputs, double unitHours, double unitFlameHours,
-                              double fleetHours, double fleetFlameHours);
+#include "frame/program_state.h"
+#include "records/savings_figures.h"
 
 // Computes both results and draws the result box in the current window; does nothing
 // when abortRequested is set.

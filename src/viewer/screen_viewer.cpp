@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/key_input.h"
-#include "shell/screen_frame.h"
-#include "viewer/decoding.h"
+#include "frame/screen_frame.h"
+#include "records/decoding.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // banner, and the twelve-row list that scrolls with the cursor keys.
 #pragma once
 #include "platform/text_file.h"
-#include "shell/program_state.h"
+#include "frame/program_state.h"
 
 constexpr int FirstRecordLine = 5;    // the summary line heads the list
 constexpr int ListRows = 12;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "download/dialogue.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "download/file_writer.h"
-#include "download/record_layout.h"
+#include "records/record_layout.h"
 #include "platform/folder_ops.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 #include "tests/download/worked_images.h"
 #include "tests/support/test_support.h"
 

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/view_flow.h"
+#include "config/download_folder.h"
 #include "index/index_list.h"
 #include "platform/folder_ops.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -249,7 +251,7 @@ TEST(IndexList, SelectingAnSmlEntryAsksForTheErrorOrStartFile) {
     pressKey(rig->terminal, namedKey(NamedKey::Down));
     pressKey(rig->terminal, namedKey(NamedKey::Enter));
     pressKey(rig->terminal, namedKey(NamedKey::Esc));   // at the error/start question
-    browseIndex(ps);
+    browseIndexAndView(ps);
     EXPECT_EQ(ps.lastFileName.str(), "C12345");
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_TRUE(ps.currentFileName.empty());
@@ -286,7 +288,7 @@ TEST(IndexList, SelectedHistoryFileIsViewedThenCostedThenTheBannerReturns) {
             typeText(rig->terminal, "n");                       // no savings
         }
         const std::int64_t before = clockMillis(ps.clock);
-        browseIndex(ps);
+        browseIndexAndView(ps);
         EXPECT_TRUE(rig->terminal.script.empty()) << fileThere;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << fileThere;
         EXPECT_EQ(ps.currentFileName.str(), "C12345.HIS") << fileThere;

@@ -8,7 +8,7 @@
 
 #include "index/index_table.h"
 #include "platform/folder_ops.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "link/download_sequence.h"
 #include "link/handshake.h"
-#include "link/wire_bytes.h"
-#include "shell/screen_frame.h"
+#include "frame/wire_bytes.h"
+#include "frame/screen_frame.h"
 #include "tests/link/link_rig.h"
 
 namespace {

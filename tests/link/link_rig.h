@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/serial_port.h"
+#include "frame/serial_port.h"
 #include "tests/support/test_support.h"
 
 using Bytes = std::vector<std::uint8_t>;

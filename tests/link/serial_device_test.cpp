@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "link/serial_device.h"
+#include "frame/serial_device.h"
 #include "platform/tty_restore.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "link/handshake.h"
-#include "link/wire_bytes.h"
+#include "frame/wire_bytes.h"
 #include "tests/link/link_rig.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "link/transfer.h"
-#include "link/wire_bytes.h"
+#include "frame/wire_bytes.h"
 #include "tests/link/link_rig.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "console/key_input.h"
-#include "savings/heater_models.h"
+#include "records/heater_models.h"
 #include "savings/savings_questions.h"
 #include "tests/support/test_support.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "savings/savings_result.h"
-#include "viewer/printout.h"
+#include "frame/printout_stream.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -220,7 +220,7 @@ TEST(SavingsBox, ManyDigitsAreNotCutToTheBox) {
 std::string headerBlockBytes(ProgramState& ps) {
     TextWriter saved = ps.printoutStream;
     EXPECT_TRUE(openStreamWriter(ps.printoutStream, "HEADER.TXT"));
-    printHeaderBlock(ps);
+    printHeaderBlock(ps.printoutStream, printedFileOf(ps));
     EXPECT_TRUE(commitWriter(ps.printoutStream));
     ps.printoutStream = saved;
     return readFileBytes("HEADER.TXT");

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/folder_ops.h"
-#include "shell/lifecycle.h"
+#include "app/lifecycle.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "console/key_input.h"
 #include "link/handshake.h"
-#include "link/serial_port.h"
-#include "shell/console_control.h"
+#include "frame/serial_port.h"
+#include "frame/console_control.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -7,13 +7,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "download/conversions.h"
-#include "download/line_writers.h"
-#include "shell/download_flow.h"
-#include "shell/lifecycle.h"
+#include "records/conversions.h"
+#include "records/line_writers.h"
+#include "app/download_flow.h"
+#include "app/lifecycle.h"
+#include "download/file_writer.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -83,10 +85,12 @@ std::uint32_t little(const std::uint8_t* at, int width) {
 }
 
 // What a line writer gives for the images the download left in the program.
-std::string written(ProgramState& ps, void (*write)(ProgramState&, TextWriter&)) {
+std::string written(ProgramState& ps, void (*write)(const DownloadContents&, TextWriter&)) {
+    auto contents = std::make_unique<DownloadContents>();
+    takeDownloadContents(ps, *contents);
     TextWriter out;
     EXPECT_TRUE(openAtomicWriter(out, ".expected"));
-    write(ps, out);
+    write(*contents, out);
     EXPECT_TRUE(commitWriter(out));
     std::string bytes = readFileBytes(".expected");
     std::remove(".expected");
@@ -169,8 +173,8 @@ TEST(DownloadScenario, Kind3WritesTheHistoryFileAndItsIndexEntry) {
     EXPECT_EQ(lines[5], newest);
     EXPECT_EQ(static_cast<int>(lines.size()), 5 + used);
     // And the whole file is what the line writers give for the images.
-    EXPECT_EQ(file, ExpectedHeader + written(ps, [](ProgramState& s, TextWriter& o) { writeHistorySummary(s, o); }) +
-                        written(ps, [](ProgramState& s, TextWriter& o) { writeHistoryRecords(s, o); }));
+    EXPECT_EQ(file, ExpectedHeader + written(ps, [](const DownloadContents& s, TextWriter& o) { writeHistorySummary(s, o); }) +
+                        written(ps, [](const DownloadContents& s, TextWriter& o) { writeHistoryRecords(s, o); }));
 
     EXPECT_EQ(ps.fileKindLetter, 'H');
     EXPECT_EQ(ps.lastFileName.str(), "C12345");

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "shell/lifecycle.h"
-#include "viewer/file_selection.h"
+#include "app/lifecycle.h"
+#include "app/view_flow.h"
 #include "tests/support/test_support.h"
 
 namespace {

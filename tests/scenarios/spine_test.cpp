@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "shell/lifecycle.h"
-#include "shell/prompts.h"
-#include "shell/screen_frame.h"
+#include "app/lifecycle.h"
+#include "frame/prompts.h"
+#include "frame/screen_frame.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "console/key_input.h"
-#include "viewer/decoding.h"
-#include "shell/lifecycle.h"
+#include "app/lifecycle.h"
+#include "records/decoding.h"
 #include "tests/support/test_support.h"
-#include "viewer/file_selection.h"
+#include "app/view_flow.h"
 
 namespace {
 

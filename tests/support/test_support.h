@@ -1,12 +1,12 @@
-// Shared fixtures: a ProgramState on a virtual clock with a memory terminal, and a fresh
-// temporary folder to work in.
+// Shared fixtures: a ProgramState on a virtual clock with a memory terminal, and (from
+// temp_folder.h) a fresh temporary folder to work in.
 #pragma once
 #include <memory>
-#include <sys/resource.h>
 #include <string>
 
 #include "console/memory_terminal.h"
-#include "shell/program_state.h"
+#include "frame/program_state.h"
+#include "tests/support/temp_folder.h"
 
 struct TestRig {
     std::unique_ptr<ProgramState> state;
@@ -26,29 +26,5 @@ std::unique_ptr<TestRig> makePortlessRig();
 // Puts a simulated module on both ports of the rig's program (as --simulate does).
 SimModule& attachSimulatedModule(TestRig& rig, const SimOptions& options);
 
-// Changes into a fresh temporary folder; changes back and removes it at the end.
-struct TempFolder {
-    std::string path;
-    std::string previous;
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-};
-
-// Writes beyond `bytes` fail with EFBIG while this lives: a stand-in for a full disk
-// (the tests run as root, which ignores file modes).
-struct FileSizeLimit {
-    rlimit saved{};
-    explicit FileSizeLimit(rlim_t bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-};
-
 // True when any of the 25 screen rows holds `text`.
 bool screenContains(const Console& c, const std::string& text);
-
-// Whole files, byte for byte.
-std::string readFileBytes(const std::string& path);
-void writeFileBytes(const std::string& path, const std::string& bytes);

@@ -5,10 +5,11 @@
 
 #include "console/key_input.h"
 #include "platform/folder_ops.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 #include "tests/support/test_support.h"
-#include "viewer/decoding.h"
-#include "viewer/printout.h"
+#include "records/decoding.h"
+#include "frame/printout_stream.h"
+#include "viewer/print_file.h"
 #include "viewer/screen_viewer.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(PrintFixture, OnePageOfAHistoryFile) {
 
 TEST_F(PrintFixture, DetailedPageHeader) {
     viewed("C12345.HIS", HistoryHeaderLines, 'H', true);
-    printPageHeader(ps);
+    printPageHeader(ps.printoutStream, printedFileOf(ps));
     std::string expected = "\r VELTHAR VANTOLIX 6.00d" + blanks(27) + L("HISTORY FILE") +
                            L(" Velthar Heater Systems, service software (c) 2006") +
                            L(" Power Hours:     2:04:16.5" + blanks(16) + "Model: RM250/3100-24V FW Ver:0258 9C") +

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "console/key_input.h"
-#include "shell/screen_frame.h"
+#include "frame/screen_frame.h"
 #include "tests/support/test_support.h"
 #include "viewer/screen_viewer.h"
 

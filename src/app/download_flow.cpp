@@ -1,0 +1,34 @@
+// One download: COM port, folder, dialogue, connection, sequence, files, break.
+#include "app/download_flow.h"
+
+#include "app/view_flow.h"
+#include "config/download_folder.h"
+#include "download/dialogue.h"
+#include "download/file_writer.h"
+#include "link/download_sequence.h"
+#include "link/handshake.h"
+#include "frame/serial_port.h"
+#include "frame/console_control.h"
+#include "frame/prompts.h"
+#include "frame/screen_frame.h"
+
+void runDownload(ProgramState& ps) {
+    drawBanner(ps.console, false);
+    askComPort(ps);
+    noteControlDevice(ps);
+    promptDownloadFolder(ps);
+    if (!ps.abortRequested) enterDownloadFolder(ps);
+    promptDownloadDate(ps);
+    promptOwnerName(ps);
+    promptHeaterSerial(ps);
+    promptModuleSerial(ps);
+    establishConnection(ps);
+    if (ps.linkUp) {
+        if (ps.abortRequested) return;
+        downloadSequence(ps);
+        writeDownloadFiles(ps);
+        breakConnection(ps);
+    }
+    if (ps.abortRequested) return;
+    if (askViewNow(ps)) viewDownloadFile(ps, ViewLastFile);
+}

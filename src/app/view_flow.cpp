@@ -1,0 +1,229 @@
+// The view flow: which download file to show (a serial looked up in the index, an index
+// entry, or the file just downloaded or named on the command line), then viewing,
+// printing, the companion file and the savings question.
+#include "app/view_flow.h"
+
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "config/download_folder.h"
+#include "console/key_input.h"
+#include "console/line_editor.h"
+#include "index/index_list.h"
+#include "platform/folder_ops.h"
+#include "savings/savings_questions.h"
+#include "frame/screen_frame.h"
+#include "viewer/print_file.h"
+#include "viewer/screen_viewer.h"
+
+namespace {
+
+constexpr int SerialBufferSize = 120;
+constexpr std::size_t SerialCompareLength = 8;
+constexpr int CannotOpenPauseMs = 2500;
+constexpr const char* SerialPromptStatus = "[Esc] >Exit    [Enter] ><Default>    [ALT-C] >Change Index";
+constexpr const char* TooLongStatus = "[Esc] >Exit    File too long: only its first 524 lines are shown";
+
+int upperChar(char c) { return std::toupper(static_cast<unsigned char>(c)); }
+
+// Equal in the first 8 characters, letter case ignored; a text that ends before its 8th
+// character equals only a text that ends at the same place.
+bool sameSerial(const std::string& typed, const char* stored) {
+    for (std::size_t i = 0; i < SerialCompareLength; ++i) {
+        char a = i < typed.size() ? typed[i] : '\0';
+        char b = stored[i];
+        if (upperChar(a) != upperChar(b)) return false;
+        if (a == '\0') return true;
+    }
+    return true;
+}
+
+std::string firstWord(const std::string& text) {
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return std::string();
+    std::size_t end = text.find(' ', start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The index entry of the serial, or -1.
+int findSerial(const ProgramState& ps, const std::string& word) {
+    int count = ps.indexCount < static_cast<int>(ps.indexTable.size()) ? ps.indexCount
+                                                                       : static_cast<int>(ps.indexTable.size());
+    for (int i = 0; i < count; ++i)
+        if (sameSerial(word, ps.indexTable[static_cast<std::size_t>(i)].moduleSerial.c_str())) return i;
+    return -1;
+}
+
+void showSerialPrompt(ProgramState& ps) {
+    Console& c = ps.console;
+    drawBanner(c, false);
+    showStatus(c, SerialPromptStatus, StatusInfo);
+    setWindow(c, 1, 5, 80, 24);
+    setTextColor(c, White);
+    setBackground(c, Black);
+    printText(c, "\r\n Enter Velthar Control Module Serial # [CXXXXX]");
+    printText(c, "\r\n or press [Enter] to view the index: <%.20s INDEX> ", ps.indexName.c_str());
+}
+
+void appendExtension(ProgramState& ps, const char* extension) {
+    ps.currentFileName = ps.currentFileName.str() + extension;
+}
+
+// A one-key answer: an extended key's second code is taken with it (so the Delete key's
+// code cannot pass for S), and a console that can no longer be read answers Esc.
+int readAnswerKey(Console& c, bool echo) {
+    int key = echo ? readKeyEcho(c) : readKey(c);
+    if (key == -1) return KeyEsc;
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);
+    return upperKey(key);
+}
+
+void reportUnknownSerial(ProgramState& ps, const std::string& word) {
+    Console& c = ps.console;
+    printText(c, "\r\n\r\n *** ERROR *** Cannot find %s. Check VCM Serial # entered\r\n", word.c_str());
+    showStatus(c, StatusContinue, StatusInfo);
+    readAnswerKey(c, false);   // any key continues; an extended key is taken whole
+}
+
+// Takes the chosen record through viewing as the serial prompt would.
+void viewRecord(ProgramState& ps, const IndexRecord& record) {
+    ps.lastFileName = record.moduleSerial.view();
+    takeLastFile(ps);
+    // The rebuild keeps the case of the extension it found; the letter is upper case.
+    ps.fileKindLetter = static_cast<char>(std::toupper(static_cast<unsigned char>(record.kind.c_str()[0])));
+    chooseFileKind(ps);
+    if (ps.abortRequested) return;
+    int shown = openAndShowFile(ps);
+    if (shown == 1 && offerOtherFile(ps) == 1) shown = openAndShowFile(ps);
+    if (shown == 1) offerSavings(ps);
+    drawBanner(ps.console, false);
+}
+
+}  // namespace
+
+void browseIndexAndView(ProgramState& ps) {
+    if (std::optional<IndexRecord> record = browseIndex(ps)) viewRecord(ps, *record);
+}
+
+void viewDownloadFile(ProgramState& ps, int mode) {
+    ps.currentFileName.clear();
+    if (mode == ViewAskSerial)
+        askModuleSerial(ps);
+    else
+        takeLastFile(ps);
+    if (ps.abortRequested) return;
+    chooseFileKind(ps);
+    if (ps.abortRequested) return;
+    int opened = openAndShowFile(ps);
+    if (opened == 1) {
+        if (offerOtherFile(ps) == 1) opened = openAndShowFile(ps);
+        if (opened == 1) offerSavings(ps);
+    }
+    drawBanner(ps.console, false);
+}
+
+void askModuleSerial(ProgramState& ps) {
+    Console& c = ps.console;
+    while (!ps.abortRequested) {
+        showSerialPrompt(ps);
+        std::string buffer;
+        int result = editLine(c, buffer, SerialBufferSize, EditorEndsOnExtendedKey);
+        if (buffer.empty()) {
+            browseIndexAndView(ps);
+            continue;
+        }
+        if (buffer[0] == KeyEsc) {
+            ps.abortRequested = true;
+            return;
+        }
+        if (buffer[0] == '.') {
+            if (result == -1) changeIndexFolder(ps);
+            continue;
+        }
+        std::string word = firstWord(buffer);
+        if (word.empty()) continue;
+        int entry = findSerial(ps, word);
+        if (entry < 0) {
+            reportUnknownSerial(ps, word);
+            continue;
+        }
+        // The name is built from the serial as typed; opening finds the file whatever
+        // the case of its name on disk.
+        ps.currentFileName = word;
+        ps.fileKindLetter = static_cast<char>(upperChar(ps.indexTable[static_cast<std::size_t>(entry)].kind.c_str()[0]));
+        return;
+    }
+}
+
+void takeLastFile(ProgramState& ps) { ps.currentFileName = ps.lastFileName.view(); }
+
+void chooseFileKind(ProgramState& ps) {
+    if (ps.fileKindLetter == 'H') return appendExtension(ps, ".HIS");
+    if (ps.fileKindLetter == 'O') return appendExtension(ps, ".OLD");
+    Console& c = ps.console;
+    printText(c, "\r\n\r\n View the Error file or the Start file [E/S]? <E> ");
+    for (;;) {
+        int key = readAnswerKey(c, false);
+        ps.fileKindLetter = static_cast<char>(key);
+        if (key == KeyEnter) {
+            ps.fileKindLetter = 'E';
+            return appendExtension(ps, ".ERR");
+        }
+        if (key == 'E') return appendExtension(ps, ".ERR");
+        if (key == 'S') return appendExtension(ps, ".STR");
+        if (key == KeyEsc) {
+            ps.currentFileName.clear();
+            ps.abortRequested = true;
+            return;
+        }
+        printText(c, "\r\n Please press [Esc], [E], [S] or [Enter] ");
+    }
+}
+
+int openAndShowFile(ProgramState& ps) {
+    Console& c = ps.console;
+    std::string path = resolveNameIgnoringCase(ps.currentFileName.str());
+    TextReader file;
+    if (ps.currentFileName.empty() || isFolder(path) || !openTextReader(file, path)) {
+        printText(c, "\r\n\r\n Cannot open %s. Please check filename and/or folder.\r\n", ps.currentFileName.c_str());
+        pauseMillis(c, CannotOpenPauseMs);
+        return 0;
+    }
+    bool whole = loadFileLines(ps.lineTable, file);
+    if (ps.fileKindLetter != 'H') ps.detailedView = false;
+    showFileHeader(ps);
+    scrollFile(ps, ps.lineTable.lineCount, whole ? "[Esc] >Exit" : TooLongStatus);
+    closeTextReader(file);
+    freeFileLines(ps.lineTable);
+    askPrintFile(ps);
+    return 1;
+}
+
+int offerOtherFile(ProgramState& ps) {
+    Console& c = ps.console;
+    const char* extension;
+    char letter;
+    if (ps.fileKindLetter == 'E') {
+        printText(c, "\r\n View the Start file also [Y/N]? <Y> ");
+        extension = ".STR";
+        letter = 'S';
+    } else if (ps.fileKindLetter == 'S') {
+        printText(c, "\r\n\r\n View the Error file also [Y/N]? <Y> ");
+        extension = ".ERR";
+        letter = 'E';
+    } else {
+        return 0;
+    }
+    int key = readAnswerKey(c, true);
+    if (key == KeyEsc || key == 'N') {
+        ps.currentFileName.clear();
+        return 0;
+    }
+    std::string name = ps.currentFileName.str();
+    std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return 0;
+    ps.currentFileName = name.substr(0, dot) + extension;
+    ps.fileKindLetter = letter;
+    return 1;
+}

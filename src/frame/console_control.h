@@ -1,0 +1,14 @@
+// The console control event: Ctrl+C while the program polls the line sends the byte 3
+// to the control module and beeps; the program goes on.
+#pragma once
+#include "frame/program_state.h"
+
+enum class ConsoleEvent { CtrlC, Close, CtrlBreak, LogOff, Shutdown };
+
+// True when the event was handled.
+bool onConsoleControl(ProgramState& ps, ConsoleEvent event);
+// Routes Ctrl+C seen by the console (outside a key read) to onConsoleControl, and a
+// SIGINT from outside to the open serial device.
+void installConsoleControl(ProgramState& ps);
+// The device descriptor the SIGINT handler writes to; called whenever the port changes.
+void noteControlDevice(const ProgramState& ps);

@@ -1,0 +1,13 @@
+// PRINTOUT.TXT, open for the whole run: what every printing step reads and does after
+// its page.
+#pragma once
+#include "frame/program_state.h"
+#include "records/printout.h"
+
+// The file shown, as the printout reads it.
+PrintedFile printedFileOf(const ProgramState& ps);
+
+// After a printout: its bytes go to the file at once (PRINTOUT.TXT stays open for the run).
+void finishPrintout(ProgramState& ps);
+// When a write to PRINTOUT.TXT has failed: an alert on the status line, left standing.
+void tellPrintoutFailure(ProgramState& ps);

@@ -1,0 +1,116 @@
+// The one program-wide record. `main` owns it for the whole run and passes it to every
+// operation; each field is written by the operation group named beside it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "records/index_record.h"
+#include "records/program_name.h"
+#include "records/decoded_images.h"
+#include "frame/serial_device.h"
+#include "platform/clock.h"
+#include "platform/fixed_text.h"
+#include "platform/text_file.h"
+#include "records/savings_inputs.h"
+#include "sim/sim_module.h"
+#include "records/file_header.h"
+
+// How the program reaches the world; set from the command line before start-up.
+struct RunOptions {
+    std::string com1Path = "/dev/ttyS0";
+    std::string com2Path = "/dev/ttyS1";
+    bool simulate = false;
+    SimOptions simOptions;            // the module put on both ports by --simulate
+    std::string startArgument;        // the download file named on the command line, if any
+    bool hasStartArgument = false;
+};
+
+// The serial port in use, over its device.
+struct SerialPort {
+    SerialDevice device;
+    bool isOpen = false;              // the last openPort succeeded
+    std::uint8_t lookAheadByte = 0;
+    bool lookAheadValid = false;
+    bool failureReported = false;     // a device that failed mid-use is reported once
+};
+
+struct ProgramState {
+    Console console;
+    Clock clock;
+    RunOptions options;
+    std::unique_ptr<SimModule> simulatedModule;   // --simulate and scenario tests
+
+    // Lifecycle and main menu
+    bool abortRequested = false;
+    bool quitRequested = false;
+    int startDrive = 3;
+    std::string startFolder;          // a cut start folder would lead back to the wrong place
+    TextWriter printoutStream;        // PRINTOUT.TXT for the whole run
+    FixedText<79> lastFileName;
+    char fileKindLetter = 0;
+    int baudIndex = 3;
+
+    // Serial port and handshake
+    int comPort = 1;
+    SerialPort port;
+    bool linkUp = false;
+    bool linkFailed = false;
+    int resendCountdown = 0;
+
+    // Transfer and decoding
+    int receiveLength = 0;
+    bool replyComplete = false;
+    bool dataValid = true;
+    std::uint16_t crcAccumulator = 0;
+    int typeCode = 0;
+    int firmwareVersion = 0;
+    int modelBits = 0;
+    char ReceiveBuffer[ReceiveBufferCapacity] = {};
+    std::uint8_t TypeReply[TypeReplyCapacity] = {};
+    std::uint8_t HeaderBlock[HeaderBlockCapacity] = {};
+    std::uint32_t WordBlock[WordBlockCapacity] = {};
+    std::uint8_t RecordBlock[RecordBlockCapacity] = {};
+    std::uint8_t HistoryBlock[HistoryBlockCapacity] = {};
+    int moduleKind = 2;
+
+    // Download dialogue
+    FixedText<79> downloadDate;
+    FixedText<79> ownerName;
+    FixedText<79> heaterSerialEntry;
+    FixedText<79> heaterSerial;
+    FixedText<79> moduleSerialEntry;
+    FixedText<8> moduleSerial;
+    int coolantMode = 0;
+
+    // Download file writer
+    std::string downloadFileName;
+    bool replacedExisting = false;
+    double fleetFlameHours = 0.0;
+    double fleetTotalHours = 0.0;
+
+    // Configuration and download folder
+    bool configChanged = false;
+    bool configSaveFailed = false;    // told on standard error once the screen is restored
+    FixedText<259> downloadFolder;
+    std::string indexName;
+
+    // Download index
+    std::vector<IndexRecord> indexTable;
+    int indexCount = 0;
+    bool indexChanged = false;
+    int rememberedHighlightRow = 1;   // index list: the row of the last highlight drawn
+
+    // Viewer
+    FixedText<127> currentFileName;
+    bool detailedView = false;
+    FileHeader fileHeader;
+    LineTable lineTable;
+
+    // Savings
+    SavingsInputs savings;
+    double savingsThisUnit = 0.0;
+    double savingsAllUnits = 0.0;
+};

@@ -1,0 +1,11 @@
+// The yes/no questions shared by many steps, and the main menu's questions.
+#pragma once
+#include "frame/program_state.h"
+
+int askDownloadOrView(ProgramState& ps);
+// "View this file now": true when the answer is to view it.
+bool askViewNow(ProgramState& ps);
+bool confirmExit(ProgramState& ps);
+// "Abort downloading [Y/N]? <N> ": Y or Esc sets abortRequested, any other key clears it
+// (and quitRequested).
+void confirmAbortDownload(ProgramState& ps);

@@ -1,0 +1,80 @@
+// The banner and the status line.
+#include "frame/screen_frame.h"
+
+#include <string>
+
+#include "frame/program_state.h"
+
+namespace {
+
+constexpr std::uint8_t BoxTopLeft = 0xD5, BoxTopRight = 0xB8, BoxBottomLeft = 0xD4,
+                       BoxBottomRight = 0xBE, BoxHorizontal = 0xCD, BoxVertical = 0xB3;
+
+std::string horizontalRow(std::uint8_t left, std::uint8_t right) {
+    std::string row(1, static_cast<char>(left));
+    row.append(78, static_cast<char>(BoxHorizontal));
+    row.push_back(static_cast<char>(right));
+    return row;
+}
+
+std::string boxedRow(const std::string& inner) {
+    std::string row(1, static_cast<char>(BoxVertical));
+    row += inner;
+    row.resize(79, ' ');
+    row.push_back(static_cast<char>(BoxVertical));
+    return row;
+}
+
+std::string titleText() {
+    char text[40];
+    std::snprintf(text, sizeof text, "VELTHAR VANTOLIX %4.2f%c", ProgramVersion, ProgramVersionLetter);
+    return text;
+}
+
+std::string makerText() {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s %4d", MakerName, MakerYear);
+    return text;
+}
+
+}  // namespace
+
+void drawBanner(Console& c, bool tall) {
+    setWindow(c, 1, 1, 80, tall ? 10 : 5);
+    setTextColor(c, Blue);
+    setBackground(c, LightGrey);
+    const int bottomRow = tall ? 9 : 4;
+    for (int row = 1; row <= bottomRow; ++row) {
+        std::string text;
+        if (row == 1) text = horizontalRow(BoxTopLeft, BoxTopRight);
+        else if (row == 2) text = boxedRow(titleText());
+        else if (row == 3) text = boxedRow(makerText());
+        else if (row == bottomRow) text = horizontalRow(BoxBottomLeft, BoxBottomRight);
+        else text = boxedRow("");
+        gotoXY(c, 1, row);
+        printText(c, "%s", text.c_str());
+    }
+    showStatus(c, StatusDefaultHelp, StatusInfo);
+    setWindow(c, 1, tall ? 10 : 5, 80, 24);
+    setBackground(c, Black);
+    setTextColor(c, White);
+    clearWindow(c);
+}
+
+void showStatus(Console& c, const char* text, int kind) {
+    setWindow(c, 1, 25, 80, 25);
+    setBackground(c, LightGrey);
+    if (kind == StatusInfo) {
+        setTextColor(c, Blue);
+    } else if (kind == StatusNotice) {
+        setTextColor(c, Yellow);
+    } else if (kind == StatusAlert) {
+        beep(c);
+    }
+    gotoXY(c, 1, 1);
+    clearToEol(c);
+    gotoXY(c, 2, 1);
+    printText(c, "%s", text);
+    setTextColor(c, White);
+    setBackground(c, Black);
+}

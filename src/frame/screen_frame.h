@@ -1,0 +1,16 @@
+// The frame of every screen: the boxed banner at the top and the status line on row 25.
+#pragma once
+#include "console/console.h"
+#include "records/program_name.h"
+
+enum StatusKind : int { StatusInfo = 0, StatusAlert = 1, StatusNotice = 2 };
+
+// Short banner: rows 1-4, work window rows 5-24. Tall banner: rows 1-9, work window
+// rows 10-24. Leaves the work window cleared, white on black, cursor at its top left.
+void drawBanner(Console& c, bool tall);
+// The text on row 25 in the colours of its kind; leaves the window on row 25.
+void showStatus(Console& c, const char* text, int kind);
+
+// Status texts used in several places.
+inline constexpr const char* StatusDefaultHelp = "[Esc] >Exit    [Enter] ><Default>";
+inline constexpr const char* StatusContinue = "[Esc] >Continue";

@@ -1,0 +1,278 @@
+// The two device backends under the port operations: a termios serial device (real port,
+// USB adapter or the pseudo-terminal of vcm-sim), held exclusively and set to raw
+// 1200 baud 8N1, and the simulated module in process on the program's clock.
+#include "frame/serial_device.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/tty_restore.h"
+
+namespace {
+
+// A live device at 1200 baud takes a byte every 8.3 ms; one that accepts nothing for
+// this long has stopped draining and will not start again.
+constexpr int WriteStallLimitMillis = 3000;
+
+DeviceError errorForOpen(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR: return DeviceError::NotFound;
+    case EACCES:
+    case EPERM: return DeviceError::PermissionDenied;
+    case EBUSY:
+    case EWOULDBLOCK: return DeviceError::Busy;
+    default: return DeviceError::Io;
+    }
+}
+
+bool failOpen(SerialDevice& d, DeviceError error, int err) {
+    if (d.fd >= 0) close(d.fd);
+    d.fd = -1;
+    d.kind = DeviceKind::Closed;
+    d.lastError = error;
+    d.lastErrno = err;
+    return false;
+}
+
+void markGone(SerialDevice& d, int err) {
+    d.gone = true;
+    d.lastError = DeviceError::Gone;
+    d.lastErrno = err;
+}
+
+bool goneErrno(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE; }
+
+termios rawSettings(const termios& previous) {
+    termios t = previous;
+    cfmakeraw(&t);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, B1200);
+    cfsetospeed(&t, B1200);
+    return t;
+}
+
+int readTermios(SerialDevice& d, std::uint8_t& byte) {
+    pollfd p{d.fd, POLLIN, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready < 0) return errno == EINTR ? 0 : (d.lastErrno = errno, d.lastError = DeviceError::Io, -1);
+    if (ready == 0) return 0;
+    if (!(p.revents & POLLIN)) {
+        markGone(d, EIO);  // hung up or failed, nothing left to read
+        return -1;
+    }
+    ssize_t n = read(d.fd, &byte, 1);
+    if (n == 1) return 1;
+    if (n == 0) {
+        markGone(d, EIO);  // readable yet empty: the far side has gone
+        return -1;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    if (goneErrno(errno)) markGone(d, errno);
+    else d.lastError = DeviceError::Io, d.lastErrno = errno;
+    return -1;
+}
+
+bool writeTermios(SerialDevice& d, const std::uint8_t* bytes, std::size_t count) {
+    std::size_t done = 0;
+    int stalledMillis = 0;
+    while (done < count) {
+        ssize_t n = write(d.fd, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            stalledMillis = 0;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            if (goneErrno(errno)) markGone(d, errno);
+            else d.lastError = DeviceError::Io, d.lastErrno = errno;
+            return false;
+        }
+        if (stalledMillis >= WriteStallLimitMillis) {
+            d.lastError = DeviceError::Io;
+            d.lastErrno = ETIMEDOUT;
+            return false;
+        }
+        pollfd p{d.fd, POLLOUT, 0};
+        constexpr int StepMillis = 50;
+        int ready = poll(&p, 1, StepMillis);
+        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLOUT)) {
+            markGone(d, EIO);
+            return false;
+        }
+        if (ready == 0) stalledMillis += StepMillis;
+    }
+    return true;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::vector<std::string> namesIn(const char* folder, bool (*wanted)(const std::string&)) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) return names;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != ".." && wanted(name)) names.push_back(name);
+    }
+    closedir(dir);
+    // ttyS2 before ttyS10: by length, then by name.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return names;
+}
+
+bool serialName(const std::string& n) {
+    return startsWith(n, "ttyS") || startsWith(n, "ttyUSB") || startsWith(n, "ttyACM");
+}
+
+// Present when it opens and answers as a terminal, or when it exists but is held by
+// someone else or closed to us (the user should still learn it is there). Built-in
+// ttyS ports without a UART behind them report the type PORT_UNKNOWN.
+bool devicePresent(const std::string& path, bool builtIn) {
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES || errno == EBUSY || errno == EPERM;
+    termios t{};
+    bool present = tcgetattr(fd, &t) == 0;
+    if (present && builtIn) {
+        serial_struct info{};
+        if (ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN) present = false;
+    }
+    close(fd);
+    return present;
+}
+
+std::string groupOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "dialout";
+    if (group* g = getgrgid(st.st_gid)) return g->gr_name;
+    return std::to_string(st.st_gid);
+}
+
+}  // namespace
+
+bool openTermiosDevice(SerialDevice& device, const std::string& path) {
+    if (device.kind != DeviceKind::Closed) closeDevice(device);
+    device = SerialDevice{};
+    device.path = path;
+    device.fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (device.fd < 0) return failOpen(device, errorForOpen(errno), errno);
+    if (!isatty(device.fd)) return failOpen(device, DeviceError::NotATerminal, ENOTTY);
+    if (ioctl(device.fd, TIOCEXCL) != 0) return failOpen(device, DeviceError::SetupFailed, errno);
+    if (flock(device.fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ioctl(device.fd, TIOCNXCL);
+        return failOpen(device, err == EWOULDBLOCK ? DeviceError::Busy : DeviceError::SetupFailed, err);
+    }
+    if (tcgetattr(device.fd, &device.savedSettings) != 0) {
+        int err = errno;
+        ioctl(device.fd, TIOCNXCL);
+        return failOpen(device, DeviceError::SetupFailed, err);
+    }
+    termios raw = rawSettings(device.savedSettings);
+    if (tcsetattr(device.fd, TCSANOW, &raw) != 0) {
+        int err = errno;
+        ioctl(device.fd, TIOCNXCL);
+        return failOpen(device, DeviceError::SetupFailed, err);
+    }
+    device.settingsSaved = true;
+    registerTtyRestore(device.fd, device.savedSettings);
+    device.kind = DeviceKind::Termios;
+    return true;
+}
+
+void openSimulatedDevice(SerialDevice& device, SimModule& sim, Clock& clock) {
+    if (device.kind != DeviceKind::Closed) closeDevice(device);
+    device = SerialDevice{};
+    device.kind = DeviceKind::Simulated;
+    device.path = "simulated module";
+    device.sim = &sim;
+    device.clock = &clock;
+}
+
+void closeDevice(SerialDevice& device) {
+    if (device.kind == DeviceKind::Termios && device.fd >= 0) {
+        // TCSANOW, not TCSADRAIN: a device that no longer drains must not hold the exit.
+        if (device.settingsSaved) tcsetattr(device.fd, TCSANOW, &device.savedSettings);
+        unregisterTtyRestore(device.fd);
+        ioctl(device.fd, TIOCNXCL);
+        close(device.fd);
+    }
+    device.fd = -1;
+    device.settingsSaved = false;
+    device.kind = DeviceKind::Closed;
+    device.sim = nullptr;
+    device.clock = nullptr;
+}
+
+int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
+    switch (device.kind) {
+    case DeviceKind::Simulated: return simHostRead(*device.sim, clockMicros(*device.clock), byte) ? 1 : 0;
+    case DeviceKind::Termios: return readTermios(device, byte);
+    case DeviceKind::Closed: break;
+    }
+    device.lastErrno = EBADF;
+    return -1;
+}
+
+bool deviceWrite(SerialDevice& device, const std::uint8_t* bytes, std::size_t count) {
+    switch (device.kind) {
+    case DeviceKind::Simulated: simHostWrite(*device.sim, bytes, count, clockMicros(*device.clock)); return true;
+    case DeviceKind::Termios: return writeTermios(device, bytes, count);
+    case DeviceKind::Closed: break;
+    }
+    device.lastErrno = EBADF;
+    return false;
+}
+
+std::string describeOpenFailure(const SerialDevice& device) {
+    const std::string& p = device.path;
+    switch (device.lastError) {
+    case DeviceError::None: return "";
+    case DeviceError::NotFound:
+        return "There is no serial device " + p + ". Run 'vantolix --list-ports' to see the serial devices present.";
+    case DeviceError::PermissionDenied: {
+        std::string g = groupOf(p);
+        return "No permission to open " + p + ". Join the group '" + g + "' (sudo usermod -aG " + g +
+               " $USER), then log out and log in again.";
+    }
+    case DeviceError::Busy:
+        return "Another program holds " + p + " (for instance ModemManager). Close it and try again.";
+    case DeviceError::NotATerminal: return p + " is not a serial device (it is not a terminal).";
+    case DeviceError::SetupFailed:
+        return "Cannot set " + p + " to 1200 baud 8N1: " + std::strerror(device.lastErrno) + ".";
+    case DeviceError::Gone: return "The serial device " + p + " has gone away (unplugged?).";
+    case DeviceError::Io: break;
+    }
+    return "Cannot open " + p + ": " + std::strerror(device.lastErrno) + ".";
+}
+
+std::vector<std::string> listSerialDevices() {
+    std::vector<std::string> found;
+    for (const std::string& n : namesIn("/dev/serial/by-id", [](const std::string&) { return true; }))
+        found.push_back("/dev/serial/by-id/" + n);
+    for (const std::string& n : namesIn("/dev", serialName)) {
+        std::string path = "/dev/" + n;
+        if (devicePresent(path, startsWith(n, "ttyS"))) found.push_back(path);
+    }
+    return found;
+}

@@ -1,0 +1,212 @@
+// The port operations over the serial device: open and close, the one-byte look-ahead
+// read that never waits, complete writes, the COM port prompt, and the idle turn of the
+// polling loops. A device that cannot be opened, or that fails while in use, is reported
+// once and then treated as silent, so the link waits run out instead of showing a box
+// on every turn.
+#include "frame/serial_port.h"
+
+#include <cstring>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <poll.h>
+#include <string_view>
+
+#include "console/key_input.h"
+#include "console/message_box.h"
+#include "frame/prompts.h"
+
+namespace {
+
+constexpr std::int64_t MicrosPerTurn = 1000;   // one idle turn of the polling loops
+// The longest one wait may last: a key the terminal holds back (a lone Esc waiting for its
+// sequence) is still seen within this time.
+constexpr int MaxTurnsPerWait = 20;
+constexpr int MaxWriteCount = 65535;
+constexpr int NoKey = -1;   // readKey's result when the console cannot be read
+
+// The port may be read and written: it opened and has not failed since.
+bool portUsable(const ProgramState& ps) { return ps.port.isOpen && !ps.port.failureReported; }
+
+void reportDeviceFailure(ProgramState& ps, const char* caption, const char* format) {
+    ps.port.failureReported = true;
+    char text[64];
+    std::snprintf(text, sizeof text, format, ps.port.device.lastErrno);
+    // The system's own words follow the error number, and what to do.
+    std::string message = std::string(text) + " (" + std::strerror(ps.port.device.lastErrno) + ")." +
+                          " Check the serial cable and the adapter; the port stays silent until the next download opens it again.";
+    showMessageBox(ps.console, caption, message);
+}
+
+const std::string& pathForPort(const ProgramState& ps, const char* name) {
+    return std::string_view(name) == "COM2" ? ps.options.com2Path : ps.options.com1Path;
+}
+
+bool isExtendedLead(int key) { return key == ExtendedLeadZero || key == ExtendedLeadE0; }
+
+// A key that stays pending on the terminal must not turn the waits into a busy loop and
+// shorten the turns that time them: a turn a key cut short lasts its millisecond anyway,
+// watching only the device.
+void finishTurn(ProgramState& ps, int deviceFd, std::int64_t startMicros) {
+    std::int64_t left = startMicros + MicrosPerTurn - clockMicros(ps.clock);
+    if (left <= 0) return;
+    if (deviceFd < 0) {
+        sleepMicros(ps.clock, left);
+        return;
+    }
+    pollfd device{deviceFd, POLLIN, 0};
+    timespec timeout{0, static_cast<long>(left) * 1000};
+    ppoll(&device, 1, &timeout, nullptr);
+}
+
+// How long the simulated module leaves the line quiet (at least one turn).
+std::int64_t simulatedQuietMicros(const ProgramState& ps, std::int64_t now, std::int64_t limit) {
+    const SimModule* sim = ps.port.device.sim;
+    if (sim == nullptr || sim->outgoingDue.empty()) return limit;
+    std::int64_t quiet = sim->outgoingDue.front() - now;
+    return quiet < MicrosPerTurn ? MicrosPerTurn : (quiet < limit ? quiet : limit);
+}
+
+}  // namespace
+
+bool openPort(ProgramState& ps, const char* name) {
+    SerialPort& port = ps.port;
+    closeDevice(port.device);
+    port.isOpen = false;
+    port.lookAheadValid = false;
+    port.failureReported = false;
+    if (ps.options.simulate) {
+        if (!ps.simulatedModule) {
+            ps.simulatedModule = std::make_unique<SimModule>();
+            simInit(*ps.simulatedModule, ps.options.simOptions);
+        }
+        openSimulatedDevice(port.device, *ps.simulatedModule, ps.clock);
+        port.isOpen = true;
+        return true;
+    }
+    if (openTermiosDevice(port.device, pathForPort(ps, name))) {
+        port.isOpen = true;
+        return true;
+    }
+    showMessageBox(ps.console, "ComOpen", describeOpenFailure(port.device));
+    return false;
+}
+
+void closePort(ProgramState& ps) {
+    closeDevice(ps.port.device);
+    ps.port.isOpen = false;
+    ps.port.lookAheadValid = false;
+}
+
+bool byteWaiting(ProgramState& ps) {
+    SerialPort& port = ps.port;
+    if (port.lookAheadValid) return true;
+    if (!portUsable(ps)) return false;
+    std::uint8_t byte = 0;
+    int got = deviceReadByte(port.device, byte);
+    if (got < 0) {
+        reportDeviceFailure(ps, "ComRead", "ReadFile failed: error %d");
+        return false;
+    }
+    if (got == 1) port.lookAheadByte = byte;
+    port.lookAheadValid = got == 1;
+    return port.lookAheadValid;
+}
+
+std::uint8_t takeByte(ProgramState& ps) {
+    ps.port.lookAheadValid = false;
+    return ps.port.lookAheadByte;
+}
+
+void sendByte(ProgramState& ps, std::uint8_t byte) { sendBytes(ps, &byte, 1); }
+
+void sendBytes(ProgramState& ps, const std::uint8_t* bytes, int count) {
+    if (count <= 0 || !portUsable(ps)) return;
+    if (count > MaxWriteCount) count = MaxWriteCount;
+    if (!deviceWrite(ps.port.device, bytes, static_cast<std::size_t>(count)))
+        reportDeviceFailure(ps, "ComWrite", "WriteFile failed: error %d");
+}
+
+void flushInput(ProgramState& ps) {
+    while (byteWaiting(ps)) takeByte(ps);
+    ps.receiveLength = 0;
+}
+
+namespace {
+
+void reopenPort(ProgramState& ps, int number) {
+    closePort(ps);
+    ps.comPort = number;
+    openPort(ps, number == 2 ? "COM2" : "COM1");
+}
+
+}  // namespace
+
+void askComPort(ProgramState& ps) {
+    Console& c = ps.console;
+    while (!ps.abortRequested) {
+        printText(c, "\r\n Enter COM Port [1,2]: <%d> ", ps.comPort);
+        int key = upperKey(readKeyEcho(c));
+        // A console that can no longer be read answers Esc, so the prompt cannot repeat
+        // forever.
+        if (key == KeyEsc || key == NoKey) {
+            printText(c, "\r\n");
+            ps.abortRequested = true;
+            ps.quitRequested = false;
+            confirmAbortDownload(ps);
+            break;
+        }
+        if (key == KeyEnter || key == KeyLineFeed) {
+            // The port is kept; a device that failed or could not be opened is tried
+            // again, so an adapter plugged in (again) since then works without a restart.
+            if (!portUsable(ps)) reopenPort(ps, ps.comPort);
+            break;
+        }
+        if (key == '1' || key == '2') {
+            // The old port's waiting input goes with it; a failure of the old device found
+            // only now needs no report of its own.
+            ps.port.failureReported = true;
+            flushInput(ps);
+            reopenPort(ps, key - '0');
+            ps.configChanged = true;
+            break;
+        }
+        // The second code of an extended key is no answer of its own (Alt+N gives 49).
+        if (isExtendedLead(key)) readKey(c);
+    }
+    if (!ps.abortRequested)
+        printText(c, "\r\n Install serial cable from COM%d port to Velthar Control Module\r\n", ps.comPort);
+}
+
+void idleTurn(ProgramState& ps) { idleTurns(ps, 1); }
+
+int idleTurns(ProgramState& ps, int turns) {
+    if (turns < 1) turns = 1;
+    if (turns > MaxTurnsPerWait) turns = MaxTurnsPerWait;
+    presentConsole(ps.console);
+    if (ps.clock.isVirtual) {
+        sleepMicros(ps.clock, MicrosPerTurn);
+        return 1;
+    }
+    const std::int64_t start = clockMicros(ps.clock);
+    std::int64_t wait = turns * MicrosPerTurn;
+    bool simulated = portUsable(ps) && ps.port.device.kind == DeviceKind::Simulated;
+    if (simulated) wait = simulatedQuietMicros(ps, start, wait);
+    int deviceFd = portUsable(ps) && ps.port.device.kind == DeviceKind::Termios ? ps.port.device.fd : -1;
+    int inputFd = ps.console.backend.inputFd ? ps.console.backend.inputFd(ps.console.backend.context) : -1;
+    pollfd fds[2];
+    int count = 0;
+    if (deviceFd >= 0) fds[count++] = pollfd{deviceFd, POLLIN, 0};
+    if (inputFd >= 0) fds[count++] = pollfd{inputFd, POLLIN, 0};
+    if (count == 0) {
+        sleepMicros(ps.clock, wait);
+    } else {
+        timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+        int ready = ppoll(fds, static_cast<nfds_t>(count), &timeout, nullptr);
+        bool deviceWoke = deviceFd >= 0 && fds[0].revents != 0;
+        if (ready > 0 && !deviceWoke) finishTurn(ps, deviceFd, start);
+    }
+    std::int64_t passed = (clockMicros(ps.clock) - start) / MicrosPerTurn;
+    return passed < 1 ? 1 : (passed > turns ? turns : static_cast<int>(passed));
+}

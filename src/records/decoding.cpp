@@ -1,0 +1,360 @@
+// Download file fields to display texts: numbers, hours, the state, event, error and flame
+// names of each layout, and the row of columns built from them.
+#include "records/decoding.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "platform/text_file.h"
+
+namespace {
+
+// A figure that overflowed on the way (a damaged file's huge value) is shown as 0.
+double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+constexpr int SummaryLineNumber = 5;
+constexpr int CodeHighBitsFrom = 128;   // history error codes carry flags above bit 4
+constexpr int CodeLowBitsMask = 31;
+constexpr int FirstEventCode = 100;
+constexpr double TenthsPerHour = 36000.0;
+
+constexpr int CodeDownload = 0;
+constexpr int CodeSwitchedOn = 101;
+constexpr int CodeSwitchedOff = 102;
+constexpr int StateDownload = 0;
+constexpr int StateSwitchedOn = 8;
+constexpr int StateSwitchedOff = 9;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skipSpace(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && isSpace(s[i])) ++i;
+    return i;
+}
+
+std::string fieldOr(const std::vector<std::string>& fields, std::size_t index) {
+    return index < fields.size() ? fields[index] : std::string();
+}
+
+std::string lineText(const LineTable& table, int number) {
+    if (number < 1 || number > table.lineCount || static_cast<std::size_t>(number) >= table.lines.size())
+        return std::string();
+    std::string text = table.lines[static_cast<std::size_t>(number)];
+    stripLineEnd(text);
+    return text;
+}
+
+// A hexadecimal digit's value, or -1.
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Two hexadecimal digits, or 0 for anything else (a damaged field must not pick a model).
+int configByteOf(const std::string& text) {
+    if (text.size() != 2) return 0;
+    int high = hexValue(text[0]);
+    int low = hexValue(text[1]);
+    if (high < 0 || low < 0) return 0;
+    return high * 16 + low;
+}
+
+std::string format(const char* fmt, unsigned value) {
+    char text[32];
+    std::snprintf(text, sizeof text, fmt, value);
+    return text;
+}
+
+std::string formatSigned(const char* fmt, int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, fmt, value);
+    return text;
+}
+
+// Names of the STATE column; nullptr where the code is shown as a number.
+struct StateName {
+    int state;
+    const char* shortText;
+    const char* historyText;
+    const char* detailedText;
+};
+
+constexpr StateName StateNames[] = {
+    {0, "Download    ", "Download    ", "Download   "},
+    {1, "Standby     ", nullptr, nullptr},
+    {2, "Pre Check   ", nullptr, nullptr},
+    {3, "Ignition    ", nullptr, nullptr},
+    {4, "First Stage ", nullptr, nullptr},
+    {5, "Full Output ", nullptr, nullptr},
+    {6, "Purge       ", nullptr, nullptr},
+    {7, "Error       ", nullptr, nullptr},
+    {8, "Switched On ", nullptr, nullptr},
+    {9, "Switched Off", nullptr, nullptr},
+    {10, "Cycled On   ", nullptr, nullptr},
+    {11, "Cycled Off  ", nullptr, nullptr},
+    {12, "Shutdown    ", nullptr, nullptr},
+    {13, "Check       ", nullptr, nullptr},
+    {100, nullptr, "            ", "           "},
+    {101, nullptr, "Off         ", "Off        "},
+    {102, nullptr, "On          ", "On         "},
+    {103, nullptr, "Standby     ", "Standby    "},
+    {104, nullptr, "Pre Run     ", "Pre Run    "},
+    {105, nullptr, "Pre Check   ", "Pre Check  "},
+    {106, nullptr, "Ignition    ", "Ignition   "},
+    {107, nullptr, "Run         ", "Run        "},
+    {108, nullptr, "Re Ignition ", "Re Ignition"},
+    {109, nullptr, "Purge       ", "Purge      "},
+    {110, nullptr, "Shutdown    ", "Shutdown   "},
+};
+
+struct CodeName {
+    int code;
+    const char* text;
+};
+
+constexpr CodeName EventNames[] = {
+    {100, "Powered On  "}, {101, "Switched On "}, {102, "Switched Off"},
+    {103, "Cycled On   "}, {104, "Cycled Off  "}, {105, "Jumper      "},
+};
+
+constexpr CodeName ErrorNames[] = {
+    {1, "Start (1)         "},  {2, "Flame Out (2)     "},  {3, "Coolant Flow (3)  "},
+    {4, "Overheat (4)      "},  {5, "Voltage (5)       "},  {6, "Flame Sensor (6)  "},
+    {7, "Temp Sensor (7)   "},  {8, "Fuel Pump (8)     "},  {9, "Compressor (9)    "},
+    {10, "Ignition Coil (10)"}, {11, "Coolant Pump (11) "}, {12, "Blower (12)       "},
+    {13, "Sleeper Fan (13)  "},
+};
+
+struct FlameLimits {
+    int lower;
+    int upper;
+};
+
+constexpr FlameLimits FlameLimitsByModel[] = {
+    {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {164, 177}, {162, 176},
+};
+
+constexpr const char* ModelLabels[] = {"Mod 0", "Mod 1", "Mod 2", "Mod 3", "Mod 4", "Mod 5", "Mod 6", "RM250/3100"};
+constexpr const char* VoltageLabels[] = {"24V", "12V"};
+
+const char* prefixFor(Layout layout) { return layout == Layout::Detailed ? " " : "      "; }
+
+const char* findName(const CodeName* names, std::size_t count, int code) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (names[i].code == code) return names[i].text;
+    return nullptr;
+}
+
+SwitchClass switchClassOf(char fileKindLetter, int code, int state) {
+    int key = fileKindLetter == 'H' ? code : state;
+    int download = fileKindLetter == 'H' ? CodeDownload : StateDownload;
+    int on = fileKindLetter == 'H' ? CodeSwitchedOn : StateSwitchedOn;
+    int off = fileKindLetter == 'H' ? CodeSwitchedOff : StateSwitchedOff;
+    if (key == download) return SwitchClass::Download;
+    if (key == on) return SwitchClass::SwitchedOn;
+    if (key == off) return SwitchClass::SwitchedOff;
+    return SwitchClass::None;
+}
+
+// Sized to the text: a damaged file's huge temperature is shown whole, pushing the rest
+// of the row to the right like any other wide value.
+std::string formatCelsiusPair(const char* fmt, double celsius, double fahrenheit) {
+    int n = std::snprintf(nullptr, 0, fmt, celsius, fahrenheit);
+    if (n <= 0) return std::string();
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), fmt, celsius, fahrenheit);
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+std::string formatField(const char* fmt, const std::string& field) {
+    std::vector<char> text(field.size() + 32);
+    std::snprintf(text.data(), text.size(), fmt, field.c_str());
+    return text.data();
+}
+
+}  // namespace
+
+Layout layoutFor(char fileKindLetter, bool detailedView) {
+    if (fileKindLetter != 'H') return Layout::Short;
+    return detailedView ? Layout::Detailed : Layout::History;
+}
+
+std::vector<std::string> splitFields(std::string_view line) {
+    std::string text(line);
+    stripLineEnd(text);
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ',') ++i;
+        std::size_t start = i;
+        while (i < text.size() && text[i] != ',') ++i;
+        if (i > start) fields.push_back(text.substr(start, i - start));
+    }
+    return fields;
+}
+
+double readNumber(std::string_view field) {
+    std::size_t i = skipSpace(field);
+    std::string number;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) number.push_back(field[i++]);
+    std::size_t digits = 0;
+    while (i < field.size() && isDigit(field[i])) { number.push_back(field[i++]); ++digits; }
+    if (i < field.size() && field[i] == '.') {
+        number.push_back(field[i++]);
+        while (i < field.size() && isDigit(field[i])) { number.push_back(field[i++]); ++digits; }
+    }
+    if (digits == 0) return 0.0;
+    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < field.size() && (field[j] == '+' || field[j] == '-')) ++j;
+        if (j < field.size() && isDigit(field[j])) {
+            number.append(field.substr(i, j - i));
+            while (j < field.size() && isDigit(field[j])) number.push_back(field[j++]);
+        }
+    }
+    double value = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0;   // a number that overflows reads as 0
+}
+
+int readInteger(std::string_view field) {
+    std::size_t i = skipSpace(field);
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    long long value = 0;
+    while (i < field.size() && isDigit(field[i])) {
+        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (field[i] - '0');
+        ++i;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLetter) {
+    header = FileHeader{};
+    header.owner = lineText(table, 1);
+    header.downloadDate = lineText(table, 2);
+    header.heaterSerial = lineText(table, 3);
+    header.moduleSerial = lineText(table, 4);
+    std::vector<std::string> fields = splitFields(lineText(table, SummaryLineNumber));
+    header.totalCycles = fieldOr(fields, 1);
+    header.flameHours = fieldOr(fields, 2);
+    header.totalHours = fieldOr(fields, 3);
+    double total = readNumber(header.totalHours);
+    header.dutyCycle = total > 0.0 ? finiteOrZero(roundHalfAway(readNumber(header.flameHours) * 100.0 / total)) : 0.0;
+    if (fileKindLetter != 'H') return;
+    header.powerHours = fieldOr(fields, 12);
+    header.firmwareVersion = fieldOr(fields, 14);
+    header.configText = fieldOr(fields, 15);
+    header.configByte = configByteOf(header.configText);
+    header.modelIndex = (header.configByte >> 2) & 7;
+    header.voltageIndex = (header.configByte >> 5) & 1;
+}
+
+RecordValues splitRecordLine(std::string_view line, char fileKindLetter) {
+    std::vector<std::string> fields = splitFields(line);
+    RecordValues v;
+    v.totalHours = fieldOr(fields, 3);
+    v.inputVoltage = fieldOr(fields, 9);
+    if (fileKindLetter == 'H') {
+        v.secondVoltage = fieldOr(fields, 10);
+        v.powerHours = fieldOr(fields, 12);
+    }
+    v.celsius = roundHalfAway(readNumber(fieldOr(fields, 8)));
+    v.fahrenheit = finiteOrZero(roundHalfAway(32.0 + 1.8 * v.celsius));
+    v.code = readInteger(fieldOr(fields, 4));
+    if (v.code >= CodeHighBitsFrom) v.code &= CodeLowBitsMask;
+    v.state = readInteger(fieldOr(fields, 5));
+    v.flame = readInteger(fieldOr(fields, 6));
+    v.switchClass = switchClassOf(fileKindLetter, v.code, v.state);
+    return v;
+}
+
+std::string formatHours(std::string_view field) {
+    double scaled = std::trunc(readNumber(field) * TenthsPerHour);
+    // The count is taken as an unsigned 32-bit number; what no integer can hold counts 0.
+    std::uint32_t t = 0;
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9.2e18)
+        t = static_cast<std::uint32_t>(static_cast<std::int64_t>(scaled));
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u:%02u.%u", static_cast<unsigned>(t / 36000),
+                  static_cast<unsigned>((t / 600) % 60), static_cast<unsigned>((t / 10) % 60),
+                  static_cast<unsigned>(t % 10));
+    return text;
+}
+
+double roundHalfAway(double x) {
+    double r = x >= 0.0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
+    return r + 0.0;   // -0.0 + 0.0 is +0.0: a value rounding to zero shows as 0, not -0
+}
+
+std::string stateText(int state, Layout layout) {
+    std::string text = prefixFor(layout);
+    for (const StateName& name : StateNames) {
+        if (name.state != state) continue;
+        const char* found = layout == Layout::Short     ? name.shortText
+                            : layout == Layout::History ? name.historyText
+                                                        : name.detailedText;
+        if (found) return text + found;
+        break;
+    }
+    return text + format(layout == Layout::Detailed ? "%3u        " : "%3u         ", static_cast<unsigned>(state));
+}
+
+std::string eventText(int code, Layout layout) {
+    std::string text = prefixFor(layout);
+    if (code < FirstEventCode) return text + "            ";
+    if (const char* name = findName(EventNames, std::size(EventNames), code)) return text + name;
+    return text + format("%3u         ", static_cast<unsigned>(code));
+}
+
+std::string errorText(int code, Layout layout) {
+    bool isError = code != 0 && code < FirstEventCode;
+    if (layout == Layout::Detailed) return isError ? format(" %2u", static_cast<unsigned>(code)) : "   ";
+    std::string text = "     ";
+    if (!isError) return text + "                  ";
+    if (const char* name = findName(ErrorNames, std::size(ErrorNames), code)) return text + name;
+    return text + formatSigned("UEC - %3d         ", code);
+}
+
+std::string flameText(int flame, int modelIndex, Layout layout) {
+    if (layout != Layout::Detailed) return std::string();
+    FlameLimits limits = FlameLimitsByModel[modelIndex & 7];
+    char letter = flame <= limits.lower ? 'G' : flame <= limits.upper ? 'F' : 'O';
+    char text[32];
+    std::snprintf(text, sizeof text, " %c%3d", letter, flame);
+    return text;
+}
+
+const char* modelLabel(int modelIndex) { return ModelLabels[modelIndex & 7]; }
+const char* voltageLabel(int voltageIndex) { return VoltageLabels[voltageIndex & 1]; }
+
+std::string recordRowText(const RecordValues& v, Layout layout, int modelIndex) {
+    std::string row = formatField("%13s", formatHours(v.totalHours));
+    if (layout == Layout::Detailed) {
+        row += stateText(v.state, layout);
+        row += eventText(v.code, layout);
+        row += errorText(v.code, layout);
+        row += flameText(v.flame, modelIndex, layout);
+        row += formatCelsiusPair(" %4.0f%4.0f", v.celsius, v.fahrenheit);
+        row += formatField(" %4s", v.inputVoltage);
+        row += formatField(" %4s", v.secondVoltage);
+        row += formatField(" %13s", formatHours(v.powerHours));
+        return row;
+    }
+    row += v.code >= FirstEventCode ? eventText(v.code, layout) : stateText(v.state, layout);
+    row += formatCelsiusPair("     %4.0f    %4.0f", v.celsius, v.fahrenheit);
+    row += errorText(v.code, layout);
+    row += formatField("   %4s", v.inputVoltage);
+    return row;
+}

@@ -1,0 +1,59 @@
+// Taking a download file apart: header values, record line fields, hours texts and the
+// column texts of the three layouts, shared by the screen viewer and the printout.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/file_header.h"
+
+enum class Layout { Short, History, Detailed };
+
+// History files have two layouts (detailedView chooses); every other kind the short one.
+Layout layoutFor(char fileKindLetter, bool detailedView);
+
+enum class SwitchClass { None, Download, SwitchedOn, SwitchedOff };
+
+// The values of one record line (the summary line counts as one).
+struct RecordValues {
+    std::string totalHours;      // field 3, as written
+    std::string inputVoltage;    // field 9
+    std::string secondVoltage;   // field 10 (history files)
+    std::string powerHours;      // field 12 (history files)
+    int code = 0;                // field 4, codes of 128 and more cut to their low five bits
+    int state = 0;               // field 5
+    int flame = 0;               // field 6
+    double celsius = 0.0;        // field 8, rounded
+    double fahrenheit = 0.0;     // from the rounded Celsius value
+    SwitchClass switchClass = SwitchClass::None;
+};
+
+// Fields of a line: runs of characters other than a comma (a run of commas is one
+// separator, so no field is ever empty). The line end is not part of any field.
+std::vector<std::string> splitFields(std::string_view line);
+// Leading white space skipped, then the longest decimal number; 0 when there is none or
+// when it overflows.
+double readNumber(std::string_view field);
+// Leading white space skipped, then sign and digits; 0 when there are none. Values past
+// the range of int are held at its ends.
+int readInteger(std::string_view field);
+
+// Lines 1 to 5 of the table into `header`; missing lines and fields give empty texts and 0.
+void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLetter);
+RecordValues splitRecordLine(std::string_view line, char fileKindLetter);
+
+// Decimal hours to "H:MM:SS.T", cut (never rounded) to the tenth of a second.
+std::string formatHours(std::string_view field);
+// Half away from zero; never gives a negative zero.
+double roundHalfAway(double x);
+
+std::string stateText(int state, Layout layout);
+std::string eventText(int code, Layout layout);
+std::string errorText(int code, Layout layout);
+std::string flameText(int flame, int modelIndex, Layout layout);
+const char* modelLabel(int modelIndex);
+const char* voltageLabel(int voltageIndex);
+
+// The columns of one record row, as the screen and the printout show it: 79 characters in
+// the detailed layout, 78 in the others (wider values push the rest to the right).
+std::string recordRowText(const RecordValues& values, Layout layout, int modelIndex);

@@ -1,5 +1,0 @@
-// One download from the COM port prompt to "View this file now".
-#pragma once
-#include "shell/program_state.h"
-
-void runDownload(ProgramState& ps);

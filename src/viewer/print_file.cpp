@@ -1,0 +1,61 @@
+// The print question after viewing, and printing the file shown into PRINTOUT.TXT.
+#include "viewer/print_file.h"
+
+#include "console/key_input.h"
+#include "frame/printout_stream.h"
+#include "frame/screen_frame.h"
+#include "platform/folder_ops.h"
+#include "records/printout.h"
+
+namespace {
+
+constexpr const char* PrintingStatus = "Printing file ...";
+constexpr int CannotOpenPauseMs = 2500;
+
+void showCannotOpen(ProgramState& ps, const std::string& fileName) {
+    std::string text = "Cannot open " + fileName + " for printing";
+    showStatus(ps.console, text.c_str(), StatusAlert);
+    pauseMillis(ps.console, CannotOpenPauseMs);
+}
+
+// A key read for a one-key answer; the second code of an extended key is taken with it,
+// so it cannot turn up as the answer to the next question.
+int readAnswerKey(Console& c) {
+    int key = readKey(c);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);
+    return upperKey(key);
+}
+
+}  // namespace
+
+void askPrintFile(ProgramState& ps) {
+    Console& c = ps.console;
+    WindowSave at;
+    saveWindow(c, at);
+    showStatus(c, StatusDefaultHelp, StatusInfo);
+    restoreWindow(c, at);
+    printText(c, "\r\n\r\n Print this file [Y/N]? <N> ");
+    if (readAnswerKey(c) == 'Y') {
+        showStatus(c, PrintingStatus, StatusNotice);
+        printDownloadFile(ps, ps.currentFileName.str());
+        showStatus(c, StatusDefaultHelp, StatusInfo);
+        tellPrintoutFailure(ps);
+    }
+    setWindow(c, 1, 10, 80, 24);
+    setTextColor(c, White);
+    setBackground(c, Black);
+    clearWindow(c);
+}
+
+void printDownloadFile(ProgramState& ps, const std::string& fileName) {
+    if (!writerIsOpen(ps.printoutStream)) return;
+    std::string path = resolveNameIgnoringCase(fileName);
+    TextReader file;
+    if (isFolder(path) || !openTextReader(file, path)) {
+        showCannotOpen(ps, fileName);
+        return;
+    }
+    printFilePages(ps.printoutStream, printedFileOf(ps), file);
+    closeTextReader(file);
+    finishPrintout(ps);
+}

@@ -34,15 +34,24 @@ std::string screenText(const Console& c) {
 
 bool showsNonFinite(std::string_view text) {
     // printf writes them as words of their own: "inf", "-nan", "$inf/l".
-    std::string word;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        auto ch = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
-        if (std::isalpha(ch)) {
-            word.push_back(static_cast<char>(std::tolower(ch)));
+    auto isLetter = [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) != 0; };
+    auto same = [](std::string_view word, std::string_view lower) {
+        if (word.size() != lower.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(word[i])) != lower[i]) return false;
+        return true;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!isLetter(text[i])) {
+            ++i;
             continue;
         }
-        if (word == "inf" || word == "nan" || word == "infinity") return true;
-        word.clear();
+        std::size_t end = i;
+        while (end < text.size() && isLetter(text[end])) ++end;
+        std::string_view word = text.substr(i, end - i);
+        if (same(word, "inf") || same(word, "nan") || same(word, "infinity")) return true;
+        i = end;
     }
     return false;
 }

@@ -10,11 +10,9 @@
 #include <iterator>
 
 #include "platform/text_file.h"
+#include "records/finite_figures.h"
 
 namespace {
-
-// A figure that overflowed on the way (a damaged file's huge value) is shown as 0.
-double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
 
 constexpr int SummaryLineNumber = 5;
 constexpr int CodeHighBitsFrom = 128;   // history error codes carry flags above bit 4
@@ -221,8 +219,7 @@ double readNumber(std::string_view field) {
             while (j < field.size() && isDigit(field[j])) number.push_back(field[j++]);
         }
     }
-    double value = std::strtod(number.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0;   // a number that overflows reads as 0
+    return finiteOrZero(std::strtod(number.c_str(), nullptr));   // a number that overflows reads as 0
 }
 
 int readInteger(std::string_view field) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "records/finite_figures.h"
+
 namespace {
 
 bool isDigit(char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; }
@@ -32,9 +34,6 @@ std::size_t decimalSpan(const char* p) {
     }
     return i;
 }
-
-// A result that overflowed (costs near the largest number the file holds) counts as 0.
-double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
 
 }  // namespace
 

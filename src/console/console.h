@@ -3,7 +3,9 @@
 // are 1-based and relative to the window. Nothing here writes to a terminal: a backend
 // presents the buffer.
 #pragma once
+#include <csignal>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "console/terminal_backend.h"
@@ -39,11 +41,16 @@ struct Console {
     int pendingKeyCode = -1;         // second code of the extended key returned last
     TerminalBackend backend;         // presents the buffer and delivers keys
     // Ctrl+C seen while the program is not reading a key (a polling loop looks with
-    // keyAvailable): the console control event. The key is removed and the handler runs.
+    // keyAvailable, a pause reads what is typed meanwhile): the console control event.
+    // The key is removed and the handler runs.
     void (*controlHandler)(void* context) = nullptr;
     void* controlContext = nullptr;
-    KeyEvent heldEvent;              // a key keyAvailable took from the backend to look at
-    bool heldEventValid = false;
+    // Set by a SIGINT handler that cannot act itself (no device to write to): the next
+    // look at the keyboard runs the control handler in the program's own flow.
+    volatile sig_atomic_t interruptPending = 0;
+    // Keys taken from the backend outside a key read (by keyAvailable or during a pause),
+    // oldest first, for the next readKey.
+    std::deque<KeyEvent> typedAhead;
     Clock* clock = nullptr;          // pauses and beeps
 };
 
@@ -79,8 +86,11 @@ void restoreWindow(Console& c, const WindowSave& save);
 
 // Presents the buffer through the backend when something changed.
 void presentConsole(Console& c);
-// Every pause of the program: the screen is presented first, then the clock sleeps.
+// Every pause of the program: the screen is presented first, then the clock sleeps while
+// the keys typed meanwhile are read (they wait for the next readKey).
 void pauseMillis(Console& c, int ms);
+// The terminal bell alone: the program goes on at once.
+void ringBell(Console& c);
 // The terminal bell, then the one-second wait of the PC's 1000 Hz beep.
 void beep(Console& c);
 

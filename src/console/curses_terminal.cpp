@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@ constexpr int EightColourPairs = 64;
 constexpr int SixteenColourPairs = 256;
 constexpr std::uint8_t EscCharacter = 27;
 constexpr std::uint8_t EscScanCode = 0x01;
+constexpr cc_t CtrlCCharacter = 3;
 
 // PC colour bits (bit 0 blue, bit 1 green, bit 2 red) to curses colour numbers.
 constexpr short cursesColourOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -279,8 +281,7 @@ int nextWaitMs(const CursesTerminal& t, std::int64_t deadline, bool limited) {
     return wait;
 }
 
-int readEvent(void* context, KeyEvent& event, int timeoutMs) {
-    CursesTerminal& t = terminalOf(context);
+int waitForEvent(CursesTerminal& t, KeyEvent& event, int timeoutMs) {
     if (t.inputClosed) {
         event = escKeyEvent();
         return 1;
@@ -302,6 +303,34 @@ int readEvent(void* context, KeyEvent& event, int timeoutMs) {
             return 1;
         }
     }
+}
+
+// Outside a key read Ctrl+C is the terminal's interrupt, as on a console: SIGINT comes
+// at once whatever the program is doing, so a Ctrl+C typed meanwhile is never left for
+// the next prompt as the character 3. Inside a key read (a wait without a time limit) it
+// is that character. Only the interrupt character acts: quit and suspend stay plain keys,
+// and nothing typed or shown is flushed.
+void setInterruptSignal(bool on) {
+    termios settings{};
+    if (tcgetattr(InputFd, &settings) != 0) return;
+    if (on) {
+        settings.c_lflag |= ISIG | NOFLSH;
+        settings.c_cc[VINTR] = CtrlCCharacter;
+        settings.c_cc[VQUIT] = _POSIX_VDISABLE;
+        settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+    } else {
+        settings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    }
+    tcsetattr(InputFd, TCSANOW, &settings);
+}
+
+int readEvent(void* context, KeyEvent& event, int timeoutMs) {
+    CursesTerminal& t = terminalOf(context);
+    if (timeoutMs >= 0) return waitForEvent(t, event, timeoutMs);
+    setInterruptSignal(false);
+    int result = waitForEvent(t, event, timeoutMs);
+    setInterruptSignal(true);
+    return result;
 }
 
 bool eventWaiting(void* context) {
@@ -438,6 +467,17 @@ void registerExitRestoreOnce() {
     if (!registered) registered = std::atexit(restoreAtExit) == 0;
 }
 
+// Until the program installs its own handler, a Ctrl+C must not end it with the terminal
+// left raw: the interrupt is ignored, unless someone already handles it.
+void ignoreInterruptUntilHandled() {
+    struct sigaction current {};
+    if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, nullptr);
+}
+
 bool checkTerminal(std::string& error) {
     if (!isatty(InputFd) || !isatty(OutputFd)) {
         error = "this program needs a terminal: start it in a terminal window, not with its input or output "
@@ -492,6 +532,8 @@ bool startCursesTerminal(CursesTerminal& t, Console& c, std::string& error) {
     set_term(screen);
     t.screen = screen;
     setCursesModes();
+    ignoreInterruptUntilHandled();
+    setInterruptSignal(true);
     t.utf8 = localeIsUtf8();
     t.colourMode = chooseColours();
     findLocaleGlyphs(t);

@@ -52,6 +52,28 @@ bool deliversCode(const KeyEvent& event) {
     return event.character != 0 || extendedCodeOf(event, pair);
 }
 
+// Keys a pause keeps for later; beyond that it only waits (a terminal that can no longer
+// be read answers every look at once).
+constexpr std::size_t MaxTypedAhead = 64;
+
+// A key event taken from the backend while no key read waits: Ctrl+C is the console
+// control event, a modifier alone is nothing, any other key waits for readKey.
+void takeTypedKey(Console& c, const KeyEvent& event) {
+    if (c.controlHandler && isCtrlC(event)) {
+        c.controlHandler(c.controlContext);
+        return;
+    }
+    if (deliversCode(event)) c.typedAhead.push_back(event);
+}
+
+// A Ctrl+C that came as a signal the handler could not act on runs the control event
+// here, at the next look at the keyboard.
+void takePendingInterrupt(Console& c) {
+    if (!c.interruptPending) return;
+    c.interruptPending = 0;
+    if (c.controlHandler) c.controlHandler(c.controlContext);
+}
+
 }  // namespace
 
 int upperKey(int code) { return (code >= 'a' && code <= 'z') ? code - 32 : code; }
@@ -65,9 +87,9 @@ int readKey(Console& c) {
     presentConsole(c);
     for (;;) {
         KeyEvent event;
-        if (c.heldEventValid) {
-            event = c.heldEvent;
-            c.heldEventValid = false;
+        if (!c.typedAhead.empty()) {
+            event = c.typedAhead.front();
+            c.typedAhead.pop_front();
         } else if (!c.backend.readEvent || c.backend.readEvent(c.backend.context, event, -1) != 1) {
             return -1;
         }
@@ -85,23 +107,37 @@ int readKeyEcho(Console& c) {
     return code;
 }
 
+int readWholeKey(Console& c) {
+    int code = readKey(c);
+    if (isExtendedLead(code)) readKey(c);
+    return code;
+}
+
 bool keyAvailable(Console& c) {
-    if (c.heldEventValid) return true;
+    takePendingInterrupt(c);
+    if (!c.typedAhead.empty()) return true;
     if (!c.backend.eventWaiting || !c.backend.readEvent) return false;
-    while (c.backend.eventWaiting(c.backend.context)) {
+    while (c.typedAhead.empty() && c.backend.eventWaiting(c.backend.context)) {
         KeyEvent event;
         if (c.backend.readEvent(c.backend.context, event, 0) != 1) return false;
-        // Outside a key read, Ctrl+C is the console's control event, not a key.
-        if (c.controlHandler && isCtrlC(event)) {
-            c.controlHandler(c.controlContext);
-            continue;
-        }
-        // A modifier pressed alone: readKey would pass it over and then wait for another
-        // key, which a polling loop must never do.
-        if (!deliversCode(event)) continue;
-        c.heldEvent = event;   // kept for the next readKey
-        c.heldEventValid = true;
-        return true;
+        takeTypedKey(c, event);
     }
-    return false;
+    return !c.typedAhead.empty();
+}
+
+bool escKeyTaken(Console& c) { return keyAvailable(c) && upperKey(readWholeKey(c)) == KeyEsc; }
+
+void readKeysDuring(Console& c, int ms) {
+    if (!c.clock) return;
+    Clock& clock = *c.clock;
+    const std::int64_t end = clockMicros(clock) + static_cast<std::int64_t>(ms) * 1000;
+    while (c.backend.readEvent && c.typedAhead.size() < MaxTypedAhead) {
+        std::int64_t leftMs = (end - clockMicros(clock)) / 1000;
+        KeyEvent event;
+        int got = leftMs <= 0 ? 0 : c.backend.readEvent(c.backend.context, event, static_cast<int>(leftMs));
+        takePendingInterrupt(c);
+        if (got != 1) break;
+        takeTypedKey(c, event);
+    }
+    sleepMicros(clock, end - clockMicros(clock));
 }

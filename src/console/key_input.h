@@ -33,8 +33,18 @@ bool extendedCodeOf(const KeyEvent& event, ExtendedPair& pair);
 int readKey(Console& c);
 // readKey, then the code is shown with putCharShow.
 int readKeyEcho(Console& c);
+// readKey that takes an extended key whole: its second code is read too, so nothing of
+// the key is left for the next read. The result is the first code.
+int readWholeKey(Console& c);
 // True when a key press with a character or an extended code waits. Never waits.
 bool keyAvailable(Console& c);
+// A polling loop's look at the keyboard: a waiting key is taken whole; true when it was
+// Esc. Every other key is dropped.
+bool escKeyTaken(Console& c);
+// Waits `ms` on the console's clock and reads what is typed meanwhile, so each key keeps
+// the time it came (Esc and a key typed after it stay two keys) and Ctrl+C is the
+// control event at once. The keys wait for the next readKey.
+void readKeysDuring(Console& c, int ms);
 
 // Upper-cases a-z, leaves every other code as it is.
 int upperKey(int code);

@@ -7,6 +7,14 @@ namespace {
 
 bool isLead(int code) { return code == ExtendedLeadZero || code == ExtendedLeadE0; }
 
+constexpr int FirstPrintableCode = 32;
+constexpr int DeleteCode = 127;   // Ctrl+Backspace
+
+// A control character that no editing rule uses (Ctrl+J and the line feed of Ctrl+Enter,
+// Tab, Ctrl+Z, Ctrl+C, Ctrl+Backspace ...): stored, it would split or corrupt the
+// one-line values the answers become, so the editors refuse it with the bell.
+bool refusedControl(int key) { return (key >= 0 && key < FirstPrintableCode) || key == DeleteCode; }
+
 // Moves the cursor by `delta` cells along the text as it wraps over the window's rows,
 // so a long path can be edited across rows.
 void moveCursorBy(Console& c, int delta) {
@@ -143,6 +151,10 @@ int editLine(Console& c, std::string& buffer, int size, int mode) {
             buffer.assign(1, static_cast<char>(KeyEsc));
             return 1;
         }
+        if (refusedControl(key)) {
+            ringBell(c);
+            continue;
+        }
         putCharShow(c, key);
         buffer.push_back(static_cast<char>(key));
         ++typed;
@@ -157,6 +169,8 @@ int editPath(Console& c, std::string& buffer, int maxLength, int mode) {
     while (!(edit.p >= maxLength || key == KeyEnter || key == KeyEsc || key == -1)) {
         if (key == KeyBackspace) {
             deleteBeforeCursor(c, edit);
+        } else if (refusedControl(key) && !isLead(key)) {
+            ringBell(c);
         } else if (!isLead(key)) {
             typeAtCursor(c, edit, key);
         } else {

@@ -1,6 +1,7 @@
 // The two line editors. Results: the length typed (Enter, or the console cannot be read);
 // 1 with the single character 27 for Esc; -1 with the upper-cased second code of an
-// extended key when mode is -1 (editLine only).
+// extended key when mode is -1 (editLine only). Control characters that no editing rule
+// uses are refused with the bell: no answer ever holds a line end or a tab.
 #pragma once
 #include <string>
 

@@ -1,5 +1,7 @@
-// The memory backend: key events from a script, nothing shown.
+// The memory backend: key events (or terminal bytes) from a script, nothing shown.
 #include "console/memory_terminal.h"
+
+#include <cstring>
 
 #include "console/key_tables.h"
 
@@ -11,39 +13,104 @@ constexpr std::int64_t ExhaustedScriptGraceMicros = 600LL * 1000000;
 
 std::int64_t nowOf(const MemoryTerminal& t) { return t.clock ? clockMicros(*t.clock) : 0; }
 
-void present(void* context, const Console&) { ++static_cast<MemoryTerminal*>(context)->presents; }
+void present(void* context, const Console& c) {
+    auto& t = *static_cast<MemoryTerminal*>(context);
+    ++t.presents;
+    for (int y = 0; y < ScreenRows; ++y)
+        for (int x = 0; x < ScreenColumns; ++x) t.shown[y][x] = static_cast<char>(c.cells[y][x].ch);
+}
 
-bool frontIsDue(const MemoryTerminal& t) { return !t.script.empty() && t.script.front().notBeforeMicros <= nowOf(t); }
+bool frontIsDue(const MemoryTerminal& t) {
+    return !t.script.empty() && (!t.clock || t.script.front().notBeforeMicros <= nowOf(t));
+}
+
+std::int64_t millisOf(std::int64_t micros) { return micros / 1000; }
+
+// Scripted bytes reach the parser only when the program reads the terminal, stamped with
+// that moment, as the input of a real terminal does.
+void readArrivedBytes(MemoryTerminal& t) {
+    const std::int64_t now = nowOf(t);
+    std::string bytes;
+    while (!t.byteScript.empty() && (!t.clock || t.byteScript.front().atMicros <= now)) {
+        bytes += t.byteScript.front().bytes;
+        t.byteScript.pop_front();
+    }
+    feedKeyBytes(t.parser, bytes, millisOf(now));
+    // Without a clock no delay can pass: a begun sequence is decided at once.
+    expireKeyBytes(t.parser, t.clock ? millisOf(now) : millisOf(now) + MaxEscapeDelayMs);
+}
+
+bool inputUsedUp(const MemoryTerminal& t) {
+    return t.script.empty() && t.byteScript.empty() && t.parser.pending.empty() && t.parser.events.empty();
+}
+
+bool takeScriptedEvent(MemoryTerminal& t, KeyEvent& event) {
+    if (takeKeyEvent(t.parser, event)) return true;
+    if (!frontIsDue(t)) return false;
+    event = t.script.front().event;
+    t.script.pop_front();
+    return true;
+}
+
+bool takeDueEvent(MemoryTerminal& t, KeyEvent& event) {
+    readArrivedBytes(t);
+    if (!takeScriptedEvent(t, event)) return false;
+    t.exhaustedSinceMicros = inputUsedUp(t) ? nowOf(t) : -1;
+    return true;
+}
+
+// The clock time at which more input may be there: the next scripted key or bytes, or
+// the end of the delay of a begun sequence; -1 when nothing more will come.
+std::int64_t nextInputMicros(const MemoryTerminal& t) {
+    std::int64_t next = -1;
+    auto consider = [&next](std::int64_t at) {
+        if (next < 0 || at < next) next = at;
+    };
+    const std::int64_t now = nowOf(t);
+    if (!t.script.empty()) consider(t.script.front().notBeforeMicros);
+    if (!t.byteScript.empty()) consider(t.byteScript.front().atMicros);
+    int expiry = millisUntilExpiry(t.parser, millisOf(now));
+    if (expiry >= 0) consider(now + (expiry > 0 ? expiry : 1) * 1000LL);
+    return next;
+}
+
+void sleepUntil(MemoryTerminal& t, std::int64_t at) {
+    if (t.clock && at > nowOf(t)) sleepMicros(*t.clock, at - nowOf(t));
+}
+
+void noteKeyWait(MemoryTerminal& t) {
+    if (t.watchFromMicros < 0 || t.waitSeen || nowOf(t) < t.watchFromMicros) return;
+    t.waitSeen = true;
+    t.waitSeenAtMicros = nowOf(t);
+    std::memcpy(t.waitScreen, t.shown, sizeof t.waitScreen);
+}
 
 int readEvent(void* context, KeyEvent& event, int timeoutMs) {
     auto& t = *static_cast<MemoryTerminal*>(context);
-    if (t.script.empty()) {
-        if (timeoutMs >= 0) {
-            if (t.clock) sleepMillis(*t.clock, timeoutMs);
-            return 0;
+    if (timeoutMs < 0) noteKeyWait(t);
+    const bool limited = timeoutMs >= 0;
+    const std::int64_t deadline = nowOf(t) + (limited ? static_cast<std::int64_t>(timeoutMs) * 1000 : 0);
+    for (;;) {
+        if (takeDueEvent(t, event)) return 1;
+        std::int64_t next = nextInputMicros(t);
+        if (limited && (next < 0 || next > deadline || !t.clock)) {
+            sleepUntil(t, deadline);
+            return takeDueEvent(t, event) ? 1 : 0;
         }
-        ++t.readsPastEnd;
-        event = escKeyEvent();
-        return 1;
-    }
-    if (!frontIsDue(t)) {
-        std::int64_t wait = t.script.front().notBeforeMicros - nowOf(t);
-        if (timeoutMs >= 0 && wait > static_cast<std::int64_t>(timeoutMs) * 1000) {
-            if (t.clock) sleepMicros(*t.clock, static_cast<std::int64_t>(timeoutMs) * 1000);
-            return 0;
+        if (next < 0 || !t.clock) {
+            ++t.readsPastEnd;
+            event = escKeyEvent();
+            return 1;
         }
-        if (t.clock) sleepMicros(*t.clock, wait);
+        sleepUntil(t, next);
     }
-    event = t.script.front().event;
-    t.script.pop_front();
-    t.exhaustedSinceMicros = t.script.empty() ? nowOf(t) : -1;
-    return 1;
 }
 
 bool eventWaiting(void* context) {
     auto& t = *static_cast<MemoryTerminal*>(context);
-    if (frontIsDue(t)) return true;
-    if (t.script.empty() && t.exhaustedSinceMicros >= 0 &&
+    readArrivedBytes(t);
+    if (!t.parser.events.empty() || frontIsDue(t)) return true;
+    if (inputUsedUp(t) && t.exhaustedSinceMicros >= 0 &&
         nowOf(t) - t.exhaustedSinceMicros > ExhaustedScriptGraceMicros) {
         ++t.readsPastEnd;
         t.script.push_back(ScriptedKey{escKeyEvent(), 0});
@@ -67,6 +134,16 @@ void attachMemoryTerminal(Console& c, MemoryTerminal& terminal) {
     c.backend.eventWaiting = eventWaiting;
     c.backend.bell = bell;
     c.backend.inputFd = inputFd;
+}
+
+void watchKeyWaitFrom(MemoryTerminal& t, std::int64_t fromMicros) {
+    t.watchFromMicros = fromMicros;
+    t.waitSeen = false;
+}
+
+std::string screenRowAtWait(const MemoryTerminal& t, int row) {
+    if (!t.waitSeen || row < 1 || row > ScreenRows) return "";
+    return std::string(t.waitScreen[row - 1], ScreenColumns);
 }
 
 KeyEvent charKey(char ch) {
@@ -144,6 +221,14 @@ KeyEvent namedKey(NamedKey key, bool shift, bool ctrl, bool alt) {
 
 void pressKey(MemoryTerminal& t, const KeyEvent& event, std::int64_t atMicros) {
     t.script.push_back(ScriptedKey{event, atMicros});
+}
+
+void typeBytes(MemoryTerminal& t, std::string_view bytes, std::int64_t atMicros) {
+    if (!t.parserStarted) {
+        initKeyParser(t.parser, DefaultEscapeDelayMs, true);
+        t.parserStarted = true;
+    }
+    t.byteScript.push_back(ScriptedBytes{std::string(bytes), atMicros});
 }
 
 void typeText(MemoryTerminal& t, std::string_view text, std::int64_t atMicros) {

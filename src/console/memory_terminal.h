@@ -9,20 +9,44 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_sequences.h"
 
 struct ScriptedKey {
     KeyEvent event;
     std::int64_t notBeforeMicros = 0;   // the key is there from this clock time on
 };
 
+// Terminal input as a terminal sends it (escape sequences, ESC as the Alt prefix),
+// decoded by the key sequence parser.
+struct ScriptedBytes {
+    std::string bytes;
+    std::int64_t atMicros = 0;   // the bytes are there from this clock time on
+};
+
 struct MemoryTerminal {
     std::deque<ScriptedKey> script;
+    std::deque<ScriptedBytes> byteScript;
+    KeyParser parser;                     // decodes byteScript
+    bool parserStarted = false;
     int readsPastEnd = 0;
     int bells = 0;
     int presents = 0;
     std::int64_t exhaustedSinceMicros = -1;   // clock time the script ran out, -1 while keys remain
     Clock* clock = nullptr;
+    // The screen as last presented, and as it was when the program first waited for a key
+    // (a read without a time limit) at or after `watchFromMicros`: what the user sees
+    // then. Fixed arrays, so tests that make allocations fail are not disturbed.
+    char shown[ScreenRows][ScreenColumns] = {};
+    std::int64_t watchFromMicros = -1;    // -1: no watch
+    bool waitSeen = false;
+    std::int64_t waitSeenAtMicros = 0;
+    char waitScreen[ScreenRows][ScreenColumns] = {};
 };
+
+// Watches for the first wait for a key from `fromMicros` on (forgetting an earlier one).
+void watchKeyWaitFrom(MemoryTerminal& t, std::int64_t fromMicros);
+// Row 1-25 of the screen at the watched wait, as text; empty when there was none.
+std::string screenRowAtWait(const MemoryTerminal& t, int row);
 
 // Makes `terminal` the console's backend.
 void attachMemoryTerminal(Console& c, MemoryTerminal& terminal);
@@ -38,3 +62,6 @@ KeyEvent namedKey(NamedKey key, bool shift = false, bool ctrl = false, bool alt 
 // Append keys to the script; `atMicros` holds them back until that clock time.
 void pressKey(MemoryTerminal& t, const KeyEvent& event, std::int64_t atMicros = 0);
 void typeText(MemoryTerminal& t, std::string_view text, std::int64_t atMicros = 0);  // each char via charKey
+// Terminal bytes that arrive at `atMicros`. Like a real terminal's input, they are seen
+// (and time-stamped) only when the program reads the terminal.
+void typeBytes(MemoryTerminal& t, std::string_view bytes, std::int64_t atMicros);

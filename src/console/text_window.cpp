@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/key_input.h"
 
 namespace {
 
@@ -199,12 +200,16 @@ void presentConsole(Console& c) {
 
 void pauseMillis(Console& c, int ms) {
     presentConsole(c);
-    if (c.clock) sleepMillis(*c.clock, ms);
+    readKeysDuring(c, ms);
+}
+
+void ringBell(Console& c) {
+    presentConsole(c);
+    if (c.backend.bell) c.backend.bell(c.backend.context);
 }
 
 void beep(Console& c) {
-    presentConsole(c);
-    if (c.backend.bell) c.backend.bell(c.backend.context);
+    ringBell(c);
     pauseMillis(c, 1000);
 }
 

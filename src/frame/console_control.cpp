@@ -1,6 +1,8 @@
 // Ctrl+C handling. Inside a key read the terminal is raw and Ctrl+C is the character 3;
-// in a polling loop the console hands it here. A SIGINT from outside reaches the device
-// through an async-signal-safe write.
+// outside one the terminal turns it into SIGINT, which reaches the device through an
+// async-signal-safe write, and a console that reads it while the program polls hands it
+// here. Either way the bell rings and the program goes on at once: the handler runs
+// beside the main flow and never holds it up.
 #include "frame/console_control.h"
 
 #include <csignal>
@@ -11,13 +13,20 @@
 
 namespace {
 
-volatile sig_atomic_t controlDeviceFd = -1;   // the one value the signal handler reaches
+// What the signal handler reaches: the real device it writes to, or else the console
+// that hands the event to the program's own flow (the simulated module lives there).
+volatile sig_atomic_t controlDeviceFd = -1;
+Console* volatile controlConsole = nullptr;
 
 void onInterruptSignal(int) {
     int fd = controlDeviceFd;
+    if (fd < 0) {
+        if (Console* console = controlConsole) console->interruptPending = 1;
+        return;
+    }
     const char stop = static_cast<char>(WireCtrlC);
     const char bell = '\a';
-    if (fd >= 0) (void)!::write(fd, &stop, 1);
+    (void)!::write(fd, &stop, 1);
     (void)!::write(STDOUT_FILENO, &bell, 1);
 }
 
@@ -29,7 +38,7 @@ bool onConsoleControl(ProgramState& ps, ConsoleEvent event) {
     switch (event) {
     case ConsoleEvent::CtrlC:
         sendByte(ps, WireCtrlC);
-        beep(ps.console);
+        ringBell(ps.console);
         return true;
     case ConsoleEvent::Close:
         return true;
@@ -41,9 +50,11 @@ bool onConsoleControl(ProgramState& ps, ConsoleEvent event) {
 void installConsoleControl(ProgramState& ps) {
     ps.console.controlHandler = consoleControlHook;
     ps.console.controlContext = &ps;
+    controlConsole = &ps.console;
     noteControlDevice(ps);
     struct sigaction action {};
     action.sa_handler = onInterruptSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 }

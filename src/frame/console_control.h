@@ -1,5 +1,5 @@
-// The console control event: Ctrl+C while the program polls the line sends the byte 3
-// to the control module and beeps; the program goes on.
+// The console control event: Ctrl+C while the program is not reading a key sends the
+// byte 3 to the control module and rings the bell; the program goes on at once.
 #pragma once
 #include "frame/program_state.h"
 

@@ -42,7 +42,7 @@ void waitForQuietLine(ProgramState& ps) {
         flushInput(ps);
         putCharShow(ps.console, '.');
         pauseMillis(ps.console, BusyPauseMs);
-        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) ps.abortRequested = true;
+        if (escKeyTaken(ps.console)) ps.abortRequested = true;
     }
 }
 
@@ -64,9 +64,9 @@ void establishConnection(ProgramState& ps) {
 namespace {
 
 // A key during the wait: Esc aborts (asking first while the module may still answer);
-// any other key is dropped.
+// any other key is dropped whole.
 void takeWaitKey(ProgramState& ps) {
-    if (readKey(ps.console) != KeyEsc) return;
+    if (readWholeKey(ps.console) != KeyEsc) return;
     ps.abortRequested = true;
     if (!ps.linkFailed) confirmAbortDownload(ps);
 }
@@ -125,7 +125,7 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
             takeByte(ps);
             return true;
         }
-        if (keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc) {
+        if (escKeyTaken(ps.console)) {
             // The module may be about to stream a block nobody reads: stop it.
             if (command != WireSyn) sendByte(ps, WireSyn);
             ps.abortRequested = true;

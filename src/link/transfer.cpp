@@ -34,8 +34,6 @@ bool storeReplyChar(ProgramState& ps, std::uint8_t byte) {
     return true;
 }
 
-bool escPressed(ProgramState& ps) { return keyAvailable(ps.console) && upperKey(readKey(ps.console)) == KeyEsc; }
-
 // The value of the `count` digits at `at`, most significant first; bad data when one of
 // them is not a hex digit.
 std::uint32_t digitsValue(ProgramState& ps, int at, int count) {
@@ -115,7 +113,7 @@ int queryModuleType(ProgramState& ps) {
             }
         }
         if (keyAvailable(ps.console)) {
-            if (readKey(ps.console) == KeyEsc) {
+            if (readWholeKey(ps.console) == KeyEsc) {
                 ps.abortRequested = true;
                 return 0;
             }
@@ -156,7 +154,7 @@ void receiveBlock(ProgramState& ps, bool first) {
                 printProgressMark(ps);
             }
         }
-        if (escPressed(ps)) {
+        if (escKeyTaken(ps.console)) {
             sendCommand(ps, WireSyn);
             ps.abortRequested = true;
             return;

@@ -1,6 +1,9 @@
 // Formatting the header, summary and record lines of the download files.
 #include "records/line_writers.h"
 
+#include <string>
+#include <string_view>
+
 #include "records/conversions.h"
 #include "records/record_layout.h"
 
@@ -17,13 +20,22 @@ int writeKind2Records(const DownloadContents& d, TextWriter& out, Ring ring, int
     return lines;
 }
 
+// One header value as its line: a CR or LF inside it is written as a blank, so the value
+// can never become two lines and move the lines after it.
+void writeHeaderLine(TextWriter& out, std::string_view value) {
+    std::string line(value);
+    for (char& ch : line)
+        if (ch == '\r' || ch == '\n') ch = ' ';
+    writeFormat(out, "%s\n", line.c_str());
+}
+
 }  // namespace
 
 void writeFileHeader(const DownloadContents& d, TextWriter& out) {
-    writeFormat(out, "%s\n", d.ownerName.c_str());
-    writeFormat(out, "%s\n", d.downloadDate.c_str());
-    writeFormat(out, "%s\n", d.heaterSerialEntry.c_str());
-    writeFormat(out, "%s\n", d.moduleSerialEntry.c_str());
+    writeHeaderLine(out, d.ownerName.view());
+    writeHeaderLine(out, d.downloadDate.view());
+    writeHeaderLine(out, d.heaterSerialEntry.view());
+    writeHeaderLine(out, d.moduleSerialEntry.view());
 }
 
 SummaryHours writeSummaryLine(const DownloadContents& d, TextWriter& out) {

@@ -146,6 +146,32 @@ TEST(KeyInput, CtrlCOutsideAKeyReadGoesToTheControlHandler) {
     EXPECT_EQ(readKey(c), 'a');
 }
 
+// Terminal bytes are decoded with the time they are read. A pause reads the terminal as
+// the bytes come, so Esc and a key typed 0.4 s after it stay two keys; read together at
+// the end of the pause, they would be Alt with that key.
+TEST(KeyInput, KeysTypedDuringAPauseKeepTheirArrivalTime) {
+    const struct {
+        const char* name;
+        std::int64_t secondAt;   // milliseconds
+        std::vector<int> codes;
+    } cases[] = {
+        {"Esc, then n at human speed", 500, {27, 'n'}},
+        {"Esc and n sent together", 100, {0, 49}},   // Alt+N
+    };
+    for (const auto& k : cases) {
+        auto rig = makeTestRig();
+        Console& c = rig->console();
+        typeBytes(rig->terminal, "\x1b", 100 * 1000);
+        typeBytes(rig->terminal, "n", k.secondAt * 1000);
+        pauseMillis(c, 1000);
+        EXPECT_EQ(rig->ps().clock.virtualMicros, 1000 * 1000) << k.name;
+        std::vector<int> codes;
+        while (keyAvailable(c) || c.pendingKeyCode != -1) codes.push_back(readKey(c));
+        EXPECT_EQ(codes, k.codes) << k.name;
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0) << k.name;
+    }
+}
+
 TEST(KeyInput, UpperKeyChangesOnlyLowerCaseLetters) {
     EXPECT_EQ(upperKey('a'), 'A');
     EXPECT_EQ(upperKey('z'), 'Z');

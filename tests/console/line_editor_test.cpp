@@ -31,7 +31,6 @@ TEST(EditLine, Cases) {
         {"backspace first does nothing", "", [](MemoryTerminal& t) { typeText(t, "\bab\b\r"); }, "A", 1},
         {"esc", "", [](MemoryTerminal& t) { typeText(t, "ab\x1b"); }, "\x1b", 1},
         {"extended key ignored in mode 0", "", [](MemoryTerminal& t) { keys(t, {k(NamedKey::Up)}); typeText(t, "x\r"); }, "X", 1},
-        {"control characters are stored", "", [](MemoryTerminal& t) { typeText(t, "\t\r"); }, "\t", 1},
     };
     for (const EditCase& c : cases) {
         auto rig = makeTestRig();
@@ -41,6 +40,40 @@ TEST(EditLine, Cases) {
         EXPECT_EQ(buffer, c.expectText) << c.name;
         EXPECT_EQ(result, c.expectResult) << c.name;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.name;
+    }
+}
+
+// A control character that no editing rule uses would split a one-line value (a line
+// feed in the owner's name splits the download file, the index and the configuration):
+// both editors refuse it with the bell, store nothing and show nothing.
+TEST(LineEditors, ControlCharactersAreRefusedWithTheBell) {
+    const struct {
+        const char* name;
+        KeyEvent key;
+    } cases[] = {
+        {"Ctrl+J", ctrlKey('j')},
+        {"Ctrl+Enter", namedKey(NamedKey::Enter, false, true)},
+        {"Tab", namedKey(NamedKey::Tab)},
+        {"Ctrl+Z", ctrlKey('z')},
+        {"Ctrl+C", ctrlKey('c')},
+        {"Ctrl+A", ctrlKey('a')},
+        {"Ctrl+Backspace", namedKey(NamedKey::Backspace, false, true)},
+    };
+    for (const auto& c : cases) {
+        for (bool path : {false, true}) {
+            auto rig = makeTestRig();
+            typeText(rig->terminal, "a");
+            pressKey(rig->terminal, c.key);
+            typeText(rig->terminal, "b\r");
+            std::string buffer;
+            int result = path ? editPath(rig->console(), buffer, 260, EditorEndsOnExtendedKey)
+                              : editLine(rig->console(), buffer, 80, EditorIgnoresExtendedKeys);
+            EXPECT_EQ(buffer, "AB") << c.name << (path ? " editPath" : " editLine");
+            EXPECT_EQ(result, 2) << c.name;
+            EXPECT_EQ(rig->terminal.bells, 1) << c.name;
+            EXPECT_EQ(screenRow(rig->console(), 1).substr(0, 4), path ? " AB " : "AB  ") << c.name;
+            EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.name;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "console/key_input.h"
 #include "link/handshake.h"
 #include "link/transfer.h"
 #include "frame/wire_bytes.h"
@@ -169,6 +170,57 @@ TEST(WaitForAckAfterFailure, KeysTypedAheadDoNotHoldEscBack) {
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_TRUE(rig->terminal.script.empty());
     EXPECT_LT(ps.clock.virtualMicros, typedAt + 1000 * Millis);   // one 500 ms turn, not forty
+}
+
+}  // namespace
+
+namespace {
+
+// Shift+F6 is 0, 89 ("Y"): pressed while a loop polls the line it is taken whole, so its
+// second code is not left to answer the next question.
+TEST(PollingLoops, AnExtendedKeyIsTakenWhole) {
+    const struct {
+        const char* name;
+        SimFault fault;
+        bool (*run)(TestRig& rig);   // true when the loop ended as it does without the key
+    } cases[] = {
+        {"busy wait and acknowledge", SimFault::Busy,
+         [](TestRig& rig) {
+             establishConnection(rig.ps());
+             return rig.ps().linkUp && screenHas(rig.console(), "VCM busy");
+         }},
+        {"acknowledge", SimFault::None,
+         [](TestRig& rig) {
+             establishConnection(rig.ps());
+             return rig.ps().linkUp;
+         }},
+        {"type query", SimFault::None,
+         [](TestRig& rig) {
+             rig.ps().linkUp = true;
+             return queryModuleType(rig.ps()) == 3;
+         }},
+        {"first reply byte of a command", SimFault::None,
+         [](TestRig& rig) {
+             rig.ps().linkUp = true;
+             return sendCommand(rig.ps(), CommandHeader);
+         }},
+        {"block", SimFault::None,
+         [](TestRig& rig) {
+             rig.ps().linkUp = true;
+             sendCommand(rig.ps(), CommandHeader);
+             pressKey(rig.terminal, namedKey(NamedKey::F6, true));
+             receiveBlock(rig.ps(), true);
+             return rig.ps().replyComplete && !rig.ps().abortRequested;
+         }},
+    };
+    for (const auto& c : cases) {
+        auto rig = rigWithModule(3, c.fault);
+        pressKey(rig->terminal, namedKey(NamedKey::F6, true));
+        EXPECT_TRUE(c.run(*rig)) << c.name;
+        EXPECT_TRUE(rig->terminal.script.empty()) << c.name;   // the key was read
+        EXPECT_EQ(rig->console().pendingKeyCode, -1) << c.name;
+        EXPECT_FALSE(keyAvailable(rig->console())) << c.name;
+    }
 }
 
 }  // namespace

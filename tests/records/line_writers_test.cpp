@@ -120,4 +120,15 @@ TEST(LineWriters, HeaderLinesKeepTheirPlacesWhenEmpty) {
     EXPECT_EQ(bytesWritten([&](TextWriter& out) { writeFileHeader(*ps, out); }), "%s%n\r\n\r\n\r\nC123456789\r\n");
 }
 
+// Whatever a value holds, the header stays four lines: a CR or LF inside one is a blank.
+TEST(LineWriters, HeaderValuesNeverSpanTwoLines) {
+    auto ps = std::make_unique<DownloadContents>();
+    ps->ownerName = "SMITH\nJ";
+    ps->downloadDate = "03/07/08\r";
+    ps->heaterSerialEntry = "H\r\n1";
+    ps->moduleSerialEntry = "C12345";
+    EXPECT_EQ(bytesWritten([&](TextWriter& out) { writeFileHeader(*ps, out); }),
+              "SMITH J\r\n03/07/08 \r\nH  1\r\nC12345\r\n");
+}
+
 }  // namespace

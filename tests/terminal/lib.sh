@@ -5,6 +5,7 @@
 # Use:  . "$(dirname "$0")/lib.sh"; tt_init NAME
 #       tt_start TERM PROGRAM ARGS...      (the pane prints EXIT=status and TTY: flags after it)
 #       tt_wait_for TEXT; tt_send KEYS...; tt_row N; tt_resize W H; tt_stop; tt_fail MESSAGE
+#       tt_answer_dialogue OWNER HEATER MODULE
 #
 # Send Escape on its own and wait for what it brings before the next key: ESC followed
 # at once by a key is Alt with that key, as terminals send it (tt_send Escape y is Alt+Y).
@@ -77,6 +78,20 @@ tt_start() {
     script+=" echo TTY: \$(stty -a | tr ' ;' '\n\n' | grep -E '^-?(icrnl|ixon|isig|icanon|echo)\$'); read -r _"
     TT_TARGET=$(tt_tmux new-window -d -P -F '#{window_id}' -t "$TT_SESSION:" "$script") ||
         tt_fail "cannot start the program's window"
+}
+
+# The download dialogue from the owner's name on: OWNER, HEATER and MODULE typed, each
+# after its prompt shows.
+tt_answer_dialogue() {
+    tt_wait_for "Enter Owner's Name:"
+    tt_send -l "$1"
+    tt_send Enter
+    tt_wait_for "Enter Heater Serial Number:"
+    tt_send -l "$2"
+    tt_send Enter
+    tt_wait_for "Enter VCM Serial Number [CXXXXX]:"
+    tt_send -l "$3"
+    tt_send Enter
 }
 
 # Resizes the program's window.

@@ -1,0 +1,55 @@
+#!/bin/bash
+# Keys pressed while a download is under way answer no question asked later: Shift+F6
+# (whose second code is "Y"), Down ("P") and Ctrl+C pressed in a real terminal during a
+# paced download into a folder whose file exists leave that file untouched and the
+# overwrite question waiting for its answer.
+# Usage: download_keys_test.sh PATH_TO_vantolix PATH_TO_vcm-sim
+set -u
+PROGRAM=$(realpath "$1")
+SIM=$(realpath "$2")
+. "$(dirname "$0")/lib.sh"
+tt_init keys
+
+FILE="$TT_WORK/C12345.OLD"
+printf 'OLD OWNER\r\n01/02/07\r\nH-0\r\nC12345\r\n' >"$FILE"
+cp "$FILE" "$TT_WORK/expected.old"
+QUESTION="*** WARNING *** C12345.OLD EXISTS, OVERWRITE [Y/N]? <N>"
+
+tt_start_sim "$SIM" "$TT_WORK/vcm" --kind 2 --old-error   # paced: 120 bytes a second
+tt_start tmux-256color "$PROGRAM" --com1 "$TT_WORK/vcm"
+tt_wait_for "Download a new file or view an existing file [D/V]? <V>"
+tt_send d
+tt_wait_for "Enter COM Port [1,2]: <1>"
+tt_send Enter
+tt_wait_for "or press [Enter] to accept current location:"
+tt_send Enter
+tt_wait_for "Enter Download Date:"
+tt_send Enter
+tt_answer_dialogue "Smith J" "h-1" "c12345"
+# The first progress mark: the program is receiving the record block.
+tt_wait_for "DOWNLOADING>█" 60
+tt_send S-F6
+tt_send Down
+tt_send C-c
+tt_wait_for "$QUESTION" 90
+row=$(tt_capture | grep -F -- "$QUESTION")
+[ "$(sed 's/ *$//' <<<"$row")" = " $QUESTION" ] || tt_fail "the overwrite question was answered: \"$row\""
+tt_capture | grep -qF "Enter alternate name" && tt_fail "the alternate name was asked unasked"
+cmp -s "$FILE" "$TT_WORK/expected.old" || tt_fail "C12345.OLD was changed before the question was answered"
+
+# N, then Esc at the alternate name: nothing is saved and the old file stays.
+tt_send n
+tt_wait_for "Enter alternate name for existing file (C12345.OLD) :"
+tt_send Escape
+tt_wait_for "Unable to record into C12345.OLD"
+tt_wait_for "View this file now [Y/N]? <Y>" 60
+tt_send n
+tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
+tt_send Escape
+tt_wait_for "EXIT=1"
+tt_expect_usable_terminal
+tt_stop
+tt_stop_sim
+cmp -s "$FILE" "$TT_WORK/expected.old" || tt_fail "C12345.OLD was changed"
+ls -a "$TT_WORK" | grep -q '^\.C12345' && tt_fail "a temporary file was left behind"
+echo "download_keys: ok"

@@ -74,6 +74,7 @@ void transferSeeds() {
 std::string imagesInput(int kind, bool oldError) {
     SimMemory m = memoryOf(kind, oldError);
     std::string bytes(1, static_cast<char>(kind == 3 ? 1 : 0));
+    bytes += withLength("NORTHERN FREIGHT") + withLength("12/05/2006") + withLength("H-778");
     std::uint8_t type[20] = {m.typeReply[0], m.typeReply[1], m.typeReply[2], m.typeReply[3]};
     bytes.append(reinterpret_cast<const char*>(type), sizeof type);
     bytes.append(reinterpret_cast<const char*>(m.header), sizeof m.header);
@@ -149,7 +150,7 @@ void downloadSeeds() {
     ps.savings.maintenancePerHour = 1.13;
     ps.savings.currency = 'U';
     ps.moduleSerial = "C12345";
-    ps.downloadFolder = folder.path;
+    ps.downloadFolder = "/srv/vantolix/fleet";   // a fixed path: the seed stays the same
     ps.ownerName = "NORTHERN FREIGHT";
     ps.heaterSerial = "H-778";
     saveConfiguration(ps);

@@ -1,7 +1,8 @@
 // The download file writer fed damaged images (any bytes in every decoded image, either
-// kind of module): every file it writes is complete, begins with the dialogue's values,
-// and reads back in the viewer with finite figures only; the index gets the download;
-// no temporary file is left behind.
+// kind of module) and any dialogue answers: every file it writes is complete, begins with
+// the answers (a CR or LF in one written as a blank), and reads back in the viewer with
+// finite figures only; the index gets the download; no temporary file is left behind.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -33,27 +34,43 @@ void fillImages(ProgramState& ps, FuzzInput& in) {
     ps.modelBits = ps.TypeReply[3];
 }
 
-void setDialogue(ProgramState& ps) {
-    ps.ownerName = "OWNER";
-    ps.downloadDate = "03/07/08";
-    ps.heaterSerialEntry = "H1";
-    ps.heaterSerial = "H1";
+struct Answers {
+    std::string owner, date, heaterSerial;
+};
+
+void setDialogue(ProgramState& ps, const Answers& a) {
+    ps.ownerName = a.owner;
+    ps.downloadDate = a.date;
+    ps.heaterSerialEntry = a.heaterSerial;
+    ps.heaterSerial = a.heaterSerial;
     ps.moduleSerialEntry = "C12345";
     ps.moduleSerial = "C12345";
     ps.linkUp = true;
     ps.dataValid = true;
 }
 
-void checkWrittenFile(ProgramState& ps, const std::string& name) {
+// An answer's header line as the file must hold it: the answer as its field keeps it
+// (up to a NUL, at most 79 characters), a CR or LF inside written as a blank.
+std::string headerLine(const std::string& answer) {
+    std::string value = answer.substr(0, std::min(answer.find('\0'), std::size_t{79}));
+    for (char& ch : value)
+        if (ch == '\r' || ch == '\n') ch = ' ';
+    return value + "\n";
+}
+
+void checkWrittenFile(ProgramState& ps, const std::string& name, const Answers& answers) {
     TextReader reader;
     FUZZ_REQUIRE(Name, openTextReader(reader, name), name + " not opened");
     loadFileLines(ps.lineTable, reader);
     closeTextReader(reader);
     const LineTable& table = ps.lineTable;
     FUZZ_REQUIRE(Name, table.lineCount >= 5, name + " has no summary line");
-    const char* header[] = {"OWNER\n", "03/07/08\n", "H1\n", "C12345\n"};
-    for (int i = 0; i < 4; ++i)
-        FUZZ_REQUIRE(Name, table.lines[static_cast<std::size_t>(i + 1)] == header[i], name + " header line " + std::to_string(i + 1));
+    // Every answer (at most 79 characters) fits one entry of the table.
+    const std::string header[] = {headerLine(answers.owner), headerLine(answers.date), headerLine(answers.heaterSerial),
+                                  "C12345\n"};
+    for (std::size_t i = 0; i < 4; ++i)
+        FUZZ_REQUIRE(Name, table.lines[i + 1] == header[i],
+                     name + " header line " + std::to_string(i + 1) + " holds " + printable(table.lines[i + 1]));
     for (int i = 1; i <= table.lineCount; ++i)
         FUZZ_REQUIRE(Name, table.lines[static_cast<std::size_t>(i)].back() == '\n', name + " line without its end");
     ps.fileKindLetter = name[name.size() - 3];
@@ -77,9 +94,13 @@ void checkWrittenFile(ProgramState& ps, const std::string& name) {
 void checkFileWriter(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     std::uint8_t mode = in.byte();
+    Answers answers;
+    answers.owner = in.part();
+    answers.date = in.part();
+    answers.heaterSerial = in.part();
     FuzzProgram program;
     ProgramState& ps = program.ps;
-    setDialogue(ps);
+    setDialogue(ps, answers);
     ps.moduleKind = (mode & 1) ? 3 : 2;
     ps.coolantMode = mode >> 1;
     fillImages(ps, in);
@@ -89,7 +110,7 @@ void checkFileWriter(const std::uint8_t* data, std::size_t size) {
         std::string name = std::string("C12345") + extension;
         if (!fileExistsIgnoringCase(".", name)) continue;
         ++written;
-        checkWrittenFile(ps, name);
+        checkWrittenFile(ps, name, answers);
     }
     if (written > 0) {
         FUZZ_REQUIRE(Name, ps.indexTable.size() == 1 && ps.indexTable[0].moduleSerial.view() == "C12345",

@@ -22,9 +22,10 @@ constexpr const char* PrintoutFileName = "PRINTOUT.TXT";
 constexpr int ShutdownPauseMs = 1000;
 constexpr int StartBaudIndex = 3;
 
+// The whole path, so that a failure can name the folder.
 void openPrintout(ProgramState& ps) {
     if (writerIsOpen(ps.printoutStream)) return;
-    openStreamWriter(ps.printoutStream, PrintoutFileName);
+    openStreamWriter(ps.printoutStream, currentFolder() + "/" + PrintoutFileName, &ps.fileFaults);
 }
 
 }  // namespace

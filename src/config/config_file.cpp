@@ -172,6 +172,9 @@ void resetOutOfRange(ProgramState& ps, LineSource& src) {
 }  // namespace
 
 void loadConfiguration(ProgramState& ps) {
+    // A save of the settings that a killed program left half done.
+    for (const TemporaryFile& t : listTemporaryFiles("."))
+        if (t.finalName == ConfigFileName) removeAbandonedTemporaryFile(".", t.name);
     LineSource src;
     if (!openTextReader(src.reader, ConfigFileName)) {
         setFirstRunDefaults(ps);
@@ -197,7 +200,7 @@ void loadConfiguration(ProgramState& ps) {
 bool saveConfiguration(ProgramState& ps) {
     if (ps.moduleSerial.empty()) ps.moduleSerial = NoModuleSerial;
     TextWriter out;
-    if (!openAtomicWriter(out, ConfigFileName)) return false;
+    if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return false;
     writeFormat(out, "%d\n", ps.coolantMode);
     writeFormat(out, "%d\n", ps.comPort);
     writeFormat(out, "%d\n", ps.savings.heaterModelIndex);

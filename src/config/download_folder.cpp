@@ -42,11 +42,6 @@ int readWholeKey(Console& c, bool echo) {
     return key;
 }
 
-void waitForContinueKey(ProgramState& ps) {
-    showStatusKeepingCursor(ps, StatusContinue, StatusInfo);
-    readWholeKey(ps.console, false);
-}
-
 bool hasRefusedCharacter(const std::string& text) {
     return text.find_first_of(RefusedFolderCharacters) != std::string::npos;
 }
@@ -137,7 +132,7 @@ void runDriveStep(ProgramState& ps) {
     int letter = std::toupper(static_cast<unsigned char>(ps.downloadFolder.c_str()[0]));
     printText(ps.console, "\r\n *** ERROR *** Unable to locate %c: drive as specified", letter);
     printText(ps.console, "\r\n               Please exit program and check your computer\r\n");
-    waitForContinueKey(ps);
+    waitForContinue(ps);
 }
 
 // The folder in use until now stays the download folder.
@@ -151,7 +146,7 @@ void offerToCreateFolder(ProgramState& ps) {
     if (key != 'N' && key != KeyEsc) {
         if (createDownloadFolder(ps)) return;
         printText(ps.console, "\r\n *** ERROR *** Unable to create directory");
-        waitForContinueKey(ps);
+        waitForContinue(ps);
     }
     confirmAbortDownload(ps);
     fallBackToFolderInUse(ps);
@@ -216,7 +211,7 @@ void enterFolder(ProgramState& ps) {
     runDriveStep(ps);
     if (!changeIntoDownloadFolder(ps)) {
         printText(ps.console, "\r\n\r\n *** ERROR *** %s directory not found", ps.downloadFolder.c_str());
-        waitForContinueKey(ps);
+        waitForContinue(ps);
         fallBackToFolderInUse(ps);
         ps.configChanged = true;
     }

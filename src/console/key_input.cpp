@@ -85,6 +85,7 @@ int readKey(Console& c) {
         return code;
     }
     presentConsole(c);
+    if (c.backend.keyWait) c.backend.keyWait(c.backend.context);
     for (;;) {
         KeyEvent event;
         if (!c.typedAhead.empty()) {

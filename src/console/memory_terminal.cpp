@@ -119,6 +119,14 @@ bool eventWaiting(void* context) {
     return false;
 }
 
+void keyWait(void* context) {
+    auto& t = *static_cast<MemoryTerminal*>(context);
+    if (!t.recordsShown) return;
+    std::string screen;
+    for (const char(&row)[ScreenColumns] : t.shown) screen.append(row, ScreenColumns).push_back('\n');
+    t.shownAtKeyWaits.push_back(screen);
+}
+
 void bell(void* context) { ++static_cast<MemoryTerminal*>(context)->bells; }
 
 int inputFd(void*) { return -1; }
@@ -134,6 +142,7 @@ void attachMemoryTerminal(Console& c, MemoryTerminal& terminal) {
     c.backend.eventWaiting = eventWaiting;
     c.backend.bell = bell;
     c.backend.inputFd = inputFd;
+    c.backend.keyWait = keyWait;
 }
 
 void watchKeyWaitFrom(MemoryTerminal& t, std::int64_t fromMicros) {

@@ -41,6 +41,10 @@ struct MemoryTerminal {
     bool waitSeen = false;
     std::int64_t waitSeenAtMicros = 0;
     char waitScreen[ScreenRows][ScreenColumns] = {};
+    // What was shown each time the program waited for a key (readKey), oldest first, as
+    // 25 rows each ended by '\n'; off for tests that refuse the allocator large blocks.
+    bool recordsShown = true;
+    std::vector<std::string> shownAtKeyWaits;
 };
 
 // Watches for the first wait for a key from `fromMicros` on (forgetting an earlier one).

@@ -37,4 +37,7 @@ struct TerminalBackend {
     void (*bell)(void* context) = nullptr;
     // A file descriptor that becomes readable when input arrives, or -1.
     int (*inputFd)(void* context) = nullptr;
+    // Told each time the program waits for a key, once the screen is presented (may be
+    // null): tests look at what the user saw when a key was asked for.
+    void (*keyWait)(void* context) = nullptr;
 };

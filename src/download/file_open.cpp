@@ -87,7 +87,7 @@ bool openDownloadFile(ProgramState& ps, DownloadFileTarget& target) {
         }
         ps.replacedExisting = mayWrite;
     }
-    if (mayWrite && openAtomicWriter(target.writer, ps.downloadFileName)) return true;
+    if (mayWrite && openAtomicWriter(target.writer, ps.downloadFileName, &ps.fileFaults)) return true;
     ps.replacedExisting = false;
     reportUnableToRecord(ps, mayWrite ? target.writer.lastErrno : 0);
     return false;

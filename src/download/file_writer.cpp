@@ -11,6 +11,7 @@
 #include "download/file_open.h"
 #include "records/record_layout.h"
 #include "index/index_table.h"
+#include "frame/prompts.h"
 #include "frame/screen_frame.h"
 
 namespace {
@@ -125,10 +126,15 @@ void writeDownloadFiles(ProgramState& ps) {
     }
     ps.fileKindLetter = plan.kindLetter;
     ps.lastFileName = ps.moduleSerial.view();
-    if (landed == 0 && failed > 0) {
+    const bool nothingSaved = landed == 0 && failed > 0;
+    if (nothingSaved)
+        printText(ps.console, "               Nothing of this download was saved: free some space or choose another folder\r\n");
+    // The flow goes on to the banner or another question: what failed stays in view
+    // until the user has seen it.
+    if (failed > 0) waitForContinue(ps);
+    if (nothingSaved) {
         // Nothing of this download is on disk: an index entry would describe files that
         // hold another download, and there is no new file to view.
-        printText(ps.console, "               Nothing of this download was saved: free some space or choose another folder\r\n");
         ps.abortRequested = true;
         return;
     }

@@ -2,7 +2,31 @@
 // and telling a failed write on the status line.
 #include "frame/printout_stream.h"
 
+#include <cstring>
+#include <string>
+#include <string_view>
+
 #include "frame/screen_frame.h"
+
+namespace {
+
+constexpr std::size_t StatusTextWidth = 78;   // the status line from its second column
+constexpr std::string_view Ellipsis = "...";
+
+// "PRINTOUT.TXT cannot be created in FOLDER: reason", the folder shortened at its start
+// when the whole text would not fit on the status line.
+std::string cannotCreateText(const TextWriter& out) {
+    const std::size_t slash = out.targetPath.rfind('/');
+    std::string folder = slash == std::string::npos || slash == 0 ? "/" : out.targetPath.substr(0, slash);
+    const std::string before = "PRINTOUT.TXT cannot be created in ";
+    const std::string after = std::string(": ") + std::strerror(out.lastErrno);
+    const std::size_t fixed = before.size() + after.size() + Ellipsis.size();
+    if (before.size() + folder.size() + after.size() > StatusTextWidth && fixed < StatusTextWidth)
+        folder = std::string(Ellipsis) + folder.substr(folder.size() - (StatusTextWidth - fixed));
+    return before + folder + after;
+}
+
+}  // namespace
 
 PrintedFile printedFileOf(const ProgramState& ps) {
     return PrintedFile{ps.fileHeader, ps.fileKindLetter, ps.detailedView, ps.lineTable.lineCount};
@@ -13,9 +37,16 @@ void finishPrintout(ProgramState& ps) {
 }
 
 void tellPrintoutFailure(ProgramState& ps) {
-    if (!writerIsOpen(ps.printoutStream) || !ps.printoutStream.failed) return;
+    const TextWriter& out = ps.printoutStream;
+    std::string text;
+    if (!writerIsOpen(out) && out.lastErrno != 0)
+        text = cannotCreateText(out);
+    else if (writerIsOpen(out) && out.failed)
+        text = "PRINTOUT.TXT could not be written: is the disk full?";
+    else
+        return;
     WindowSave at;
     saveWindow(ps.console, at);
-    showStatus(ps.console, "PRINTOUT.TXT could not be written: is the disk full?", StatusAlert);
+    showStatus(ps.console, text.c_str(), StatusAlert);
     restoreWindow(ps.console, at);
 }

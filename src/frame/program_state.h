@@ -42,6 +42,7 @@ struct ProgramState {
     Clock clock;
     RunOptions options;
     std::unique_ptr<SimModule> simulatedModule;   // --simulate and scenario tests
+    FileFaults fileFaults;            // failures a test injects into every file the program writes
 
     // Lifecycle and main menu
     bool abortRequested = false;
@@ -101,6 +102,11 @@ struct ProgramState {
     std::vector<IndexRecord> indexTable;
     int indexCount = 0;
     bool indexChanged = false;
+    // The rebuild's index lines when VANTOLIX.IND could not be written: importIndex takes
+    // them instead of the file, so the index works in a folder that cannot be written.
+    std::vector<std::string> unsavedIndexLines;
+    bool indexFromRebuild = false;
+    std::string indexNotSavedToldIn;  // the folder where the user was told the index cannot be saved
     int rememberedHighlightRow = 1;   // index list: the row of the last highlight drawn
 
     // Viewer

@@ -2,6 +2,7 @@
 #include "frame/prompts.h"
 
 #include "console/key_input.h"
+#include "frame/screen_frame.h"
 
 namespace {
 
@@ -56,4 +57,13 @@ void confirmAbortDownload(ProgramState& ps) {
         ps.abortRequested = false;
     }
     printText(ps.console, "\r\n");
+}
+
+void waitForContinue(ProgramState& ps) {
+    WindowSave at;
+    saveWindow(ps.console, at);
+    showStatus(ps.console, StatusContinue, StatusInfo);
+    restoreWindow(ps.console, at);
+    int key = readKey(ps.console);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
 }

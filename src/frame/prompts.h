@@ -9,3 +9,7 @@ bool confirmExit(ProgramState& ps);
 // "Abort downloading [Y/N]? <N> ": Y or Esc sets abortRequested, any other key clears it
 // (and quitRequested).
 void confirmAbortDownload(ProgramState& ps);
+// "[Esc] >Continue" on the status line, then one key (an extended key taken whole): what
+// was printed stays on the screen until the user has seen it. The window and the cursor
+// are left where they were.
+void waitForContinue(ProgramState& ps);

@@ -195,7 +195,7 @@ bool openTermiosDevice(SerialDevice& device, const std::string& path) {
         return failOpen(device, DeviceError::SetupFailed, err);
     }
     device.settingsSaved = true;
-    registerTtyRestore(device.fd, device.savedSettings);
+    registerTtyRestore(device.fd, device.savedSettings, true);
     device.kind = DeviceKind::Termios;
     return true;
 }

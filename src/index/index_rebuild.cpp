@@ -1,10 +1,13 @@
 // VANTOLIX.IND rebuilt from the download files of the current folder: one line per
 // accepted file, in the order the folder lists them, taken from the file's first five
 // lines; the summary lines give the fleet's flame and total hours on the same pass.
+// Temporary files of saves that a killed program left behind are removed first.
 #include "index/index_rebuild.h"
 
+#include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "frame/screen_frame.h"
 #include "index/index_table.h"
@@ -12,6 +15,9 @@
 #include "records/rebuild_reading.h"
 
 namespace {
+
+constexpr std::size_t SerialChars = 8;
+constexpr const char* SavedExtensions[] = {"ERR", "STR", "OLD", "HIS"};
 
 void showStatusKeepingWindow(Console& c, const char* text, int kind) {
     WindowSave at;
@@ -30,24 +36,65 @@ void addFleetHours(ProgramState& ps, const RebuildEntry& entry) {
     ps.fleetTotalHours = total;
 }
 
+bool equalIgnoringCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return i == a.size() && b[i] == '\0';
+}
+
+// A name the program saves into a download folder: the index or a download file.
+bool isSavedName(const std::string& name) {
+    if (name == IndexFileName) return true;
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot > SerialChars) return false;
+    if (std::toupper(static_cast<unsigned char>(name[0])) != 'C') return false;
+    for (const char* extension : SavedExtensions)
+        if (equalIgnoringCase(name.substr(dot + 1), extension)) return true;
+    return false;
+}
+
+// Temporary files that a program ended in the middle of a save left behind; those that
+// another running program is writing are left alone.
+void removeAbandonedSaves() {
+    for (const TemporaryFile& t : listTemporaryFiles("."))
+        if (isSavedName(t.finalName)) removeAbandonedTemporaryFile(".", t.name);
+}
+
 }  // namespace
 
 void rebuildIndex(ProgramState& ps) {
     ps.fleetTotalHours = 0.0;
     ps.fleetFlameHours = 0.0;
+    ps.indexNotSavedToldIn.clear();
     showStatusKeepingWindow(ps.console, "Creating Index ...", StatusNotice);
+    removeAbandonedSaves();
     TextWriter out;
-    if (!openAtomicWriter(out, IndexFileName)) return;
+    bool writing = openAtomicWriter(out, IndexFileName, &ps.fileFaults);
+    const char* failure = writing ? nullptr : "INDEX MISSING";
+    int reason = out.lastErrno;
+    // The lines are kept as well: when the file cannot be written, the index of this
+    // run is made from them.
+    std::vector<std::string> lines;
     for (const std::string& name : listFolder(".")) {
         RebuildEntry entry;
         if (!readRebuildEntry(name, entry)) continue;
         if (entry.hasHours) addFleetHours(ps, entry);
-        if (writeIndexLine(out, entry.record) < 0) {
+        lines.push_back(indexLineText(entry.record));
+        if (writing && writeText(out, lines.back()) < 0) {
+            reason = out.lastErrno;
             abandonWriter(out);
-            showStatusKeepingWindow(ps.console, "INDEX FULL", StatusAlert);
-            return;
+            writing = false;
+            failure = "INDEX FULL";
         }
     }
     // Most write failures surface only here, when the buffered lines reach the disk.
-    if (!commitWriter(out)) showStatusKeepingWindow(ps.console, "INDEX FULL", StatusAlert);
+    if (writing && !commitWriter(out)) {
+        reason = out.lastErrno;
+        failure = "INDEX FULL";
+    }
+    if (failure == nullptr) return;
+    ps.unsavedIndexLines = std::move(lines);
+    ps.indexFromRebuild = true;
+    tellIndexNotSaved(ps, failure, reason);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int SerialCompareLength = 8;
+constexpr int WorkWindowRows = 20;
 constexpr const char* LowMemoryMessage = "Index incomplete - LOW MEMORY - Press any key to continue";
 
 void restoreWorkWindow(ProgramState& ps) { setWindow(ps.console, 1, 5, 80, 24); }
@@ -68,30 +70,49 @@ const char* kindForLetter(char letter) {
     return "E/S";
 }
 
+// One line of the index into the table. False when the table has no room for it (told,
+// with the figures where the caller's cursor was).
+bool importLine(ProgramState& ps, const std::string& line, const WindowSave& caller) {
+    IndexRecord record;
+    if (!readIndexLine(line, record)) return true;   // a blank line holds no entry
+    if (appendRecord(ps, record)) return true;
+    const std::size_t records = ps.indexTable.size() + 1;
+    restoreWindow(ps.console, caller);
+    printText(ps.console, "Index Table size: %d No of records: %d\r\n", clampedToInt(records * sizeof(IndexRecord)),
+              clampedToInt(records));
+    reportLowMemory(ps);
+    return false;
+}
+
+// Only the line end goes: a CR before it belongs to the last value.
+void dropLineFeed(std::string& line) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+}
+
 }  // namespace
 
 void importIndex(ProgramState& ps) {
     WindowSave caller;   // the low-memory figures go where the caller's cursor was
     saveWindow(ps.console, caller);
     showStatus(ps.console, "Importing Index ...", StatusNotice);
-    TextReader reader;
-    if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
-        std::string line;
-        while (readTextChunk(reader, line, IndexReadChunk)) {
-            // Only the line end goes: a CR before it belongs to the last value.
-            if (!line.empty() && line.back() == '\n') line.pop_back();
-            IndexRecord record;
-            if (!readIndexLine(line, record)) continue;   // a blank line holds no entry
-            if (!appendRecord(ps, record)) {
-                const std::size_t records = ps.indexTable.size() + 1;
-                restoreWindow(ps.console, caller);
-                printText(ps.console, "Index Table size: %d No of records: %d\r\n",
-                          clampedToInt(records * sizeof(IndexRecord)), clampedToInt(records));
-                reportLowMemory(ps);
-                break;
-            }
+    if (ps.indexFromRebuild) {
+        // The rebuild could not write the file: its lines are taken as the file would give them.
+        for (std::string line : ps.unsavedIndexLines) {
+            dropLineFeed(line);
+            if (!importLine(ps, line, caller)) break;
         }
-        closeTextReader(reader);
+        std::vector<std::string>().swap(ps.unsavedIndexLines);
+        ps.indexFromRebuild = false;
+    } else {
+        TextReader reader;
+        if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
+            std::string line;
+            while (readTextChunk(reader, line, IndexReadChunk)) {
+                dropLineFeed(line);
+                if (!importLine(ps, line, caller)) break;
+            }
+            closeTextReader(reader);
+        }
     }
     ps.indexCount = static_cast<int>(ps.indexTable.size());
     sortIndex(ps);
@@ -121,8 +142,8 @@ void addToIndex(ProgramState& ps) {
 
 void saveIndex(ProgramState& ps) {
     TextWriter writer;
-    if (!openAtomicWriter(writer, IndexFileName)) {
-        showStatus(ps.console, "INDEX MISSING", StatusAlert);
+    if (!openAtomicWriter(writer, IndexFileName, &ps.fileFaults)) {
+        tellIndexNotSaved(ps, "INDEX MISSING", writer.lastErrno);
         restoreWorkWindow(ps);
         return;
     }
@@ -137,9 +158,31 @@ void saveIndex(ProgramState& ps) {
     if (!written) abandonWriter(writer);
     else written = commitWriter(writer);
     if (!written) {
-        showStatus(ps.console, "INDEX FULL", StatusAlert);
+        tellIndexNotSaved(ps, "INDEX FULL", writer.lastErrno);
         restoreWorkWindow(ps);
     }
+}
+
+void tellIndexNotSaved(ProgramState& ps, const char* status, int reason) {
+    const std::string folder = currentFolder();
+    if (ps.indexNotSavedToldIn == folder) return;
+    ps.indexNotSavedToldIn = folder;
+    WindowSave at;
+    saveWindow(ps.console, at);
+    showStatus(ps.console, status, StatusAlert);
+    restoreWindow(ps.console, at);
+    if (at.windowTop == at.windowBottom) {
+        // Called right after a status text (the save at the end): the work window, from
+        // its bottom row.
+        restoreWorkWindow(ps);
+        gotoXY(ps.console, 1, WorkWindowRows);
+    }
+    printText(ps.console, "\r\n *** ERROR *** %s cannot be saved in %s", IndexFileName, folder.c_str());
+    printText(ps.console, "\r\n               %s", std::strerror(reason));
+    printText(ps.console, "\r\n               The index list still works: it is kept in memory for this run");
+    printText(ps.console, "\r\n               Press any key to continue\r\n");
+    int key = readKey(ps.console);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
 }
 
 void freeIndex(ProgramState& ps) {

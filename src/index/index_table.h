@@ -7,4 +7,8 @@ void importIndex(ProgramState& ps);
 void sortIndex(ProgramState& ps);
 void addToIndex(ProgramState& ps);
 void saveIndex(ProgramState& ps);
+// VANTOLIX.IND could not be written (`status` "INDEX FULL" or "INDEX MISSING", `reason`
+// the error number): the alert, why, and a key, once for each folder. Printed in the
+// caller's window, or in the work window when the caller's is the status line.
+void tellIndexNotSaved(ProgramState& ps, const char* status, int reason);
 void freeIndex(ProgramState& ps);

@@ -1,17 +1,26 @@
 // CR LF text files and the write-to-temporary-then-rename discipline.
 #include "platform/text_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+constexpr std::size_t PendingLimit = 64 * 1024;   // text kept before it is handed to the system
+constexpr int LinkHopLimit = 40;                    // as the kernel allows when it resolves a path
+constexpr int CreateAttempts = 3;
+constexpr std::size_t TempSuffixLength = 6;         // the XXXXXX that mkstemp fills in
 
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
@@ -25,17 +34,15 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder == ".") return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
 void ignoreFileSizeSignal() {
     // A write past the file size limit must fail with EFBIG, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
-}
-
-void syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 void noteFailure(TextWriter& w) {
@@ -43,60 +50,186 @@ void noteFailure(TextWriter& w) {
     w.failed = true;
 }
 
+// The signals that end the program wait while a file is being replaced.
+void holdEndingSignals(TextWriter& w) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&ending, sig);
+    w.signalsHeld = sigprocmask(SIG_BLOCK, &ending, &w.heldSignals) == 0;
+}
+
+void releaseEndingSignals(TextWriter& w) {
+    if (w.signalsHeld) sigprocmask(SIG_SETMASK, &w.heldSignals, nullptr);
+    w.signalsHeld = false;
+}
+
+// The file a path finally names: a symbolic link (or a chain of them) is followed, even
+// to a target that does not exist yet, so the link itself stays in place.
+std::string followLinks(std::string path) {
+    for (int hop = 0; hop < LinkHopLimit; ++hop) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+        std::string to(target.data(), static_cast<std::size_t>(n));
+        path = to[0] == '/' ? to : joinPath(folderOf(path), to);
+    }
+    return path;
+}
+
+mode_t currentUmask() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// A replaced file keeps its mode; a new one gets what any program's new file gets.
+mode_t modeFor(const std::string& target) {
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    return 0666 & ~currentUmask();
+}
+
+// Creates the locked temporary file. A sweep of another program may remove a file
+// between its creation and its lock; it is then made again.
+bool createLockedTemporary(TextWriter& w, const std::string& pattern) {
+    for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+        if (injectedFailure(w.faults, FileCall::Create, w.targetPath)) return false;
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        w.fd = fd;
+        w.tempPath = name.data();
+        // A second handle of the same open file keeps the lock after the writing handle
+        // is closed, until the file has its final name.
+        w.lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        return true;
+    }
+    errno = EAGAIN;
+    return false;
+}
+
+void closeLock(TextWriter& w) {
+    if (w.lockFd >= 0) ::close(w.lockFd);
+    w.lockFd = -1;
+}
+
+// Hands the pending text to the system; false (and nothing kept) when a write fails.
+bool drainPending(TextWriter& w) {
+    if (w.failed) {
+        w.pending.clear();
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < w.pending.size()) {
+        ssize_t n = injectedFailure(w.faults, FileCall::Write, w.targetPath)
+                        ? -1
+                        : ::write(w.fd, w.pending.data() + done, w.pending.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            noteFailure(w);
+            w.pending.clear();
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    w.pending.clear();
+    return true;
+}
+
+bool closeWriting(TextWriter& w) {
+    bool injected = injectedFailure(w.faults, FileCall::Close, w.targetPath);
+    int savedErrno = errno;
+    bool closed = ::close(w.fd) == 0;
+    w.fd = -1;
+    if (injected) errno = savedErrno;
+    if (injected || !closed) {
+        noteFailure(w);
+        return false;
+    }
+    return true;
+}
+
+// A folder whose file system cannot sync folders at all (EINVAL) has nothing to fail.
+bool syncFolder(TextWriter& w, const std::string& folder) {
+    if (injectedFailure(w.faults, FileCall::SyncFolder, w.targetPath)) {
+        noteFailure(w);
+        return false;
+    }
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        noteFailure(w);
+        return false;
+    }
+    bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced) noteFailure(w);
+    ::close(fd);
+    return synced;
+}
+
+bool isTemporarySuffix(const std::string& name) {
+    if (name.size() < TempSuffixLength + 3 || name[0] != '.') return false;
+    if (name[name.size() - TempSuffixLength - 1] != '.') return false;
+    for (std::size_t i = name.size() - TempSuffixLength; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
 }  // namespace
 
-bool openAtomicWriter(TextWriter& w, const std::string& path) {
+bool openAtomicWriter(TextWriter& w, const std::string& path, FileFaults* faults) {
     ignoreFileSizeSignal();
     w = TextWriter{};
     w.atomic = true;
-    w.targetPath = path;
-    std::string folder = folderOf(path);
-    std::string pattern = (folder == "." && path.find('/') == std::string::npos ? std::string() : folder + "/") +
-                          "." + baseOf(path) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
+    w.faults = faults;
+    w.targetPath = followLinks(path);
+    const std::string pattern = joinPath(folderOf(w.targetPath), "." + baseOf(w.targetPath) + ".XXXXXX");
+    const mode_t mode = modeFor(w.targetPath);
+    holdEndingSignals(w);
+    if (!createLockedTemporary(w, pattern)) {
         w.lastErrno = errno;
+        releaseEndingSignals(w);
         return false;
     }
-    ::fchmod(fd, 0644);
-    w.tempPath = name.data();
-    w.file = ::fdopen(fd, "wb");
-    if (!w.file) {
-        w.lastErrno = errno;
-        ::close(fd);
-        ::unlink(w.tempPath.c_str());
-        return false;
-    }
+    ::fchmod(w.fd, mode);
     return true;
 }
 
-bool openStreamWriter(TextWriter& w, const std::string& path) {
+bool openStreamWriter(TextWriter& w, const std::string& path, FileFaults* faults) {
     ignoreFileSizeSignal();
     w = TextWriter{};
+    w.faults = faults;
     w.targetPath = path;
-    w.file = std::fopen(path.c_str(), "wb");
-    if (!w.file) {
+    if (injectedFailure(faults, FileCall::Create, path)) {
+        w.lastErrno = errno;
+        return false;
+    }
+    w.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (w.fd < 0) {
         w.lastErrno = errno;
         return false;
     }
     return true;
 }
 
-bool writerIsOpen(const TextWriter& w) { return w.file != nullptr; }
+bool writerIsOpen(const TextWriter& w) { return w.fd >= 0; }
 
 int writeText(TextWriter& w, std::string_view text) {
-    if (!w.file) return -1;
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
-    }
-    if (!out.empty() && std::fwrite(out.data(), 1, out.size(), w.file) != out.size()) {
-        noteFailure(w);
-        return -1;
+    if (w.fd < 0) return -1;
+    if (!w.failed) {
+        for (char c : text) {
+            if (c == '\n') w.pending.push_back('\r');
+            w.pending.push_back(c);
+        }
+        if (w.pending.size() >= PendingLimit) drainPending(w);
     }
     return w.failed ? -1 : static_cast<int>(text.size());
 }
@@ -120,44 +253,74 @@ int writeFormat(TextWriter& w, const char* format, ...) {
 }
 
 bool flushWriter(TextWriter& w) {
-    if (!w.file) return false;
-    if (std::fflush(w.file) != 0) noteFailure(w);
-    return !w.failed;
+    if (w.fd < 0) return false;
+    return drainPending(w);
+}
+
+void clearWriterFailure(TextWriter& w) {
+    w.failed = false;
+    w.lastErrno = 0;
+    w.pending.clear();
 }
 
 bool commitWriter(TextWriter& w) {
-    if (!w.file) return false;
-    bool ok = !w.failed;
-    if (std::fflush(w.file) != 0) {
+    if (w.fd < 0) return false;
+    bool ok = drainPending(w);
+    if (w.atomic && ok && (injectedFailure(w.faults, FileCall::Fsync, w.targetPath) || ::fsync(w.fd) != 0)) {
         noteFailure(w);
         ok = false;
     }
-    if (w.atomic && ok && ::fsync(::fileno(w.file)) != 0) {
-        noteFailure(w);
-        ok = false;
-    }
-    if (std::fclose(w.file) != 0) {
-        noteFailure(w);
-        ok = false;
-    }
-    w.file = nullptr;
+    ok = closeWriting(w) && ok;
     if (!w.atomic) return ok;
-    if (ok && std::rename(w.tempPath.c_str(), w.targetPath.c_str()) != 0) {
-        noteFailure(w);
-        ok = false;
+    bool renamed = false;
+    if (ok) {
+        renamed = !injectedFailure(w.faults, FileCall::Rename, w.targetPath) && std::rename(w.tempPath.c_str(), w.targetPath.c_str()) == 0;
+        if (!renamed) noteFailure(w);
+        ok = renamed;
     }
-    if (!ok) {
-        ::unlink(w.tempPath.c_str());
-        return false;
-    }
-    syncFolder(folderOf(w.targetPath));
-    return true;
+    // The new name must be on the disk too: a folder that cannot be synced fails the save.
+    if (ok) ok = syncFolder(w, folderOf(w.targetPath));
+    if (!renamed) ::unlink(w.tempPath.c_str());
+    closeLock(w);
+    releaseEndingSignals(w);
+    return ok;
 }
 
 void abandonWriter(TextWriter& w) {
-    if (w.file) std::fclose(w.file);
-    w.file = nullptr;
+    if (w.fd >= 0) ::close(w.fd);
+    w.fd = -1;
+    w.pending.clear();
     if (w.atomic && !w.tempPath.empty()) ::unlink(w.tempPath.c_str());
+    closeLock(w);
+    releaseEndingSignals(w);
+}
+
+std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder) {
+    std::vector<TemporaryFile> found;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return found;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (!isTemporarySuffix(name)) continue;
+        found.push_back({name, name.substr(1, name.size() - TempSuffixLength - 2)});
+    }
+    ::closedir(dir);
+    return found;
+}
+
+bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& name) {
+    const std::string path = joinPath(folder, name);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat held{}, named{};
+    bool removed = false;
+    // The lock is only free when no writer holds the file; the name must still be the
+    // file that was locked (a writer may have renamed it into place meanwhile).
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        removed = ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 bool openTextReader(TextReader& r, const std::string& path) {

@@ -3,23 +3,36 @@
 // be left half written (download files, the index, the configuration) go through an
 // atomic writer: a temporary file beside the target, renamed over it when complete.
 #pragma once
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/file_faults.h"
 
 struct TextWriter {
-    std::FILE* file = nullptr;
-    std::string targetPath;    // where the file lands
+    int fd = -1;
+    int lockFd = -1;           // atomic writer: holds the lock on the temporary file until it is renamed
+    std::string pending;       // text not yet handed to the system
+    std::string targetPath;    // where the file lands (through a symbolic link: the link's target)
     std::string tempPath;      // atomic writer only: the hidden temporary file
     bool atomic = false;
-    bool failed = false;       // a write failed; sticky until the writer is closed
+    bool failed = false;       // a write failed; sticky until the writer is closed or cleared
     int lastErrno = 0;
+    FileFaults* faults = nullptr;
+    sigset_t heldSignals{};    // atomic writer: the signal mask to put back when it is closed
+    bool signalsHeld = false;
 };
 
-// Atomic writer: creates ".<name>.XXXXXX" in the target's folder.
-bool openAtomicWriter(TextWriter& w, const std::string& path);
+// Atomic writer: creates ".<name>.XXXXXX" in the target's folder (a symbolic link at
+// `path` is followed: its target is replaced), locked while it is written, with the mode
+// of the file it replaces or 0666 less the umask. Ending signals (SIGTERM, SIGHUP,
+// SIGQUIT, SIGINT) wait until the writer is committed or abandoned, so an ending
+// program leaves either the complete new file or the old one, and no temporary file.
+bool openAtomicWriter(TextWriter& w, const std::string& path, FileFaults* faults = nullptr);
 // Plain stream (PRINTOUT.TXT): created or emptied at once, written as it goes.
-bool openStreamWriter(TextWriter& w, const std::string& path);
+bool openStreamWriter(TextWriter& w, const std::string& path, FileFaults* faults = nullptr);
 bool writerIsOpen(const TextWriter& w);
 
 // Write text with LF turned into CR LF. Result: characters given (before the CR LF
@@ -30,13 +43,28 @@ int writeFormat(TextWriter& w, const char* format, ...) __attribute__((format(pr
 // Plain stream: hands what was written so far to the system, so a printout survives
 // the program being ended. False when this or any earlier write failed.
 bool flushWriter(TextWriter& w);
+// Plain stream: forgets an earlier failure (and the text it left unwritten), so the
+// next piece of output is judged by its own writes.
+void clearWriterFailure(TextWriter& w);
 
-// Atomic writer: flush, fsync, rename over the target, fsync the folder. On any failure
-// (or an earlier failed write) the temporary file is removed, the target is left as it
-// was, and the result is false. Plain stream: flush and close; false when anything failed.
+// Atomic writer: write out, fsync, close, rename over the target, fsync the folder. On
+// any failure (or an earlier failed write) the temporary file is removed, the target is
+// left as it was, and the result is false. Plain stream: write out and close; false when
+// anything failed.
 bool commitWriter(TextWriter& w);
 // Atomic writer: throw the temporary file away. Plain stream: close.
 void abandonWriter(TextWriter& w);
+
+// A hidden temporary file of the atomic writer found in a folder, and the name it was
+// to be renamed to.
+struct TemporaryFile {
+    std::string name;
+    std::string finalName;
+};
+std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder);
+// Removes a temporary file that no writer holds (a program that was killed left it).
+// False when it is being written, or is gone or no plain file.
+bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& name);
 
 struct TextReader {
     std::FILE* file = nullptr;

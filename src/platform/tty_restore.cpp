@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +18,7 @@ struct TtySlot {
     volatile sig_atomic_t used;
     int fd;
     termios settings;
+    bool releaseExclusive;
 };
 
 struct ResetSequence {
@@ -46,7 +48,7 @@ void restoreThenDie(int sig) {
 
 }  // namespace
 
-void registerTtyRestore(int fd, const termios& settings) {
+void registerTtyRestore(int fd, const termios& settings, bool releaseExclusive) {
     if (fd < 0) return;
     TtySlot* free = nullptr;
     for (TtySlot& s : ttySlots) {
@@ -60,6 +62,7 @@ void registerTtyRestore(int fd, const termios& settings) {
     if (free == nullptr) return;  // full: this terminal is restored only by a normal close
     free->fd = fd;
     free->settings = settings;
+    free->releaseExclusive = releaseExclusive;
     free->used = 1;
 }
 
@@ -88,7 +91,9 @@ void restoreAllTtys() {
         else break;
     }
     for (TtySlot& s : ttySlots) {
-        if (s.used) tcsetattr(s.fd, TCSANOW, &s.settings);
+        if (!s.used) continue;
+        tcsetattr(s.fd, TCSANOW, &s.settings);
+        if (s.releaseExclusive) ioctl(s.fd, TIOCNXCL);
     }
 }
 

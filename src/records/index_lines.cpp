@@ -1,12 +1,14 @@
 // The lines of the index file VANTOLIX.IND: five values separated by commas.
 #include "records/index_lines.h"
 
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr int FieldsPerLine = 5;
+constexpr const char* IndexLineFormat = "%s,%s,%1.10s,%1.40s,%1.15s\n";
 
 constexpr std::size_t DateChars = 10;   // as much of the date as its line holds
 
@@ -62,8 +64,17 @@ bool readIndexLine(const std::string& line, IndexRecord& record) {
     return true;
 }
 
-int writeIndexLine(TextWriter& stream, const IndexRecord& record) {
-    return writeFormat(stream, "%s,%s,%1.10s,%1.40s,%1.15s\n", indexValue(record.moduleSerial.view()).c_str(),
-                       indexValue(record.kind.view()).c_str(), indexValue(record.downloadDate.view()).c_str(),
-                       indexValue(record.owner.view()).c_str(), indexValue(record.heaterSerial.view()).c_str());
+std::string indexLineText(const IndexRecord& record) {
+    const std::string values[] = {indexValue(record.moduleSerial.view()), indexValue(record.kind.view()),
+                                  indexValue(record.downloadDate.view()), indexValue(record.owner.view()),
+                                  indexValue(record.heaterSerial.view())};
+    int n = std::snprintf(nullptr, 0, IndexLineFormat, values[0].c_str(), values[1].c_str(), values[2].c_str(),
+                          values[3].c_str(), values[4].c_str());
+    std::string text(static_cast<std::size_t>(n > 0 ? n : 0) + 1, '\0');
+    std::snprintf(text.data(), text.size(), IndexLineFormat, values[0].c_str(), values[1].c_str(), values[2].c_str(),
+                  values[3].c_str(), values[4].c_str());
+    text.pop_back();
+    return text;
 }
+
+int writeIndexLine(TextWriter& stream, const IndexRecord& record) { return writeText(stream, indexLineText(record)); }

@@ -79,6 +79,7 @@ void showSavings(ProgramState& ps) {
 void printSavings(ProgramState& ps) {
     TextWriter& out = ps.printoutStream;
     if (!writerIsOpen(out)) return;
+    clearWriterFailure(out);   // this printout is judged by its own writes
     const SavingsPage page{ps.savings, leadingNumber(ps.fileHeader.totalHours), leadingNumber(ps.fileHeader.flameHours),
                            ps.savingsThisUnit, ps.savingsAllUnits, ps.indexName};
     printSavingsPage(out, printedFileOf(ps), page);

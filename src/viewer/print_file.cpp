@@ -49,6 +49,7 @@ void askPrintFile(ProgramState& ps) {
 
 void printDownloadFile(ProgramState& ps, const std::string& fileName) {
     if (!writerIsOpen(ps.printoutStream)) return;
+    clearWriterFailure(ps.printoutStream);   // this printout is judged by its own writes
     std::string path = resolveNameIgnoringCase(fileName);
     TextReader file;
     if (isFolder(path) || !openTextReader(file, path)) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "download/file_writer.h"
@@ -79,14 +80,6 @@ std::string screenText(const Console& c) {
 
 bool onScreen(const Console& c, const std::string& what) { return screenText(c).find(what) != std::string::npos; }
 
-// Every entry of the folder, hidden ones (left-over temporary files) included.
-std::vector<std::string> allEntries() {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct FileWriterTest : ::testing::Test {
     TempFolder folder;
     std::unique_ptr<TestRig> rig = makeTestRig();
@@ -124,7 +117,7 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
             EXPECT_EQ(readFileBytes(name), bytes) << name;
             names.push_back(name);
         }
-        EXPECT_EQ(allEntries(), names);
+        EXPECT_EQ(folderEntries(), names);
         EXPECT_EQ(s.fileKindLetter, c.letter);
         EXPECT_EQ(s.lastFileName.str(), "C12345");
         ASSERT_EQ(s.indexTable.size(), 1u);
@@ -192,7 +185,7 @@ TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
     ps.fileKindLetter = 'H';
     ps.lastFileName = "C999";
     writeDownloadFiles(ps);
-    EXPECT_TRUE(allEntries().empty());
+    EXPECT_TRUE(folderEntries().empty());
     EXPECT_TRUE(ps.indexTable.empty());
     EXPECT_EQ(ps.fileKindLetter, 'H');
     EXPECT_EQ(ps.lastFileName.str(), "C999");
@@ -208,12 +201,31 @@ TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {
     writeDownloadFiles(ps);
     EXPECT_EQ(readFileBytes("C12345.ERR"), ExpectedErr);
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
-    EXPECT_EQ(allEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.ERR EXISTS, OVERWRITE [Y/N]? <N> y"));
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.STR EXISTS, OVERWRITE [Y/N]? <N> Y"));
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
     EXPECT_EQ(ps.indexTable.size(), 1u);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+// A download file that is a symbolic link (to a shared folder, say) stays a link: its
+// target gets the new contents and keeps its mode.
+TEST_F(FileWriterTest, ASymbolicLinkInThePlaceOfTheFileIsWrittenThrough) {
+    setKind3(ps);
+    ASSERT_TRUE(makeFolder("SHARED"));
+    writeFileBytes("SHARED/UNIT7.HIS", "old history\r\n");
+    ASSERT_EQ(chmod("SHARED/UNIT7.HIS", 0604), 0);
+    ASSERT_EQ(symlink("SHARED/UNIT7.HIS", "C12345.HIS"), 0);
+    typeText(rig->terminal, "y");
+    writeDownloadFiles(ps);
+    struct stat st{};
+    ASSERT_EQ(lstat("C12345.HIS", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readFileBytes("SHARED/UNIT7.HIS"), ExpectedHis);
+    ASSERT_EQ(stat("SHARED/UNIT7.HIS", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
@@ -278,7 +290,7 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
     EXPECT_EQ(ps.indexTable.size(), 1u);
     EXPECT_EQ(ps.fileKindLetter, 'E');
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
-    EXPECT_EQ(allEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
@@ -289,13 +301,19 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     putLittle(ps.HistoryBlock + HistoryNextAt, 400, 2);
     const std::string previous = "previous download\r\n";
     writeFileBytes("C12345.HIS", previous);
-    typeText(rig->terminal, "y");
+    typeText(rig->terminal, "y ");   // Y to overwrite, then the key the failure waits for
     {
         FileSizeLimit limit(4096);
         writeDownloadFiles(ps);
     }
+    // The failure waited for a key, with all of it on the screen.
+    const MemoryTerminal& t = rig->terminal;
+    ASSERT_EQ(t.shownAtKeyWaits.size(), 2u);
+    EXPECT_EQ(keyWaitShowing(t, "Nothing of this download was saved"), 1);
+    EXPECT_NE(t.shownAtKeyWaits[1].find("\n [Esc] >Continue"), std::string::npos);
+    EXPECT_EQ(t.readsPastEnd, 0);
     EXPECT_EQ(readFileBytes("C12345.HIS"), previous);
-    EXPECT_EQ(allEntries(), std::vector<std::string>{"C12345.HIS"});
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"C12345.HIS"});
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.HIS"));
     EXPECT_TRUE(onScreen(ps.console, "               File too large"));   // the reason follows
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
@@ -308,6 +326,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     // The same download on a new module: nothing lands, nothing counts.
     ps.abortRequested = false;
     ps.moduleSerial = "C777";
+    typeText(rig->terminal, " ");
     {
         FileSizeLimit limit(4096);
         writeDownloadFiles(ps);
@@ -315,6 +334,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_EQ(access("C777.HIS", F_OK), -1);
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C777.HIS"));
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ namespace {
 
 TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     auto rig = makeTestRig();
+    rig->terminal.recordsShown = false;   // the screens it keeps would need large blocks
     ProgramState& ps = rig->ps();
     drawBanner(ps.console, false);
     ps.indexTable = {entry("C2", "B"), entry("C3", "C")};
@@ -98,6 +99,7 @@ TEST(IndexLowMemory, ImportKeepsTheRecordsThatFitAndSaysHowFarItGot) {
     for (int i = 9; i >= 0; --i) file += "C" + std::to_string(i) + ",HIS,03/07/08,OWNER" + std::to_string(i) + ",H\r\n";
     writeFileBytes(IndexFileName, file);
     auto rig = makeTestRig();
+    rig->terminal.recordsShown = false;   // the screens it keeps would need large blocks
     ProgramState& ps = rig->ps();
     drawBanner(ps.console, false);
     typeText(rig->terminal, "x");

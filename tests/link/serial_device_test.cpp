@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -219,32 +220,42 @@ TEST(TtyRestore, RegisteredWhileOpenForgottenAfterClose) {
     close(fd);
 }
 
-// SIGTERM while the device is raw: the handler puts the settings back, writes the reset
-// sequence, and the process still ends by the signal.
+// SIGTERM or SIGHUP while the device is raw: the handler puts the settings back, gives
+// up the exclusive use (so the next run can open the port), writes the reset sequence,
+// and the process still ends by the signal.
 TEST(TtyRestore, TerminationSignalRestoresAndStillKills) {
-    Pty pty;
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SerialDevice dev;
-        if (!openTermiosDevice(dev, pty.slave)) _exit(3);
-        setTerminalResetSequence(pipeFds[1], "\x1b[0m\x1b[?25h");
-        installTtyRestoreHandlers();
-        raise(SIGTERM);
-        _exit(4);
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        Pty pty;
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SerialDevice dev;
+            if (!openTermiosDevice(dev, pty.slave)) _exit(3);
+            setTerminalResetSequence(pipeFds[1], "\x1b[0m\x1b[?25h");
+            installTtyRestoreHandlers();
+            raise(sig);
+            _exit(4);
+        }
+        close(pipeFds[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_TRUE(cooked(settingsOf(pty.slave)));
+        int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(slave, 0);
+        int exclusive = -1;
+        ASSERT_EQ(ioctl(slave, TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 0);
+        close(slave);
+        char buf[32] = {};
+        ssize_t n = read(pipeFds[0], buf, sizeof buf - 1);
+        close(pipeFds[0]);
+        EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "\x1b[0m\x1b[?25h");
     }
-    close(pipeFds[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_TRUE(cooked(settingsOf(pty.slave)));
-    char buf[32] = {};
-    ssize_t n = read(pipeFds[0], buf, sizeof buf - 1);
-    close(pipeFds[0]);
-    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "\x1b[0m\x1b[?25h");
 }
 
 TEST(SimulatedDevice, BytesFollowTheClock) {

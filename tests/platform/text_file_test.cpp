@@ -1,6 +1,14 @@
 // CR LF text files, the atomic writer and the case-blind folder look-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
 #include "tests/support/test_support.h"
@@ -31,6 +39,157 @@ TEST(TextFile, AFailedWriteLeavesThePreviousFileAndNoTemporaryFile) {
     EXPECT_TRUE(w.failed);
     EXPECT_EQ(readFileBytes("OUT.TXT"), "previous\r\n");
     EXPECT_EQ(listFolder("."), std::vector<std::string>{"OUT.TXT"});
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st{};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(TextFile, EachInjectedFailureOfTheSaveLeavesTheOldFileAndNoTemporaryFile) {
+    struct Case {
+        FileCall call;
+        int failErrno;
+    };
+    const Case cases[] = {
+        {FileCall::Create, EROFS}, {FileCall::Write, ENOSPC}, {FileCall::Fsync, EIO},
+        {FileCall::Close, EIO},    {FileCall::Rename, EXDEV},
+    };
+    for (const Case& k : cases) {
+        TempFolder folder;
+        writeFileBytes("OUT.TXT", "previous\r\n");
+        FileFaults faults;
+        faults.call = k.call;
+        faults.failAt = 1;
+        faults.failErrno = k.failErrno;
+        TextWriter w;
+        bool opened = openAtomicWriter(w, "OUT.TXT", &faults);
+        EXPECT_EQ(opened, k.call != FileCall::Create);
+        writeText(w, std::string(100000, 'x'));   // more than the writer keeps back
+        EXPECT_FALSE(commitWriter(w));
+        EXPECT_EQ(w.lastErrno, k.failErrno);
+        EXPECT_EQ(readFileBytes("OUT.TXT"), "previous\r\n");
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
+    }
+}
+
+TEST(TextFile, TheNthWriteFailsAndOnlyThatOne) {
+    TempFolder folder;
+    FileFaults faults;
+    faults.call = FileCall::Write;
+    faults.failAt = 2;
+    for (int save = 1; save <= 3; ++save) {
+        TextWriter w;
+        ASSERT_TRUE(openAtomicWriter(w, "OUT.TXT", &faults));
+        writeText(w, std::to_string(save));
+        EXPECT_EQ(commitWriter(w), save != 2) << save;
+    }
+    EXPECT_EQ(readFileBytes("OUT.TXT"), "3");
+}
+
+TEST(TextFile, AFolderSyncThatFailsIsAFailedSave) {
+    TempFolder folder;
+    FileFaults faults;
+    faults.call = FileCall::SyncFolder;
+    faults.failAt = 1;
+    faults.failErrno = EIO;
+    TextWriter w;
+    ASSERT_TRUE(openAtomicWriter(w, "OUT.TXT", &faults));
+    writeText(w, "new\n");
+    EXPECT_FALSE(commitWriter(w));
+    EXPECT_EQ(w.lastErrno, EIO);
+    // The rename had happened: the complete new file, and no temporary file.
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
+    EXPECT_EQ(readFileBytes("OUT.TXT"), "new\r\n");
+}
+
+TEST(TextFile, NewFilesHonourTheUmaskAndAReplacedFileKeepsItsMode) {
+    TempFolder folder;
+    mode_t saved = umask(027);
+    TextWriter w;
+    ASSERT_TRUE(openAtomicWriter(w, "NEW.TXT"));
+    ASSERT_TRUE(commitWriter(w));
+    EXPECT_EQ(modeOf("NEW.TXT"), 0640u);
+    writeFileBytes("OLD.TXT", "old");
+    chmod("OLD.TXT", 0604);
+    ASSERT_TRUE(openAtomicWriter(w, "OLD.TXT"));
+    ASSERT_TRUE(commitWriter(w));
+    EXPECT_EQ(modeOf("OLD.TXT"), 0604u);
+    ASSERT_TRUE(openStreamWriter(w, "STREAM.TXT"));
+    ASSERT_TRUE(commitWriter(w));
+    EXPECT_EQ(modeOf("STREAM.TXT"), 0640u);
+    umask(saved);
+}
+
+TEST(TextFile, ASymbolicLinkIsWrittenThroughAndStaysALink) {
+    TempFolder folder;
+    ASSERT_TRUE(makeFolder("DATA"));
+    writeFileBytes("DATA/REAL.HIS", "old");
+    ASSERT_EQ(symlink("DATA/REAL.HIS", "C1.HIS"), 0);
+    ASSERT_EQ(symlink("DATA/MISSING.HIS", "C2.HIS"), 0);   // a link to a file still to come
+    for (const char* name : {"C1.HIS", "C2.HIS"}) {
+        TextWriter w;
+        ASSERT_TRUE(openAtomicWriter(w, name));
+        writeText(w, "new\n");
+        ASSERT_TRUE(commitWriter(w));
+        struct stat st{};
+        ASSERT_EQ(lstat(name, &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+        EXPECT_EQ(readFileBytes(name), "new\r\n");
+    }
+    EXPECT_EQ(readFileBytes("DATA/REAL.HIS"), "new\r\n");
+    EXPECT_EQ(readFileBytes("DATA/MISSING.HIS"), "new\r\n");
+}
+
+TEST(TextFile, TheSweepRemovesAbandonedTemporaryFilesButNotOneBeingWritten) {
+    TempFolder folder;
+    writeFileBytes(".C12345.HIS.Ab3dE9", "left by a kill");
+    writeFileBytes(".profile", "not ours");
+    writeFileBytes(".VANTOLIX.IND.short", "not the pattern");
+    TextWriter w;
+    ASSERT_TRUE(openAtomicWriter(w, "VANTOLIX.IND"));   // another program's save in progress
+    const std::string writing = w.tempPath;
+    std::vector<std::string> finals;
+    for (const TemporaryFile& t : listTemporaryFiles(".")) {
+        finals.push_back(t.finalName);
+        EXPECT_EQ(removeAbandonedTemporaryFile(".", t.name), t.name != writing) << t.name;
+    }
+    std::sort(finals.begin(), finals.end());
+    EXPECT_EQ(finals, (std::vector<std::string>{"C12345.HIS", "VANTOLIX.IND"}));
+    std::vector<std::string> kept = {".VANTOLIX.IND.short", ".profile", writing};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(folderEntries(), kept);
+    writeText(w, "INDEX\n");
+    ASSERT_TRUE(commitWriter(w));
+    EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "INDEX\r\n");
+}
+
+// A signal that ends the program while a file is being replaced: the program ends once
+// the file is complete in place, or once the old one is back and the temporary file gone.
+TEST(TextFile, AHangUpDuringASaveEndsTheProgramOnlyAfterTheSave) {
+    for (bool commit : {true, false}) {
+        TempFolder folder;
+        writeFileBytes("OUT.TXT", "old");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGHUP, SIG_DFL);
+            TextWriter w;
+            if (!openAtomicWriter(w, "OUT.TXT")) _exit(3);
+            writeText(w, "first half ");
+            kill(getpid(), SIGHUP);
+            writeText(w, "second half");
+            if (commit) commitWriter(w);
+            else abandonWriter(w);
+            _exit(0);   // not reached: the hang-up ends the program here
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+        EXPECT_EQ(readFileBytes("OUT.TXT"), commit ? "first half second half" : "old");
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
+    }
 }
 
 TEST(TextFile, ChunksEndAfterTheLineFeedOrAtTheCharacterLimit) {

@@ -117,7 +117,9 @@ TEST(TypedKeys, EscAndAnAnswerTypedDuringAPauseStayTwoKeys) {
         runDownload(ps);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << answer;
         // Y aborts before anything is fetched; N lets the download go on to its file.
-        if (answer == 'y') EXPECT_TRUE(screenContains(ps.console, " Abort downloading [Y/N]? <N> y"));
+        if (answer == 'y') {
+            EXPECT_TRUE(screenContains(ps.console, " Abort downloading [Y/N]? <N> y"));
+        }
         EXPECT_EQ(std::filesystem::exists("C12345.HIS"), answer == 'n') << answer;
         EXPECT_TRUE(ps.console.typedAhead.empty()) << answer;
     }

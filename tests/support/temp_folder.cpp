@@ -1,6 +1,7 @@
 // File fixtures for the tests.
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,14 @@ TempFolder::~TempFolder() {
     changeFolder(previous);
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+}
+
+std::vector<std::string> folderEntries() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(".", ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string readFileBytes(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 // Changes into a fresh temporary folder; changes back and removes it at the end.
 struct TempFolder {
@@ -23,6 +24,10 @@ struct FileSizeLimit {
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 };
+
+// Every entry of the current folder, hidden ones (left-over temporary files) included,
+// in sorted order.
+std::vector<std::string> folderEntries();
 
 // Whole files, byte for byte.
 std::string readFileBytes(const std::string& path);

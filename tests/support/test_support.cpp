@@ -32,6 +32,12 @@ SimModule& attachSimulatedModule(TestRig& rig, const SimOptions& options) {
     return *ps.simulatedModule;
 }
 
+int keyWaitShowing(const MemoryTerminal& t, const std::string& text, std::size_t from) {
+    for (std::size_t i = from; i < t.shownAtKeyWaits.size(); ++i)
+        if (t.shownAtKeyWaits[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
 bool screenContains(const Console& c, const std::string& text) {
     for (int r = 1; r <= ScreenRows; ++r)
         if (screenRow(c, r).find(text) != std::string::npos) return true;

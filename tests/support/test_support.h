@@ -26,5 +26,9 @@ std::unique_ptr<TestRig> makePortlessRig();
 // Puts a simulated module on both ports of the rig's program (as --simulate does).
 SimModule& attachSimulatedModule(TestRig& rig, const SimOptions& options);
 
+// The index of the first wait for a key, from wait `from` on, at which the terminal
+// showed `text`; -1 when none did.
+int keyWaitShowing(const MemoryTerminal& t, const std::string& text, std::size_t from = 0);
+
 // True when any of the 25 screen rows holds `text`.
 bool screenContains(const Console& c, const std::string& text);

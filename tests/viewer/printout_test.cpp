@@ -214,7 +214,7 @@ TEST_F(PrintFixture, OnlyYesPrints) {
     for (KeyEvent key : {charKey('n'), charKey('\r'), charKey('\x1b'), charKey('q'), namedKey(NamedKey::Down)})
         pressKey(rig->terminal, key);
     for (int i = 0; i < 5; ++i) askPrintFile(ps);
-    std::fflush(ps.printoutStream.file);
+    flushWriter(ps.printoutStream);
     EXPECT_EQ(readFileBytes("PRINTOUT.TXT"), "");
     // The Down key's second code went with it, so the next answer is the Y typed next.
     typeText(rig->terminal, "y");

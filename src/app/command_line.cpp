@@ -139,18 +139,32 @@ const char* usageText() {
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }
 
-bool takeStartArgument(ProgramState& ps, const std::string& argument) {
+bool takeStartArgument(ProgramState& ps, const std::string& argument, std::string& problem) {
     static constexpr const char* viewable[] = {"ERR", "STR", "HIS", "OLD"};
     ps.lastFileName.clear();
-    auto dot = argument.find('.');
-    if (dot == std::string::npos || argument.size() > ps.lastFileName.capacity()) return false;
-    std::string extension = argument.substr(dot + 1);
-    for (const char* kind : viewable) {
-        if (equalsIgnoringCase(extension, kind)) {
-            ps.lastFileName = argument.substr(0, dot);
-            ps.fileKindLetter = kind[0];
-            return true;
-        }
+    ps.viewFolder.clear();
+    std::size_t slash = argument.rfind('/');
+    std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = argument.substr(nameAt);
+    std::size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    const char* kind = nullptr;
+    for (const char* k : viewable)
+        if (equalsIgnoringCase(extension, k)) kind = k;
+    if (kind == nullptr) {
+        problem = "it is not a download file: its name must end in .ERR, .STR, .HIS or .OLD";
+        return false;
     }
-    return false;
+    if (dot == 0) {
+        problem = "it has no name before its extension";
+        return false;
+    }
+    if (dot > ps.lastFileName.capacity()) {
+        problem = "its name is longer than " + std::to_string(ps.lastFileName.capacity()) + " characters before the extension";
+        return false;
+    }
+    ps.lastFileName = name.substr(0, dot);
+    ps.fileKindLetter = kind[0];
+    ps.viewFolder = argument.substr(0, nameAt);
+    return true;
 }

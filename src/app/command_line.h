@@ -17,7 +17,9 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();
 const char* versionText();
-// A download file named on the command line: base name and one of the viewable
-// extensions, in any case. Sets lastFileName and the upper-case fileKindLetter; false,
-// with lastFileName emptied, for any other argument (no ".", or too long to hold).
-bool takeStartArgument(ProgramState& ps, const std::string& argument);
+// A download file named on the command line, as a name or a path: its folder, the base
+// name up to the last full stop, and one of the viewable extensions in any case. Sets
+// lastFileName, the upper-case fileKindLetter and viewFolder (the folder written before
+// the name, empty for a bare name); false, with lastFileName emptied and `problem`
+// saying why, for any other argument (no viewable extension, a base name too long).
+bool takeStartArgument(ProgramState& ps, const std::string& argument, std::string& problem);

@@ -28,6 +28,46 @@ void openPrintout(ProgramState& ps) {
     openStreamWriter(ps.printoutStream, currentFolder() + "/" + PrintoutFileName, &ps.fileFaults);
 }
 
+// A folder written on the command line means what it meant where the program started.
+std::string fromStartFolder(const ProgramState& ps, const std::string& folder) {
+    if (folder.empty() || folder[0] == '/' || ps.startFolder.empty()) return folder;
+    return ps.startFolder + "/" + folder;
+}
+
+const char* extensionOf(char kindLetter) {
+    switch (kindLetter) {
+    case 'E': return ".ERR";
+    case 'S': return ".STR";
+    case 'O': return ".OLD";
+    default: return ".HIS";
+    }
+}
+
+// The argument as it can be printed: a control character would move the cursor.
+std::string printable(const std::string& text) {
+    std::string shown = text;
+    for (char& ch : shown)
+        if (static_cast<unsigned char>(ch) < ' ') ch = '?';
+    return shown;
+}
+
+// The download file named on the command line is shown from its folder; one that cannot
+// be shown is told, and the message stays above the main prompt that follows.
+void viewStartFile(ProgramState& ps) {
+    const std::string& argument = ps.options.startArgument;
+    std::string problem;
+    if (takeStartArgument(ps, argument, problem)) {
+        ps.viewFolder = fromStartFolder(ps, ps.viewFolder);
+        std::string fileName = ps.lastFileName.str() + extensionOf(ps.fileKindLetter);
+        if (fileExistsIgnoringCase(ps.viewFolder, fileName)) viewDownloadFile(ps, ViewLastFile);
+        else problem = "there is no such file";
+        ps.viewFolder.clear();
+    }
+    if (problem.empty()) return;
+    ps.lastFileName.clear();
+    printText(ps.console, "\r\n *** ERROR *** Cannot show %s: %s\r\n", printable(argument).c_str(), problem.c_str());
+}
+
 }  // namespace
 
 void startUp(ProgramState& ps) {
@@ -54,9 +94,7 @@ void startUp(ProgramState& ps) {
 
 void runMainProgram(ProgramState& ps) {
     drawBanner(ps.console, false);
-    if (ps.options.hasStartArgument) {
-        if (takeStartArgument(ps, ps.options.startArgument)) viewDownloadFile(ps, ViewLastFile);
-    }
+    if (ps.options.hasStartArgument) viewStartFile(ps);
     for (;;) {
         ps.abortRequested = false;
         int key = askDownloadOrView(ps);

@@ -183,10 +183,12 @@ void chooseFileKind(ProgramState& ps) {
 
 int openAndShowFile(ProgramState& ps) {
     Console& c = ps.console;
-    std::string path = resolveNameIgnoringCase(ps.currentFileName.str());
+    // A file named on the command line is read from its own folder.
+    std::string named = ps.viewFolder + ps.currentFileName.str();
+    std::string path = resolveNameIgnoringCase(named);
     TextReader file;
     if (ps.currentFileName.empty() || isFolder(path) || !openTextReader(file, path)) {
-        printText(c, "\r\n\r\n Cannot open %s. Please check filename and/or folder.\r\n", ps.currentFileName.c_str());
+        printText(c, "\r\n\r\n Cannot open %s. Please check filename and/or folder.\r\n", named.c_str());
         pauseMillis(c, CannotOpenPauseMs);
         return 0;
     }
@@ -220,8 +222,9 @@ int offerOtherFile(ProgramState& ps) {
         ps.currentFileName.clear();
         return 0;
     }
+    // The base name runs to the last full stop, so a dotted name keeps its dots.
     std::string name = ps.currentFileName.str();
-    std::size_t dot = name.find('.');
+    std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return 0;
     ps.currentFileName = name.substr(0, dot) + extension;
     ps.fileKindLetter = letter;

@@ -9,14 +9,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "config/download_folder.h"
 #include "platform/text_file.h"
 #include "records/heater_models.h"
 
 namespace {
 
 constexpr std::size_t ReadChunkChars = 512;
-// Longer than any field, so a cut still happens in the field and never in the reader.
-constexpr std::size_t LongestKeptLine = 1024;
+// Longer than any field, so a cut still happens in the field and never in the reader,
+// and a folder line too long for its field is seen as such.
+constexpr std::size_t LongestKeptLine = 2 * FolderPathCapacity;
 constexpr int DefaultComPort = 1;
 constexpr char CurrencyUnknown = '?';
 constexpr const char* TwoBlanks = "  ";
@@ -141,9 +143,19 @@ void readTextLine(LineSource& src, FixedText<N>& field, const std::string& fallb
     src.repaired = true;
 }
 
+// The folder line: a path is never cut, so one too long to keep is told and the start
+// folder takes its place, as for an empty line.
+void readFolderLine(LineSource& src, ProgramState& ps) {
+    std::string line;
+    if (!src.next(line) || line.empty() || !takeDownloadFolder(ps, line)) {
+        takeDownloadFolder(ps, ps.startFolder);
+        src.repaired = true;
+    }
+}
+
 void setFirstRunDefaults(ProgramState& ps) {
     ps.comPort = DefaultComPort;
-    ps.downloadFolder = ps.startFolder;
+    takeDownloadFolder(ps, ps.startFolder);
     ps.ownerName = TwoBlanks;
     ps.heaterSerial = TwoBlanks;
     ps.savings.heaterModelIndex = 0;
@@ -161,10 +173,6 @@ void resetOutOfRange(ProgramState& ps, LineSource& src) {
     }
     if (ps.savings.heaterModelIndex < 0 || ps.savings.heaterModelIndex >= heaterModelCount()) {
         ps.savings.heaterModelIndex = 0;
-        src.repaired = true;
-    }
-    if (ps.downloadFolder.empty()) {
-        ps.downloadFolder = ps.startFolder;
         src.repaired = true;
     }
 }
@@ -189,7 +197,7 @@ void loadConfiguration(ProgramState& ps) {
     readCostLine(src, ps.savings.maintenancePerHour);
     readCurrencyLine(src, ps.savings.currency);
     readTextLine(src, ps.moduleSerial, ps.moduleSerial.str());
-    readTextLine(src, ps.downloadFolder, ps.startFolder);
+    readFolderLine(src, ps);
     readTextLine(src, ps.ownerName, TwoBlanks);
     readTextLine(src, ps.heaterSerial, TwoBlanks);
     closeTextReader(src.reader);

@@ -20,9 +20,10 @@ namespace {
 
 // No full stop (Linux folder names often hold one) and "\\" where "/" would be.
 constexpr const char* RefusedFolderCharacters = "\\*?\"<>|,`^+=();";
-// The editor stops where the field ends: a longer path would be cut when stored and
-// lead to another folder than the one typed.
-constexpr int FolderEditLength = static_cast<int>(decltype(ProgramState::downloadFolder)::capacity());
+// What can be typed at the folder prompts. The folder in use may be longer (the start
+// folder, or a folder taken over after a failure); it is shown and kept whole.
+constexpr int FolderEditLength = 259;
+constexpr std::size_t NamedPathEnds = 36;   // a path too long to keep is named by its two ends
 constexpr char PathSeparator = '/';
 constexpr char DriveColon = ':';
 
@@ -136,7 +137,7 @@ void runDriveStep(ProgramState& ps) {
 }
 
 // The folder in use until now stays the download folder.
-void fallBackToFolderInUse(ProgramState& ps) { ps.downloadFolder = currentFolder(); }
+void fallBackToFolderInUse(ProgramState& ps) { takeDownloadFolder(ps, currentFolder()); }
 
 void offerToCreateFolder(ProgramState& ps) {
     printText(ps.console, "\r\n *** ERROR *** %s directory not found", ps.downloadFolder.c_str());
@@ -216,6 +217,19 @@ void enterFolder(ProgramState& ps) {
         ps.configChanged = true;
     }
     ps.indexName = indexNameOf(ps.downloadFolder.str());
+}
+
+bool takeDownloadFolder(ProgramState& ps, const std::string& path) {
+    if (path.size() <= ps.downloadFolder.capacity()) {
+        ps.downloadFolder = path;
+        return true;
+    }
+    printText(ps.console, "\r\n\r\n *** ERROR *** Folder path too long to keep (%zu characters, at most %zu):",
+              path.size(), ps.downloadFolder.capacity());
+    printText(ps.console, "\r\n               %s ... %s\r\n", path.substr(0, NamedPathEnds).c_str(),
+              path.substr(path.size() - NamedPathEnds).c_str());
+    waitForContinue(ps);
+    return false;
 }
 
 std::string indexNameOf(const std::string& folder) {

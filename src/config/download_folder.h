@@ -8,6 +8,9 @@ void promptDownloadFolder(ProgramState& ps);
 void enterDownloadFolder(ProgramState& ps);
 void promptIndexFolder(ProgramState& ps);
 void enterFolder(ProgramState& ps);
+// Makes `path` the download folder when it fits downloadFolder; a longer one is told,
+// naming it, and the folder stays as it was: a cut path would be another folder.
+bool takeDownloadFolder(ProgramState& ps, const std::string& path);
 // ALT-C at the serial prompt: another folder, its index rebuilt and loaded.
 void changeIndexFolder(ProgramState& ps);
 // The text after the last "/" of a folder path.

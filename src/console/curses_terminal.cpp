@@ -38,7 +38,10 @@ constexpr cc_t CtrlCCharacter = 3;
 constexpr short cursesColourOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-bool terminalTypeKnown();   // below, after the terminfo header
+// What terminfo says of TERM: a type the program can draw on, one it does not know, or
+// one that cannot place the cursor (dumb, hardcopy, an entry without cursor addressing).
+enum class TerminalTypeFit { Fits, Unknown, CannotPlaceCursor };
+TerminalTypeFit terminalTypeFit();   // below, after the terminfo header
 
 CursesTerminal& terminalOf(void* context) { return *static_cast<CursesTerminal*>(context); }
 
@@ -522,11 +525,17 @@ bool startCursesTerminal(CursesTerminal& t, Console& c, std::string& error) {
     registerTtyRestore(InputFd, t.originalSettings);
     installTtyRestoreHandlers();
     registerExitRestoreOnce();
-    SCREEN* screen = terminalTypeKnown() ? newterm(nullptr, stdout, stdin) : nullptr;
+    TerminalTypeFit fit = terminalTypeFit();
+    SCREEN* screen = fit == TerminalTypeFit::Fits ? newterm(nullptr, stdout, stdin) : nullptr;
     if (screen == nullptr) {
         unregisterTtyRestore(InputFd);
-        error = std::string("unknown terminal type \"") + std::getenv("TERM") +
-                "\": set TERM to one your system knows (see the terminfo database), for example xterm-256color";
+        if (fit == TerminalTypeFit::CannotPlaceCursor)
+            error = std::string("the terminal type \"") + std::getenv("TERM") +
+                    "\" cannot place the cursor, and this program draws a full screen: run it in a terminal "
+                    "window and set TERM to that terminal's type, for example xterm-256color";
+        else
+            error = std::string("unknown terminal type \"") + std::getenv("TERM") +
+                    "\": set TERM to one your system knows (see the terminfo database), for example xterm-256color";
         return false;
     }
     set_term(screen);
@@ -567,11 +576,16 @@ void stopCursesTerminal(CursesTerminal& t) {
 namespace {
 
 // Asked before newterm, which gives up on an unknown type without freeing what it took.
-bool terminalTypeKnown() {
+TerminalTypeFit terminalTypeFit() {
+    constexpr int HardcopyStatus = 1;   // setupterm's own refusal of a hardcopy type
     int status = 0;
-    if (setupterm(nullptr, OutputFd, &status) != OK) return false;
+    if (setupterm(nullptr, OutputFd, &status) != OK)
+        return status == HardcopyStatus ? TerminalTypeFit::CannotPlaceCursor : TerminalTypeFit::Unknown;
+    const char* cup = tigetstr("cup");
+    bool placesCursor = cup != nullptr && cup != reinterpret_cast<const char*>(-1) && *cup != '\0' &&
+                        tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
     del_curterm(cur_term);
-    return true;
+    return placesCursor ? TerminalTypeFit::Fits : TerminalTypeFit::CannotPlaceCursor;
 }
 
 }  // namespace

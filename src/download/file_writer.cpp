@@ -57,11 +57,18 @@ DownloadPlan planFor(const ProgramState& ps) {
     return plan;
 }
 
-// The notice for bad data or an abort. True when the user overrides it with Alt+J.
-bool overrideInterruptedNotice(ProgramState& ps) {
+// The notice for bad data or an abort, with its cause: the link error that ended the
+// download (its reason stays on screen until a key is pressed), the user's own Esc, or
+// bad data. True when the user overrides it with Alt+J.
+bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
     printText(ps.console, "\r\n\r\n *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!");
-    printText(ps.console, "\r\n               Please check your serial cable connection");
-    printText(ps.console, "\r\n               and Velthar Control Module power connection and start again");
+    if (!ps.linkFailureReason.empty()) printText(ps.console, "\r\n *** ERROR *** %s", ps.linkFailureReason.c_str());
+    if (stoppedByUser) {
+        printText(ps.console, "\r\n               The download was stopped by the user");
+    } else {
+        printText(ps.console, "\r\n               Please check your serial cable connection");
+        printText(ps.console, "\r\n               and Velthar Control Module power connection and start again");
+    }
     WindowSave work;
     saveWindow(ps.console, work);
     showStatus(ps.console, StatusContinue, StatusInfo);
@@ -100,8 +107,10 @@ FileOutcome writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
 
 void writeDownloadFiles(ProgramState& ps) {
     if (!ps.dataValid || ps.abortRequested) {
+        // An abort without a link error is the user's own Esc.
+        bool stoppedByUser = ps.abortRequested && ps.linkFailureReason.empty();
         ps.abortRequested = true;
-        if (overrideInterruptedNotice(ps)) ps.abortRequested = false;
+        if (overrideInterruptedNotice(ps, stoppedByUser)) ps.abortRequested = false;
     }
     if (!ps.linkUp) {
         // The link was lost (even when Alt+J overrode the notice): nothing can be written,

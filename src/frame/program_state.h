@@ -18,6 +18,10 @@
 #include "sim/sim_module.h"
 #include "records/file_header.h"
 
+// The longest path the system takes (PATH_MAX less its terminator): a download folder
+// is kept whole up to this length, never cut.
+constexpr std::size_t FolderPathCapacity = 4095;
+
 // How the program reaches the world; set from the command line before start-up.
 struct RunOptions {
     std::string com1Path = "/dev/ttyS0";
@@ -59,6 +63,7 @@ struct ProgramState {
     SerialPort port;
     bool linkUp = false;
     bool linkFailed = false;
+    std::string linkFailureReason;    // the link error of this download ("CONNECTION FAILED (DNLD)"), or ""
     int resendCountdown = 0;
 
     // Transfer and decoding
@@ -95,7 +100,7 @@ struct ProgramState {
     // Configuration and download folder
     bool configChanged = false;
     bool configSaveFailed = false;    // told on standard error once the screen is restored
-    FixedText<259> downloadFolder;
+    FixedText<FolderPathCapacity> downloadFolder;
     std::string indexName;
 
     // Download index
@@ -111,6 +116,7 @@ struct ProgramState {
 
     // Viewer
     FixedText<127> currentFileName;
+    std::string viewFolder;           // where a file named on the command line is read; "" for the download folder
     bool detailedView = false;
     FileHeader fileHeader;
     LineTable lineTable;

@@ -161,12 +161,6 @@ bool devicePresent(const std::string& path, bool builtIn) {
     return present;
 }
 
-std::string groupOf(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return "dialout";
-    if (group* g = getgrgid(st.st_gid)) return g->gr_name;
-    return std::to_string(st.st_gid);
-}
 
 }  // namespace
 
@@ -250,11 +244,7 @@ std::string describeOpenFailure(const SerialDevice& device) {
     case DeviceError::None: return "";
     case DeviceError::NotFound:
         return "There is no serial device " + p + ". Run 'vantolix --list-ports' to see the serial devices present.";
-    case DeviceError::PermissionDenied: {
-        std::string g = groupOf(p);
-        return "No permission to open " + p + ". Join the group '" + g + "' (sudo usermod -aG " + g +
-               " $USER), then log out and log in again.";
-    }
+    case DeviceError::PermissionDenied: return permissionAdvice(p, deviceAccessOf(p));
     case DeviceError::Busy:
         return "Another program holds " + p + " (for instance ModemManager). Close it and try again.";
     case DeviceError::NotATerminal: return p + " is not a serial device (it is not a terminal).";
@@ -264,6 +254,38 @@ std::string describeOpenFailure(const SerialDevice& device) {
     case DeviceError::Io: break;
     }
     return "Cannot open " + p + ": " + std::strerror(device.lastErrno) + ".";
+}
+
+DeviceAccess deviceAccessOf(const std::string& path) {
+    DeviceAccess access;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return access;
+    access.known = true;
+    access.mode = st.st_mode & 07777;
+    access.gid = st.st_gid;
+    if (group* g = getgrgid(st.st_gid)) access.groupName = g->gr_name;
+    else access.groupName = std::to_string(st.st_gid);
+    return access;
+}
+
+// Joining a group helps only when that group may read and write the device, and root's
+// group is no group to join.
+std::string permissionAdvice(const std::string& path, const DeviceAccess& access) {
+    const std::string refused = "No permission to open " + path;
+    if (!access.known) return refused + ". Ask the administrator for access to it.";
+    constexpr unsigned GroupReadWrite = S_IRGRP | S_IWGRP;
+    if ((access.mode & GroupReadWrite) != GroupReadWrite) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", access.mode & 07777u);
+        return refused + ": its mode " + mode +
+               " lets no group read and write it, so joining a group does not help. Ask the administrator to "
+               "give it to a group such as dialout with mode 0660 (a udev rule), then join that group.";
+    }
+    if (access.gid == 0)
+        return refused + ": only its owner and the group root may use it. Ask the administrator to give it to a "
+                         "group such as dialout (a udev rule), then join that group.";
+    const std::string& g = access.groupName;
+    return refused + ". Join the group '" + g + "' (sudo usermod -aG " + g + " $USER), then log out and log in again.";
 }
 
 std::vector<std::string> listSerialDevices() {

@@ -44,6 +44,19 @@ bool deviceWrite(SerialDevice& device, const std::uint8_t* bytes, std::size_t co
 // One message explaining an open failure and what to do about it.
 std::string describeOpenFailure(const SerialDevice& device);
 
+// Who may use a device: its permission bits and group (known is false when it cannot
+// be looked at).
+struct DeviceAccess {
+    bool known = false;
+    unsigned mode = 0;
+    unsigned gid = 0;
+    std::string groupName;
+};
+DeviceAccess deviceAccessOf(const std::string& path);
+// The advice for an open refused for lack of permission: the group to join when a group
+// other than root may read and write the device, otherwise why joining one would not help.
+std::string permissionAdvice(const std::string& path, const DeviceAccess& access);
+
 // The serial devices present: /dev/serial/by-id names first, then /dev/ttyS*, ttyUSB*,
 // ttyACM* that answer as terminals.
 std::vector<std::string> listSerialDevices();

@@ -135,10 +135,10 @@ void flushInput(ProgramState& ps) {
 
 namespace {
 
-void reopenPort(ProgramState& ps, int number) {
+bool reopenPort(ProgramState& ps, int number) {
     closePort(ps);
     ps.comPort = number;
-    openPort(ps, number == 2 ? "COM2" : "COM1");
+    return openPort(ps, number == 2 ? "COM2" : "COM1");
 }
 
 }  // namespace
@@ -157,20 +157,22 @@ void askComPort(ProgramState& ps) {
             confirmAbortDownload(ps);
             break;
         }
+        // A port that cannot be opened is no answer: after its box the question comes
+        // again, so the user fixes the port before typing the rest of the dialogue.
         if (key == KeyEnter || key == KeyLineFeed) {
             // The port is kept; a device that failed or could not be opened is tried
             // again, so an adapter plugged in (again) since then works without a restart.
-            if (!portUsable(ps)) reopenPort(ps, ps.comPort);
-            break;
+            if (portUsable(ps) || reopenPort(ps, ps.comPort)) break;
+            continue;
         }
         if (key == '1' || key == '2') {
             // The old port's waiting input goes with it; a failure of the old device found
             // only now needs no report of its own.
             ps.port.failureReported = true;
             flushInput(ps);
-            reopenPort(ps, key - '0');
             ps.configChanged = true;
-            break;
+            if (reopenPort(ps, key - '0')) break;
+            continue;
         }
         // The second code of an extended key is no answer of its own (Alt+N gives 49).
         if (isExtendedLead(key)) readKey(c);

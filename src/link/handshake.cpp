@@ -18,6 +18,7 @@ constexpr int BusyPauseMs = 1000;
 constexpr int WakeUpPauseMs = 200;
 constexpr long BaseBaud = 38400;
 constexpr int MaxBaudIndex = 8;
+constexpr const char* NoAnswerReason = "CONNECTION NOT ESTABLISHED (WFA)";
 
 long baudOf(int index) {
     if (index < 0 || index > MaxBaudIndex) index = MaxBaudIndex;
@@ -26,7 +27,8 @@ long baudOf(int index) {
 
 void reportNoAnswer(ProgramState& ps) {
     ps.linkFailed = true;
-    printText(ps.console, "\r\n\r\n *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)");
+    ps.linkFailureReason = NoAnswerReason;
+    printText(ps.console, "\r\n\r\n *** ERROR *** %s", NoAnswerReason);
     printText(ps.console, "\r\n               Please check your serial cable connection");
     printText(ps.console, "\r\n               and Velthar Control Module power connection");
     showStatus(ps.console, StatusContinue, StatusInfo);
@@ -49,6 +51,7 @@ void waitForQuietLine(ProgramState& ps) {
 }  // namespace
 
 void establishConnection(ProgramState& ps) {
+    ps.linkFailureReason.clear();
     if (ps.abortRequested) return;
     printText(ps.console, "\r\n Establishing Connection [Esc to abort] >> ");
     waitForQuietLine(ps);

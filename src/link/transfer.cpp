@@ -75,19 +75,20 @@ void decodeByteImage(ProgramState& ps, std::uint8_t* image, int capacity) {
 void printProgressMark(ProgramState& ps) { printText(ps.console, "%c", ProgressMark); }
 
 // The module stopped answering: the download is aborted, the error and its advice are
-// printed in the current window.
-void failLink(ProgramState& ps, const char* errorLine) {
+// printed in the current window, and the reason is kept for the interrupted notice.
+void failLink(ProgramState& ps, const char* reason) {
     ps.abortRequested = true;
     ps.linkFailed = true;
     ps.linkUp = false;
-    printText(ps.console, "%s", errorLine);
+    ps.linkFailureReason = reason;
+    printText(ps.console, "\r\n *** ERROR *** %s", reason);
     printText(ps.console, "\r\n               Please check your serial cable connection");
     printText(ps.console, "\r\n               and Velthar Control Module power connection\r\n");
 }
 
 }  // namespace
 
-void failBlockReception(ProgramState& ps) { failLink(ps, "\r\n *** ERROR *** CONNECTION FAILED (DNLD)"); }
+void failBlockReception(ProgramState& ps) { failLink(ps, "CONNECTION FAILED (DNLD)"); }
 
 int queryModuleType(ProgramState& ps) {
     if (!ps.linkUp || ps.abortRequested) return 0;
@@ -119,7 +120,7 @@ int queryModuleType(ProgramState& ps) {
             }
         } else {
             if (idle == 0) {
-                failLink(ps, "\r\n *** ERROR *** CONNECTION NOT ESTABLISHED (HCM TYPE)");
+                failLink(ps, "CONNECTION NOT ESTABLISHED (HCM TYPE)");
             } else if (!ps.replyComplete) {
                 idle -= idleTurns(ps, idle);
             }

@@ -37,7 +37,7 @@ void askPrintFile(ProgramState& ps) {
     printText(c, "\r\n\r\n Print this file [Y/N]? <N> ");
     if (readAnswerKey(c) == 'Y') {
         showStatus(c, PrintingStatus, StatusNotice);
-        printDownloadFile(ps, ps.currentFileName.str());
+        printDownloadFile(ps, ps.viewFolder + ps.currentFileName.str());
         showStatus(c, StatusDefaultHelp, StatusInfo);
         tellPrintoutFailure(ps);
     }

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "config/config_file.h"
+#include "tests/support/key_wait_screens.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -151,8 +152,12 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
          "C10001", "", "OWNER", "HS1", true},
         {"overlong text lines", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\n" + longText + "\r\n/" + longText + "\r\n" + longText +
              "\r\n" + longText + "\r\n",
-         2, 1, 'U', 1.5, longText.substr(0, 8), "/" + longText.substr(0, 258), longText.substr(0, 79),
+         2, 1, 'U', 1.5, longText.substr(0, 8), "/" + longText, longText.substr(0, 79),   // a path is kept whole
          longText.substr(0, 79), false},
+        // Longer than any path the system takes: told (below), and the start folder instead.
+        {"a folder line longer than a path", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC10001\r\n/" + std::string(5000, 'P') +
+             "\r\nOWNER\r\nHS1\r\n",
+         2, 1, 'U', 1.5, "C10001", "", "OWNER", "HS1", true},
         {"empty file", "", 1, 0, '?', 0.0, ".", "", "  ", "  ", true},
     };
     for (const Case& k : cases) {
@@ -163,7 +168,17 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
         ps.startFolder = folder.path;
         ps.moduleSerial = ".";
         ps.coolantMode = 6;   // what a file without line 1 leaves as it was
+        KeyWaitScreens seen;
+        seen.attach(ps.console);
+        typeText(rig->terminal, "x");   // for the message of a folder too long to keep
         loadConfiguration(ps);
+        bool tooLong = k.file.find(std::string(5000, 'P')) != std::string::npos;
+        std::string told = seen.firstShowing(" *** ERROR *** Folder path too long to keep (5001 characters, at most 4095):");
+        EXPECT_EQ(!told.empty(), tooLong) << k.what;
+        if (tooLong) {
+            EXPECT_NE(told.find("               /PPPP"), std::string::npos) << told;
+            EXPECT_NE(told.find(" [Esc] >Continue"), std::string::npos) << told;
+        }
         EXPECT_EQ(ps.coolantMode, 6) << k.what;
         EXPECT_EQ(ps.comPort, k.comPort) << k.what;
         EXPECT_EQ(ps.savings.heaterModelIndex, k.model) << k.what;

@@ -166,7 +166,9 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         pressKey(r->terminal, c.key);
         writeDownloadFiles(s);
         EXPECT_TRUE(onScreen(s.console, " *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!"));
-        EXPECT_TRUE(onScreen(s.console, "               and Velthar Control Module power connection and start again"));
+        // An abort without a link error is the user's Esc: no cable to check then.
+        EXPECT_EQ(onScreen(s.console, "               and Velthar Control Module power connection and start again"), !c.aborted);
+        EXPECT_EQ(onScreen(s.console, "               The download was stopped by the user"), c.aborted);
         EXPECT_EQ(screenRow(s.console, 25).substr(0, 16), " [Esc] >Continue");
         EXPECT_EQ(r->terminal.readsPastEnd, 0);
         EXPECT_EQ(access("C12345.HIS", F_OK) == 0, c.written);

@@ -181,17 +181,61 @@ TEST(TermiosDevice, OpenFailuresSayWhatToDo) {
     EXPECT_NE(describeOpenFailure(notTty).find("not a terminal"), std::string::npos);
     EXPECT_EQ(notTty.fd, -1);
 
-    // Running as root no open is refused, so the message is checked on its own.
+    // Running as root no open is refused, so the message is checked on its own:
+    // /dev/null belongs to the group root, which is never the group to join.
     SerialDevice denied;
     denied.path = "/dev/null";
     denied.lastError = DeviceError::PermissionDenied;
-    struct stat st {};
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    const group* g = getgrgid(st.st_gid);
-    ASSERT_NE(g, nullptr);
     std::string text = describeOpenFailure(denied);
-    EXPECT_NE(text.find(std::string("'") + g->gr_name + "'"), std::string::npos) << text;
-    EXPECT_NE(text.find("log in again"), std::string::npos) << text;
+    EXPECT_NE(text.find("No permission to open /dev/null"), std::string::npos) << text;
+    EXPECT_EQ(text.find("usermod"), std::string::npos) << text;
+    EXPECT_EQ(text.find("'root'"), std::string::npos) << text;
+}
+
+// The advice for a refused open follows the device's real mode and group: a device
+// stands in as a plain file whose mode and group the test sets (as root it may).
+TEST(TermiosDevice, PermissionAdviceNamesOnlyAGroupThatMayUseTheDevice) {
+    char folder[] = "/tmp/vantolix-access.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string device = std::string(folder) + "/ttyUSB0";
+    ASSERT_EQ(close(open(device.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    const unsigned serialGid = 20;   // dialout on Debian; its name is looked up, not assumed
+    const group* g = getgrgid(serialGid);
+    const std::string serialGroup = g ? g->gr_name : std::to_string(serialGid);
+    struct Case {
+        mode_t mode;
+        unsigned gid;
+        bool namesGroup;       // the advice is to join the device's group
+        const char* because;   // what the advice says instead (or besides)
+    };
+    const Case cases[] = {
+        {0660, serialGid, true, "log out and log in again"},
+        {0666, serialGid, true, "log out and log in again"},
+        {0660, 0, false, "only its owner and the group root may use it"},
+        {0666, 0, false, "only its owner and the group root may use it"},
+        {0600, serialGid, false, "its mode 0600 lets no group read and write it"},
+        {0640, serialGid, false, "its mode 0640 lets no group read and write it"},
+        {0620, serialGid, false, "its mode 0620 lets no group read and write it"},
+        {0600, 0, false, "its mode 0600 lets no group read and write it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " gid " + std::to_string(c.gid));
+        ASSERT_EQ(chown(device.c_str(), static_cast<uid_t>(-1), c.gid), 0);
+        ASSERT_EQ(chmod(device.c_str(), c.mode), 0);
+        DeviceAccess access = deviceAccessOf(device);
+        ASSERT_TRUE(access.known);
+        std::string text = permissionAdvice(device, access);
+        EXPECT_EQ(text.rfind("No permission to open " + device, 0), 0u) << text;
+        EXPECT_NE(text.find(c.because), std::string::npos) << text;
+        EXPECT_EQ(text.find("'" + serialGroup + "'") != std::string::npos, c.namesGroup) << text;
+        EXPECT_EQ(text.find("usermod") != std::string::npos, c.namesGroup) << text;
+        EXPECT_EQ(text.find("'root'"), std::string::npos) << text;
+    }
+    // A device that cannot even be looked at gives no group at all.
+    std::string unknown = permissionAdvice(device, deviceAccessOf(std::string(folder) + "/gone"));
+    EXPECT_EQ(unknown.find("usermod"), std::string::npos) << unknown;
+    unlink(device.c_str());
+    rmdir(folder);
 }
 
 TEST(TtyRestore, RegisteredWhileOpenForgottenAfterClose) {

@@ -1,0 +1,210 @@
+// Failures told in the right words, checked where the user stands: the screen at the
+// next key wait and the files on disk. A port that cannot be opened, a link lost or a
+// download stopped by the user, and a download file named on the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/download_flow.h"
+#include "app/lifecycle.h"
+#include "tests/support/key_wait_screens.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t Second = 1000000;
+constexpr const char* Dialogue = "\r" "\r" "\r" "smith j\r" "h-1\r" "c12345\r";   // COM port, folder, date, ...
+constexpr const char* ComPrompt = " Enter COM Port [1,2]: <";
+constexpr const char* MainPrompt = " Download a new file or view an existing file [D/V]? <V> ";
+
+int countOf(const std::string& screen, const std::string& text) {
+    int n = 0;
+    for (std::size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++n;
+    return n;
+}
+
+std::string crlf(std::initializer_list<std::string> lines) {
+    std::string bytes;
+    for (const std::string& l : lines) bytes += l + "\r\n";
+    return bytes;
+}
+
+std::string historyFile(const std::string& owner) {
+    return crlf({owner, "12/05/2006", "H-778", "C12345",
+                 "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C",
+                 " , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.25"});
+}
+
+std::string errorFile(const std::string& owner) {
+    return crlf({owner, "05/11/2006", "", "C12345", "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0",
+                 " , , ,2.589,3,1,87,-22.2,-0.2,24.0"});
+}
+
+// A device that cannot be opened makes the COM port question come again after its box,
+// before anything else of the dialogue is asked; Esc then ends the download.
+TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
+    struct Case { const char* answer; const char* askedAgain; };
+    const Case cases[] = {
+        {"\r", " Enter COM Port [1,2]: <1> "},   // Enter tries the configured port again
+        {"2", " Enter COM Port [1,2]: <2> "},    // the other port is missing too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TempFolder folder;
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        KeyWaitScreens seen;
+        seen.attach(ps.console);
+        ps.options.simulate = false;
+        ps.options.com1Path = folder.path + "/no-com1";
+        ps.options.com2Path = folder.path + "/no-com2";
+        typeText(rig->terminal, "\r");                       // the box of the open at start-up
+        startUp(ps);
+        typeText(rig->terminal, "d");
+        typeText(rig->terminal, c.answer);
+        typeText(rig->terminal, "\r");                       // the box of this open
+        typeText(rig->terminal, "\x1by");                    // Esc at the question, Y at the abort
+        typeText(rig->terminal, "y");                        // the exit question
+        runMainProgram(ps);
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+        // The key wait after the box: the question again, nothing of the dialogue.
+        std::string again;
+        for (const std::string& s : seen.screens)
+            if (countOf(s, ComPrompt) == 2) again = s;
+        ASSERT_FALSE(again.empty());
+        EXPECT_NE(again.find(c.askedAgain), std::string::npos) << again;
+        EXPECT_EQ(again.find("Install serial cable"), std::string::npos) << again;
+        EXPECT_FALSE(seen.anyShowing("Enter location you wish to download data to"));
+        EXPECT_FALSE(seen.anyShowing("Enter VCM Serial Number"));
+        EXPECT_FALSE(seen.anyShowing("CONNECTION NOT ESTABLISHED"));
+        EXPECT_FALSE(fs::exists("C12345.HIS"));
+        shutDown(ps);
+    }
+}
+
+// A download cut short says why at the key wait of its notice: the link error with its
+// advice when the module went silent, the user's own stop after Esc. Nothing is written
+// and an older file of the same module keeps its bytes.
+TEST(DownloadCutShort, TheNoticeTellsTheCause) {
+    struct Case {
+        const char* what;
+        SimFault fault;
+        bool pressEsc;            // Esc in the middle of the history block (or to go on after a poll error)
+        const char* shown;        // at the notice's key wait
+        const char* notShown;
+    };
+    const Case cases[] = {
+        {"module stalls in a block", SimFault::Stall, false, " *** ERROR *** CONNECTION FAILED (DNLD)",
+         "stopped by the user"},
+        {"module unplugged after the header", SimFault::UnplugAfterHeader, true,
+         " *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)", "stopped by the user"},
+        {"Esc by the user", SimFault::None, true, "               The download was stopped by the user",
+         "Please check your serial cable connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string older = historyFile("EARLIER DOWNLOAD");
+        writeFileBytes("C12345.HIS", older);
+        auto rig = makeTestRig();
+        SimOptions module;
+        module.kind = 3;
+        module.fault = c.fault;
+        module.paced = c.fault == SimFault::None;   // paced, so Esc comes while the block still streams
+        attachSimulatedModule(*rig, module);
+        ProgramState& ps = rig->ps();
+        startUp(ps);
+        KeyWaitScreens seen;
+        seen.attach(ps.console);
+        typeText(rig->terminal, Dialogue);
+        if (c.pressEsc) pressKey(rig->terminal, charKey('\x1b'), ps.clock.virtualMicros + 30 * Second);
+        pressKey(rig->terminal, charKey('x'), ps.clock.virtualMicros + 900 * Second);   // any key at the notice
+        runDownload(ps);
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+        std::string notice = seen.firstShowing(" *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!");
+        ASSERT_FALSE(notice.empty());
+        EXPECT_NE(notice.find(c.shown), std::string::npos) << notice;
+        EXPECT_EQ(notice.find(c.notShown), std::string::npos) << notice;
+        if (c.fault != SimFault::None) {
+            EXPECT_NE(notice.find("Please check your serial cable connection"), std::string::npos) << notice;
+        }
+        EXPECT_NE(notice.find(" [Esc] >Continue"), std::string::npos) << notice;
+        EXPECT_EQ(readFileBytes("C12345.HIS"), older);
+        ASSERT_EQ(ps.indexTable.size(), 1u);   // only the older file's entry, from the rebuild
+        EXPECT_EQ(ps.indexTable[0].owner.str(), "EARLIER DOWNLOAD");
+        shutDown(ps);
+    }
+}
+
+// A download file named on the command line as a path is read from its folder; the
+// index, the printout and the settings stay with the download folder (here the start
+// folder). An argument that cannot be shown is told above the main prompt.
+TEST(CommandLineFile, AFileNamedByItsPathIsShownFromItsFolder) {
+    struct Case {
+        std::string argument;
+        std::string keys;          // through the view, then Esc at the main prompt
+        const char* owner;         // the file shown, by the owner on its header screen
+        const char* told;          // or the message above the main prompt
+        const char* companion;     // the companion file shown after it, from the same folder
+    };
+    const std::string tooLong = "../data/C" + std::string(79, '1') + ".HIS";
+    TempFolder root;
+    fs::create_directories("data");
+    fs::create_directories("start");
+    writeFileBytes("data/C12345.HIS", historyFile("DATA HISTORY OWNER"));
+    writeFileBytes("data/c12345.err", errorFile("DATA ERROR OWNER"));
+    writeFileBytes("data/C12345.STR", errorFile("DATA START OWNER"));
+    writeFileBytes("start/C12345.HIS", historyFile("START FOLDER OWNER"));
+    const Case cases[] = {
+        {"./C12345.HIS", "\x1bnn\x1b", "START FOLDER OWNER", nullptr, nullptr},
+        // Enter at the error/start question, printed, then its start file, not printed
+        {"../data/c12345.err", "\r\x1byy\x1bnn\x1b", "DATA ERROR OWNER", nullptr, "DATA START OWNER"},
+        {root.path + "/data/C12345.HIS", "\x1bnn\x1b", "DATA HISTORY OWNER", nullptr, nullptr},
+        {"../data/C77777.HIS", "\x1b", nullptr, " *** ERROR *** Cannot show ../data/C77777.HIS: there is no such file", nullptr},
+        {"../data/C12345.TXT", "\x1b", nullptr, "Cannot show ../data/C12345.TXT: it is not a download file", nullptr},
+        {tooLong, "\x1b", nullptr, "its name is longer than 79 characters", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        fs::current_path(root.path + "/start");
+        fs::remove("PRINTOUT.TXT");
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        startUp(ps);
+        KeyWaitScreens seen;
+        seen.attach(ps.console);
+        ps.options.hasStartArgument = true;
+        ps.options.startArgument = c.argument;
+        typeText(rig->terminal, c.keys);
+        runMainProgram(ps);
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+        std::string mainPrompt = seen.firstShowing(MainPrompt);
+        ASSERT_FALSE(mainPrompt.empty());
+        if (c.owner) {
+            EXPECT_TRUE(seen.anyShowing(c.owner));
+            if (c.companion) {
+                EXPECT_TRUE(seen.anyShowing(c.companion));
+            }
+            EXPECT_EQ(mainPrompt.find("Cannot show"), std::string::npos) << mainPrompt;
+            EXPECT_FALSE(seen.anyShowing("Cannot open"));
+        } else {
+            EXPECT_NE(mainPrompt.find(c.told), std::string::npos) << mainPrompt;
+            EXPECT_FALSE(seen.anyShowing("OWNER"));
+        }
+        EXPECT_TRUE(ps.viewFolder.empty());   // later views are of the download folder again
+        shutDown(ps);
+        EXPECT_EQ(fs::current_path().string(), root.path + "/start");
+        EXPECT_FALSE(fs::exists(root.path + "/data/PRINTOUT.TXT"));
+        EXPECT_FALSE(fs::exists(root.path + "/data/VANTOLIX.IND"));
+        // What was printed went into the download folder's printout.
+        std::string printout = readFileBytes(root.path + "/start/PRINTOUT.TXT");
+        EXPECT_EQ(printout.find("DATA ERROR OWNER") != std::string::npos, c.companion != nullptr) << printout;
+        EXPECT_EQ(printout.find("DATA START OWNER"), std::string::npos);
+    }
+    fs::current_path(root.path);
+}
+
+}  // namespace

@@ -1,130 +1,234 @@
-// Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
-// --list-ports,
-// --help, --version; the first other argument names a download file to view.
+// The options table and its checks; the usage text.
 #include "app/command_line.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "platform/folder_ops.h"
 
 namespace {
 
-bool takeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& option,
-               std::string& value, CommandLine& result) {
-    const std::string& arg = args[i];
-    if (arg.size() > option.size() && arg.compare(0, option.size() + 1, option + "=") == 0) {
-        value = arg.substr(option.size() + 1);
-        return true;
-    }
-    if (i + 1 >= args.size()) {
-        result.action = CommandAction::UsageError;
-        result.error = option + " needs a value";
-        return false;
-    }
-    value = args[++i];
-    return true;
-}
+// How an option takes its value: not at all, as "--opt VALUE" or "--opt=VALUE", or only
+// as "--opt=VALUE" (so "--simulate FILE" keeps FILE as an operand).
+enum class ValueRule { None, Required, InlineOnly };
 
-bool parseSimulate(const std::string& arg, CommandLine& result) {
-    result.options.simulate = true;
-    if (arg == "--simulate") return true;
-    std::string kind = arg.substr(std::string("--simulate=").size());
-    if (kind == "2" || kind == "3") {
-        result.options.simOptions.kind = kind[0] - '0';
-        return true;
-    }
-    if (kind == "old") {
-        result.options.simOptions.kind = 2;
-        result.options.simOptions.oldError = true;
-        return true;
-    }
-    result.action = CommandAction::UsageError;
-    result.error = "--simulate takes 2, 3 or old";
+// Applies one option with its value (empty when it has none). False with the usage
+// error filled in when the value cannot be used.
+using ApplyOption = bool (*)(CommandLine& cl, const std::string& value);
+
+struct OptionSpec {
+    const char* name;
+    ValueRule rule;
+    ApplyOption apply;
+    bool endsParsing;   // --help and --version answer at once, whatever follows
+};
+
+bool usageError(CommandLine& cl, std::string message) {
+    cl.action = CommandAction::UsageError;
+    cl.error = std::move(message);
     return false;
 }
 
-bool equalsIgnoringCase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+bool isBatchAction(CommandAction action) {
+    return action == CommandAction::Print || action == CommandAction::Index || action == CommandAction::Export;
+}
+
+const char* batchOptionName(CommandAction action) {
+    switch (action) {
+    case CommandAction::Print: return "--print";
+    case CommandAction::Index: return "--index";
+    case CommandAction::Export: return "--export";
+    default: return "";
+    }
+}
+
+bool chooseBatchAction(CommandLine& cl, CommandAction action) {
+    if (isBatchAction(cl.action) && cl.action != action)
+        return usageError(cl, std::string(batchOptionName(cl.action)) + " and " + batchOptionName(action) +
+                                  " cannot be combined");
+    cl.action = action;
+    return true;
+}
+
+bool applySimulate(CommandLine& cl, const std::string& kind) {
+    cl.options.simulate = true;
+    if (kind.empty()) return true;
+    if (kind == "2" || kind == "3") {
+        cl.options.simOptions.kind = kind[0] - '0';
+        return true;
+    }
+    if (kind == "old") {
+        cl.options.simOptions.kind = 2;
+        cl.options.simOptions.oldError = true;
+        return true;
+    }
+    return usageError(cl, "--simulate takes 2, 3 or old");
+}
+
+bool applySimFault(CommandLine& cl, const std::string& name) {
+    if (simFaultFromName(name, cl.options.simOptions.fault)) return true;
+    return usageError(cl, "unknown fault " + name);
+}
+
+bool applyFormat(CommandLine& cl, const std::string& name) {
+    cl.formatGiven = true;
+    if (name == "csv") cl.format = ExportFormat::Csv;
+    else if (name == "json") cl.format = ExportFormat::JsonLines;
+    else return usageError(cl, "--format takes csv or json");
+    return true;
+}
+
+bool applyHelp(CommandLine& cl, const std::string&) {
+    cl.action = CommandAction::ShowHelp;
+    return true;
+}
+bool applyVersion(CommandLine& cl, const std::string&) {
+    cl.action = CommandAction::ShowVersion;
+    return true;
+}
+bool applyListPorts(CommandLine& cl, const std::string&) {
+    cl.action = CommandAction::ListPorts;
+    return true;
+}
+bool applyCom1(CommandLine& cl, const std::string& path) {
+    cl.options.com1Path = path;
+    cl.com1Given = true;
+    return true;
+}
+bool applyCom2(CommandLine& cl, const std::string& path) {
+    cl.options.com2Path = path;
+    cl.com2Given = true;
+    return true;
+}
+bool applyNoPacing(CommandLine& cl, const std::string&) {
+    cl.options.simOptions.paced = false;
+    return true;
+}
+bool applyPrint(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Print); }
+bool applyDetailed(CommandLine& cl, const std::string&) {
+    cl.detailed = true;
+    return true;
+}
+bool applyIndex(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Index); }
+bool applyExport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Export); }
+
+constexpr OptionSpec optionTable[] = {
+    {"--help", ValueRule::None, applyHelp, true},
+    {"-h", ValueRule::None, applyHelp, true},
+    {"--version", ValueRule::None, applyVersion, true},
+    {"--list-ports", ValueRule::None, applyListPorts, false},
+    {"--com1", ValueRule::Required, applyCom1, false},
+    {"--com2", ValueRule::Required, applyCom2, false},
+    {"--simulate", ValueRule::InlineOnly, applySimulate, false},
+    {"--sim-fault", ValueRule::Required, applySimFault, false},
+    {"--sim-no-pacing", ValueRule::None, applyNoPacing, false},
+    {"--print", ValueRule::None, applyPrint, false},
+    {"--detailed", ValueRule::None, applyDetailed, false},
+    {"--index", ValueRule::None, applyIndex, false},
+    {"--export", ValueRule::None, applyExport, false},
+    {"--format", ValueRule::Required, applyFormat, false},
+};
+
+bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// The table row for "--name" or "--name=value"; null for an unknown option.
+const OptionSpec* findOption(const std::string& arg, bool& inlineValue) {
+    for (const OptionSpec& spec : optionTable) {
+        std::string_view name = spec.name;
+        if (arg == name) {
+            inlineValue = false;
+            return &spec;
+        }
+        if (spec.rule != ValueRule::None && arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+            arg[name.size()] == '=') {
+            inlineValue = true;
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+// The option's value: after "=", or the next argument when the option requires one.
+bool takeValue(const OptionSpec& spec, bool inlineValue, const std::vector<std::string>& args, std::size_t& i,
+               std::string& value, CommandLine& cl) {
+    value.clear();
+    if (inlineValue) {
+        value = args[i].substr(std::strlen(spec.name) + 1);
+        if (value.empty() && spec.rule == ValueRule::Required) return usageError(cl, std::string(spec.name) + " needs a value");
+        return true;
+    }
+    if (spec.rule != ValueRule::Required) return true;
+    if (i + 1 >= args.size()) return usageError(cl, std::string(spec.name) + " needs a value");
+    if (looksLikeOption(args[i + 1]))
+        return usageError(cl, std::string(spec.name) + " needs a value, not the option " + args[i + 1]);
+    value = args[++i];
     return true;
 }
 
 bool simulatorOptionGiven(const SimOptions& sim) { return sim.fault != SimFault::None || !sim.paced; }
 
+// What the options say together, once all are read.
+void checkCombination(CommandLine& cl) {
+    if (!cl.options.simulate && simulatorOptionGiven(cl.options.simOptions)) {
+        usageError(cl, "--sim-fault and --sim-no-pacing go with --simulate");
+    } else if (cl.detailed && cl.action != CommandAction::Print) {
+        usageError(cl, "--detailed goes with --print");
+    } else if (cl.formatGiven && cl.action != CommandAction::Export) {
+        usageError(cl, "--format goes with --export");
+    } else if ((cl.action == CommandAction::Print || cl.action == CommandAction::Export) && cl.operands.empty()) {
+        usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
+    } else if (cl.action == CommandAction::Index && cl.operands.size() > 1) {
+        usageError(cl, "--index takes one folder");
+    } else if (cl.action == CommandAction::Run && !cl.operands.empty()) {
+        cl.options.hasStartArgument = true;
+        cl.options.startArgument = cl.operands.front();
+    }
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
-    CommandLine result;
+    CommandLine cl;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (optionsEnded || !looksLikeOption(arg)) {
+            cl.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        bool inlineValue = false;
+        const OptionSpec* spec = findOption(arg, inlineValue);
+        if (spec == nullptr) {
+            usageError(cl, "unknown option " + arg);
+            return cl;
+        }
         std::string value;
-        if (arg == "--help" || arg == "-h") {
-            result.action = CommandAction::ShowHelp;
-            return result;
-        }
-        if (arg == "--version") {
-            result.action = CommandAction::ShowVersion;
-            return result;
-        }
-        if (arg == "--list-ports") {
-            result.action = CommandAction::ListPorts;
-            continue;
-        }
-        if (arg.rfind("--com1", 0) == 0 && (arg.size() == 6 || arg[6] == '=')) {
-            if (!takeValue(args, i, "--com1", value, result)) return result;
-            result.options.com1Path = value;
-            continue;
-        }
-        if (arg.rfind("--com2", 0) == 0 && (arg.size() == 6 || arg[6] == '=')) {
-            if (!takeValue(args, i, "--com2", value, result)) return result;
-            result.options.com2Path = value;
-            continue;
-        }
-        if (arg == "--simulate" || arg.rfind("--simulate=", 0) == 0) {
-            if (!parseSimulate(arg, result)) return result;
-            continue;
-        }
-        if (arg == "--sim-no-pacing") {
-            result.options.simOptions.paced = false;
-            continue;
-        }
-        if (arg.rfind("--sim-fault", 0) == 0 && (arg.size() == 11 || arg[11] == '=')) {
-            if (!takeValue(args, i, "--sim-fault", value, result)) return result;
-            if (!simFaultFromName(value, result.options.simOptions.fault)) {
-                result.action = CommandAction::UsageError;
-                result.error = "unknown fault " + value;
-                return result;
-            }
-            continue;
-        }
-        if (arg.size() > 1 && arg[0] == '-') {
-            result.action = CommandAction::UsageError;
-            result.error = "unknown option " + arg;
-            return result;
-        }
-        if (!result.options.hasStartArgument) {
-            result.options.hasStartArgument = true;
-            result.options.startArgument = arg;
-        }
+        if (!takeValue(*spec, inlineValue, args, i, value, cl) || !spec->apply(cl, value)) return cl;
+        if (spec->endsParsing) return cl;
     }
-    if (!result.options.simulate && simulatorOptionGiven(result.options.simOptions)) {
-        result.action = CommandAction::UsageError;
-        result.error = "--sim-fault and --sim-no-pacing go with --simulate";
-    }
-    return result;
+    checkCombination(cl);
+    return cl;
 }
 
 const char* usageText() {
-    return "usage: vantolix [--com1 PATH] [--com2 PATH] [--simulate[=2|3|old]] [--sim-fault NAME]\n"
-           "                [--sim-no-pacing] [--list-ports] [--help] [--version] [DOWNLOAD-FILE]\n"
+    return "usage: vantolix [OPTION]... [DOWNLOAD-FILE]\n"
+           "       vantolix --print [--detailed] FILE...\n"
+           "       vantolix --index [FOLDER]\n"
+           "       vantolix --export FILE... [--format csv|json]\n"
            "\n"
            "Downloads, views, prints and costs the records of Velthar heater control modules.\n"
            "Start it in the folder that should keep its settings (VANTOLIX.CFG).\n"
            "\n"
            "  DOWNLOAD-FILE        show this download file first (C12345.HIS, c12345.err, ...)\n"
-           "  --com1 PATH          the device of COM1 (default /dev/ttyS0), e.g. /dev/ttyUSB0\n"
-           "  --com2 PATH          the device of COM2 (default /dev/ttyS1)\n"
+           "  --com1 PATH          the device of COM1 (default /dev/ttyS0), e.g. /dev/ttyUSB0;\n"
+           "                       remembered for the next runs\n"
+           "  --com2 PATH          the device of COM2 (default /dev/ttyS1); remembered too\n"
            "  --simulate[=KIND]    a simulated control module on both ports: 3 (history, the\n"
            "                       default), 2 (error and start files) or old (old error file)\n"
            "  --sim-fault NAME     with --simulate: silent, nak, busy, bad-checksum, bad-crc,\n"
@@ -133,8 +237,22 @@ const char* usageText() {
            "  --sim-no-pacing      with --simulate: answer at once, not at 120 characters a second\n"
            "  --list-ports         list the serial devices present\n"
            "  --help, --version    this text; the version\n"
+           "  --                   end of the options: what follows is a file name\n"
            "\n"
-           "The program ends with status 1 after a normal run, 2 after a bad option.\n";
+           "Batch use (no terminal needed; the output goes to standard output):\n"
+           "  --print FILE...      the printout of each download file, as PRINTOUT.TXT gets it\n"
+           "  --detailed           with --print: the detailed layout of history files\n"
+           "  --index [FOLDER]     rebuild the index of FOLDER (default: the current folder),\n"
+           "                       write its VANTOLIX.IND and print its lines\n"
+           "  --export FILE...     the decoded records of each file, one row per record\n"
+           "  --format csv|json    with --export: CSV with a header row (default), or JSON Lines\n"
+           "\n"
+           "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
+           "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"
+           "(~/.config/vantolix/ports).\n"
+           "\n"
+           "The program ends with status 1 after a normal run, 2 after a bad option. Batch\n"
+           "options end with 0 when every file was done, 1 when one could not be.\n";
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }
@@ -150,7 +268,7 @@ bool takeStartArgument(ProgramState& ps, const std::string& argument, std::strin
     std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
     const char* kind = nullptr;
     for (const char* k : viewable)
-        if (equalsIgnoringCase(extension, k)) kind = k;
+        if (equalIgnoringCase(extension, k)) kind = k;
     if (kind == nullptr) {
         problem = "it is not a download file: its name must end in .ERR, .STR, .HIS or .OLD";
         return false;

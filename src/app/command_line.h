@@ -1,19 +1,31 @@
-// The command line: a download file to view, and the options that say how the program
-// reaches the control module.
+// The command line: a download file to view, the options that say how the program
+// reaches the control module, and the batch options that work without the screen.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "frame/program_state.h"
 
-enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, UsageError };
+enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, UsageError };
+
+enum class ExportFormat { Csv, JsonLines };
 
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     RunOptions options;
-    std::string error;   // for UsageError: what was wrong
+    bool com1Given = false;              // --com1 named a device (it is remembered)
+    bool com2Given = false;
+    std::vector<std::string> operands;   // the arguments that are not options, in order
+    bool detailed = false;               // --print: the detailed layout of history files
+    ExportFormat format = ExportFormat::Csv;
+    bool formatGiven = false;
+    std::string error;                   // for UsageError: what was wrong
 };
 
+// Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
+// --list-ports, --print FILE..., --detailed, --index [FOLDER], --export FILE...,
+// --format csv|json, --help, --version. "--" ends the options. A value given as the next
+// argument may not look like an option ("--com1 --simulate" is a usage error).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();
 const char* versionText();

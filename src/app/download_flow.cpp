@@ -14,6 +14,7 @@
 
 void runDownload(ProgramState& ps) {
     drawBanner(ps.console, false);
+    if (ps.options.simulate) markSimulatedModule(ps.console);
     askComPort(ps);
     noteControlDevice(ps);
     promptDownloadFolder(ps);

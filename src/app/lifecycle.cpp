@@ -83,7 +83,6 @@ void startUp(ProgramState& ps) {
     enterFolder(ps);
     rebuildIndex(ps);
     importIndex(ps);
-    sortIndex(ps);
     openPrintout(ps);
     ps.baudIndex = StartBaudIndex;
     openPort(ps, ps.comPort == 2 ? "COM2" : "COM1");

@@ -1,12 +1,15 @@
 // The vantolix program: options, the real terminal, and the whole run.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/remembered_ports.h"
 #include "console/curses_terminal.h"
 #include "frame/serial_device.h"
+#include "app/batch.h"
 #include "app/command_line.h"
 #include "app/lifecycle.h"
 #include "frame/program_state.h"
@@ -24,6 +27,15 @@ int listPorts() {
     }
     for (const std::string& device : devices) std::printf("%s\n", device.c_str());
     return 0;
+}
+
+PortEnvironment portEnvironment() {
+    PortEnvironment env;
+    env.xdgConfigHome = std::getenv("XDG_CONFIG_HOME");
+    env.home = std::getenv("HOME");
+    env.com1 = std::getenv("VANTOLIX_COM1");
+    env.com2 = std::getenv("VANTOLIX_COM2");
+    return env;
 }
 
 }  // namespace
@@ -44,9 +56,16 @@ int main(int argc, char** argv) {
     case CommandAction::UsageError:
         std::fprintf(stderr, "vantolix: %s (vantolix --help lists the options)\n", commandLine.error.c_str());
         return ExitUsage;
+    case CommandAction::Print:
+    case CommandAction::Index:
+    case CommandAction::Export:
+        return runBatch(commandLine, stdout, stderr);
     case CommandAction::Run:
         break;
     }
+
+    std::string portsWarning;
+    settlePortPaths(commandLine.options, commandLine.com1Given, commandLine.com2Given, portEnvironment(), portsWarning);
 
     auto ps = std::make_unique<ProgramState>();
     ps->clock = makeRealClock();
@@ -74,5 +93,6 @@ int main(int argc, char** argv) {
                      "(does the folder still exist, is it writable and the disk not full?). The previous settings are unchanged.\n",
                      ps->startFolder.c_str());
     }
+    if (!portsWarning.empty()) std::fprintf(stderr, "vantolix: %s\n", portsWarning.c_str());
     return ExitAfterRun;
 }

@@ -202,7 +202,6 @@ void enterDownloadFolder(ProgramState& ps) {
     saveWindow(ps.console, at);
     rebuildIndex(ps);
     importIndex(ps);
-    sortIndex(ps);
     showStatus(ps.console, StatusDefaultHelp, StatusInfo);
     restoreWindow(ps.console, at);
     ps.configChanged = true;
@@ -245,7 +244,6 @@ void changeIndexFolder(ProgramState& ps) {
     enterFolder(ps);
     rebuildIndex(ps);
     importIndex(ps);
-    sortIndex(ps);
     drawBanner(ps.console, false);
     ps.configChanged = true;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+#include <csignal>
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,11 +28,22 @@ constexpr int OutputFd = 1;
 constexpr int ColourBits = 7;    // blue, green, red
 constexpr int Intensity = 8;
 constexpr int AttrBackgroundShift = 4;
-constexpr std::uint8_t LightGreyOnBlack = 0x07;   // the attribute of curses pair 0
+// The program's normal colours, white on black, as a colour combination of each mode:
+// curses pair 0 stands for them and shows as the terminal's own default colours, so
+// plain text needs no colour switch and the screen clears without writing blanks.
+constexpr int NormalSixteenColourCombination = 0x0F;
+constexpr int NormalEightColourCombination = 0x07;   // light grey, bold for white
+constexpr int TerminalDefaultColour = -1;
+constexpr std::uint8_t BlankGlyph = ' ';
+constexpr std::uint8_t FullBlockGlyph = 0xDB;
+constexpr std::uint8_t NormalForeground = 0x0F;
 constexpr int EightColourPairs = 64;
 constexpr int SixteenColourPairs = 256;
 constexpr std::uint8_t EscCharacter = 27;
 constexpr std::uint8_t EscScanCode = 0x01;
+// How long a wait that saw no input stands for a look at the terminal: far below what a
+// typist notices, and it spares a system call on every turn of the transfer loops.
+constexpr std::int64_t QuietInputMicros = 1000;
 constexpr cc_t CtrlCCharacter = 3;
 
 // PC colour bits (bit 0 blue, bit 1 green, bit 2 red) to curses colour numbers.
@@ -52,22 +64,29 @@ std::int64_t nowMs(const CursesTerminal& t) { return clockMillis(t.clock); }
 int foregroundOf(std::uint8_t attr) { return attr & 0x0F; }
 int backgroundOf(std::uint8_t attr) { return attr >> AttrBackgroundShift; }
 
-// Pair numbers: one per colour combination, with light grey on black as pair 0 (the
-// terminal's default after assume_default_colors) and black on black in its place.
-short pairOfCombination(int combination) {
-    if (combination == LightGreyOnBlack) return 0;
-    if (combination == 0) return LightGreyOnBlack;
+int normalCombination(CursesColourMode mode) {
+    return mode == CursesColourMode::SixteenColours ? NormalSixteenColourCombination : NormalEightColourCombination;
+}
+
+// Pair numbers: one per colour combination, with the normal colours as pair 0 and black
+// on black (combination 0) in the normal combination's place.
+short pairOfCombination(CursesColourMode mode, int combination) {
+    int normal = normalCombination(mode);
+    if (combination == normal) return 0;
+    if (combination == 0) return static_cast<short>(normal);
     return static_cast<short>(combination);
 }
 
-int combinationOfPair(short pair) { return pairOfCombination(pair); }   // the swap is its own inverse
+// The swap is its own inverse.
+int combinationOfPair(CursesColourMode mode, short pair) { return pairOfCombination(mode, pair); }
 
 short colourPair(const CursesTerminal& t, std::uint8_t attr) {
     switch (t.colourMode) {
     case CursesColourMode::SixteenColours:
-        return pairOfCombination(backgroundOf(attr) * 16 + foregroundOf(attr));
+        return pairOfCombination(t.colourMode, backgroundOf(attr) * 16 + foregroundOf(attr));
     case CursesColourMode::EightColours:
-        return pairOfCombination((backgroundOf(attr) & ColourBits) * 8 + (foregroundOf(attr) & ColourBits));
+        return pairOfCombination(t.colourMode,
+                                 (backgroundOf(attr) & ColourBits) * 8 + (foregroundOf(attr) & ColourBits));
     case CursesColourMode::Monochrome: break;
     }
     return 0;
@@ -88,15 +107,20 @@ short sixteenColourNumber(int pc) {
     return static_cast<short>(cursesColourOf[pc & ColourBits] + ((pc & Intensity) ? Intensity : 0));
 }
 
+// A black background is the terminal's own, as for the normal colours, so coloured text
+// on it needs no background switch.
+short backgroundNumber(short colour) { return colour == COLOR_BLACK ? TerminalDefaultColour : colour; }
+
 void initialisePairs(CursesColourMode mode) {
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    assume_default_colors(TerminalDefaultColour, TerminalDefaultColour);
     int pairs = mode == CursesColourMode::SixteenColours ? SixteenColourPairs : EightColourPairs;
     for (short pair = 1; pair < pairs; ++pair) {
-        int combination = combinationOfPair(pair);
+        int combination = combinationOfPair(mode, pair);
         if (mode == CursesColourMode::SixteenColours) {
-            init_pair(pair, sixteenColourNumber(combination % 16), sixteenColourNumber(combination / 16));
+            init_pair(pair, sixteenColourNumber(combination % 16),
+                      backgroundNumber(sixteenColourNumber(combination / 16)));
         } else {
-            init_pair(pair, cursesColourOf[combination % 8], cursesColourOf[combination / 8]);
+            init_pair(pair, cursesColourOf[combination % 8], backgroundNumber(cursesColourOf[combination / 8]));
         }
     }
 }
@@ -181,6 +205,46 @@ void drawCell(const CursesTerminal& t, int y, int x, const Cell& cell) {
 
 bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
+bool isBlank(const Cell& cell) { return cell.ch == BlankGlyph; }
+bool isFullBlock(const Cell& cell) { return cell.ch == FullBlockGlyph; }
+
+// In colour a full block shows only its foreground; without colours its background
+// decides the reverse video that makes it show at all.
+bool showsOnlyForeground(const CursesTerminal& t, const Cell& cell) {
+    return isFullBlock(cell) && t.colourMode != CursesColourMode::Monochrome;
+}
+
+// Two cells look the same on the terminal: a blank shows only its background.
+bool sameLook(const CursesTerminal& t, const Cell& a, const Cell& b) {
+    if (isBlank(a) && isBlank(b)) return backgroundOf(a.attr) == backgroundOf(b.attr);
+    if (showsOnlyForeground(t, a) && showsOnlyForeground(t, b))
+        return foregroundOf(a.attr) == foregroundOf(b.attr);
+    return sameCell(a, b);
+}
+
+int blankForeground(CursesColourMode mode) {
+    return mode == CursesColourMode::SixteenColours ? NormalForeground : NormalEightColourCombination;
+}
+
+// The cell as it is drawn. A blank takes the foreground of the cell to its left when
+// that has the same background, so a run of text needs no colour switch at its spaces,
+// and otherwise the one of the normal colours. A full block (a progress mark) is drawn
+// in colour on black, the terminal's own background, which needs no colour of its own.
+Cell drawnForm(const CursesTerminal& t, const Cell& cell, const Cell* left) {
+    if (showsOnlyForeground(t, cell)) {
+        Cell drawn = cell;
+        drawn.attr = static_cast<std::uint8_t>(foregroundOf(cell.attr));
+        return drawn;
+    }
+    if (!isBlank(cell)) return cell;
+    int background = backgroundOf(cell.attr);
+    int foreground = blankForeground(t.colourMode);
+    if (left != nullptr && backgroundOf(left->attr) == background) foreground = foregroundOf(left->attr);
+    Cell drawn = cell;
+    drawn.attr = static_cast<std::uint8_t>((background << AttrBackgroundShift) | foreground);
+    return drawn;
+}
+
 int clampTo(int value, int limit) { return value < 0 ? 0 : (value >= limit ? limit - 1 : value); }
 
 void presentScreen(CursesTerminal& t, const Console& c) {
@@ -188,9 +252,10 @@ void presentScreen(CursesTerminal& t, const Console& c) {
     bool changed = !t.shownValid;
     for (int y = 0; y < ScreenRows; ++y) {
         for (int x = 0; x < ScreenColumns; ++x) {
-            if (t.shownValid && sameCell(t.shown[y][x], c.cells[y][x])) continue;
-            drawCell(t, y, x, c.cells[y][x]);
-            t.shown[y][x] = c.cells[y][x];
+            if (t.shownValid && sameLook(t, t.shown[y][x], c.cells[y][x])) continue;
+            Cell drawn = drawnForm(t, c.cells[y][x], x > 0 ? &t.shown[y][x - 1] : nullptr);
+            drawCell(t, y, x, drawn);
+            t.shown[y][x] = drawn;
             changed = true;
         }
     }
@@ -205,13 +270,32 @@ void presentScreen(CursesTerminal& t, const Console& c) {
 }
 
 void showEnlargeRequest(const CursesTerminal& t) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Please enlarge the terminal to at least %dx%d (now %dx%d)", ScreenColumns,
+    char first[96];
+    std::snprintf(first, sizeof first, "Please enlarge the terminal to at least %dx%d (now %dx%d):", ScreenColumns,
                   ScreenRows, t.columns, t.rows);
+    char howTo[96];
+    std::snprintf(howTo, sizeof howTo, "in xterm end the program, type  resize -s %d %d  and start it again.", ScreenRows,
+                  ScreenColumns);
+    const char* lines[] = {first, "resize the window, or", howTo, "Esc ends the program."};
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, text);
+    int row = 0;
+    for (const char* line : lines) {
+        if (row < t.rows) mvwaddnstr(stdscr, row, 0, line, t.columns);
+        ++row;
+    }
     wrefresh(stdscr);
+}
+
+// The xterm window operation that asks for a size; many terminals honour it, the others
+// ignore it. Asked once, at start, so a window the user makes smaller later is not fought.
+void askToGrow(const CursesTerminal& t) {
+    char request[32];
+    int length = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", t.rows > ScreenRows ? t.rows : ScreenRows,
+                               t.columns > ScreenColumns ? t.columns : ScreenColumns);
+    if (length <= 0) return;
+    // A terminal that cannot take the request cannot grow either: the message says how.
+    [[maybe_unused]] ssize_t written = ::write(OutputFd, request, static_cast<std::size_t>(length));
 }
 
 // After a resize (and at start): either the whole screen again or the request.
@@ -222,6 +306,8 @@ void takeNewSize(CursesTerminal& t) {
     t.shownValid = false;
     t.shownCursorX = t.shownCursorY = -1;
     werase(stdscr);
+    if (t.tooSmall && !t.growAsked) askToGrow(t);
+    t.growAsked = true;
     if (t.tooSmall) {
         showEnlargeRequest(t);
     } else if (t.console) {
@@ -336,11 +422,25 @@ int readEvent(void* context, KeyEvent& event, int timeoutMs) {
     return result;
 }
 
+bool inputQuietStillGood(const CursesTerminal& t) {
+    return t.inputQuietUntilMicros >= 0 && clockMicros(t.clock) < t.inputQuietUntilMicros;
+}
+
 bool eventWaiting(void* context) {
     CursesTerminal& t = terminalOf(context);
     if (t.inputClosed) return true;
-    settleInput(t);
+    if (inputQuietStillGood(t)) {
+        expireKeyBytes(t.parser, nowMs(t));
+        dropKeysWhileTooSmall(t);
+    } else {
+        settleInput(t);
+    }
     return !t.parser.events.empty();
+}
+
+void inputWaitEnded(void* context, bool readable) {
+    CursesTerminal& t = terminalOf(context);
+    t.inputQuietUntilMicros = readable ? -1 : clockMicros(t.clock) + QuietInputMicros;
 }
 
 void present(void* context, const Console& c) { presentScreen(terminalOf(context), c); }
@@ -348,6 +448,23 @@ void present(void* context, const Console& c) { presentScreen(terminalOf(context
 void bell(void*) { beep(); }
 
 int inputFd(void*) { return InputFd; }
+
+// Ctrl+Z at a key read, as less and htop do it: the terminal as the user had it, the
+// job stopped with the default action of SIGTSTP, and on return (fg) the whole screen
+// drawn again at whatever size the terminal has now.
+void suspend(void* context) {
+    CursesTerminal& t = terminalOf(context);
+    endwin();
+    tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);
+    struct sigaction stop {}, previous{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &previous);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &previous, nullptr);
+    clearok(curscr, TRUE);
+    takeNewSize(t);
+}
 
 // ---- The terminal's own key sequences ----------------------------------------------------
 
@@ -458,6 +575,8 @@ void attachBackend(CursesTerminal& t, Console& c) {
     c.backend.eventWaiting = eventWaiting;
     c.backend.bell = bell;
     c.backend.inputFd = inputFd;
+    c.backend.inputWaitEnded = inputWaitEnded;
+    c.backend.suspend = suspend;
     c.dirty = true;
     t.console = &c;
 }

@@ -2,8 +2,9 @@
 // 437 glyphs and the PC colours, key events decoded from the terminal's raw input, the
 // terminal put back at the end and when a signal ends the program.
 //
-// Resizing: while the terminal is smaller than 80x25 it shows only a request to enlarge
-// it; key presses typed meanwhile are dropped except Esc, so the program can still be
+// Resizing: a terminal smaller than 80x25 at start is asked to grow (xterm's window
+// operation). While the terminal is smaller than 80x25 it shows only a request to enlarge
+// it and how; key presses typed meanwhile are dropped except Esc, so the program can still be
 // left, and nothing the program shows is lost: the screen comes back once it fits.
 #pragma once
 #include <cstdint>
@@ -26,6 +27,7 @@ struct CursesTerminal {
     bool glyphInLocale[256] = {};      // the byte's code page 437 glyph can be written as is
     CursesColourMode colourMode = CursesColourMode::Monochrome;
     bool tooSmall = false;             // smaller than 80x25: only the request shows
+    bool growAsked = false;            // the size was looked at once (and, if too small, a larger one asked)
     int rows = 0, columns = 0;         // the terminal's size as last seen
     // What the terminal shows now, so only changed cells are written.
     Cell shown[ScreenRows][ScreenColumns];
@@ -34,6 +36,9 @@ struct CursesTerminal {
     // The terminal can no longer be read (closed, hung up): every read answers Esc from
     // then on, so each flow unwinds to the end and the shutdown still saves everything.
     bool inputClosed = false;
+    // A wait watched the terminal and found nothing to read: eventWaiting does not ask
+    // the terminal again before this time (-1: ask at once).
+    std::int64_t inputQuietUntilMicros = -1;
 };
 
 // Takes over the terminal (stdin and stdout): locale, curses in raw mode, colours, the

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int CtrlCCharacter = 3;
+constexpr int CtrlZCharacter = 26;
 
 ShiftState shiftStateOf(const KeyEvent& event) {
     if (event.alt) return ShiftAlt;
@@ -23,6 +24,7 @@ int deliverPair(Console& c, const ExtendedPair& pair) {
 }
 
 bool isCtrlC(const KeyEvent& event) { return event.character == CtrlCCharacter && event.ctrl && !event.alt; }
+bool isCtrlZ(const KeyEvent& event) { return event.character == CtrlZCharacter && event.ctrl && !event.alt; }
 
 }  // namespace
 
@@ -93,6 +95,11 @@ int readKey(Console& c) {
             c.typedAhead.pop_front();
         } else if (!c.backend.readEvent || c.backend.readEvent(c.backend.context, event, -1) != 1) {
             return -1;
+        } else if (c.backend.suspend && isCtrlZ(event)) {
+            // Only a key the program waits for suspends it: during a transfer keys are
+            // looked at with keyAvailable, and Ctrl+Z taken there is no suspend.
+            c.backend.suspend(c.backend.context);
+            continue;
         }
         ExtendedPair pair;
         if (event.alt && extendedCodeOf(event, pair)) return deliverPair(c, pair);

@@ -131,6 +131,8 @@ void bell(void* context) { ++static_cast<MemoryTerminal*>(context)->bells; }
 
 int inputFd(void*) { return -1; }
 
+void suspend(void* context) { ++static_cast<MemoryTerminal*>(context)->suspensions; }
+
 }  // namespace
 
 void attachMemoryTerminal(Console& c, MemoryTerminal& terminal) {
@@ -143,6 +145,7 @@ void attachMemoryTerminal(Console& c, MemoryTerminal& terminal) {
     c.backend.bell = bell;
     c.backend.inputFd = inputFd;
     c.backend.keyWait = keyWait;
+    c.backend.suspend = suspend;
 }
 
 void watchKeyWaitFrom(MemoryTerminal& t, std::int64_t fromMicros) {

@@ -31,6 +31,7 @@ struct MemoryTerminal {
     int readsPastEnd = 0;
     int bells = 0;
     int presents = 0;
+    int suspensions = 0;                      // Ctrl+Z at a key read: the job would have stopped
     std::int64_t exhaustedSinceMicros = -1;   // clock time the script ran out, -1 while keys remain
     Clock* clock = nullptr;
     // The screen as last presented, and as it was when the program first waited for a key

@@ -37,7 +37,15 @@ struct TerminalBackend {
     void (*bell)(void* context) = nullptr;
     // A file descriptor that becomes readable when input arrives, or -1.
     int (*inputFd)(void* context) = nullptr;
+    // Optional: told after a caller's wait that watched inputFd whether it became
+    // readable; when it did not, eventWaiting may trust that for a moment instead of
+    // asking the terminal again.
+    void (*inputWaitEnded)(void* context, bool readable) = nullptr;
     // Told each time the program waits for a key, once the screen is presented (may be
     // null): tests look at what the user saw when a key was asked for.
     void (*keyWait)(void* context) = nullptr;
+    // Ctrl+Z at a key read: hand the terminal back to the shell and stop the job; once
+    // it runs again (fg), take the terminal over and show the whole screen again. Null
+    // where there is no job to stop.
+    void (*suspend)(void* context) = nullptr;
 };

@@ -61,6 +61,22 @@ void drawBanner(Console& c, bool tall) {
     clearWindow(c);
 }
 
+void markSimulatedModule(Console& c) {
+    static constexpr const char* Mark = "SIMULATED MODULE";
+    constexpr int MarkColumn = 79 - 16;   // ends just inside the box
+    WindowSave save;
+    saveWindow(c, save);
+    const std::uint16_t foreground = c.foregroundBits, background = c.backgroundBits;
+    setWindow(c, 1, 1, 80, 25);
+    setTextColor(c, Red);
+    setBackground(c, LightGrey);
+    gotoXY(c, MarkColumn, 2);
+    printText(c, "%s", Mark);
+    c.foregroundBits = foreground;
+    c.backgroundBits = background;
+    restoreWindow(c, save);
+}
+
 void showStatus(Console& c, const char* text, int kind) {
     setWindow(c, 1, 25, 80, 25);
     setBackground(c, LightGrey);

@@ -8,6 +8,9 @@ enum StatusKind : int { StatusInfo = 0, StatusAlert = 1, StatusNotice = 2 };
 // Short banner: rows 1-4, work window rows 5-24. Tall banner: rows 1-9, work window
 // rows 10-24. Leaves the work window cleared, white on black, cursor at its top left.
 void drawBanner(Console& c, bool tall);
+// "SIMULATED MODULE" at the right of the banner's title row, so a download from the
+// simulated module is never taken for a real one. Leaves window and colours as found.
+void markSimulatedModule(Console& c);
 // The text on row 25 in the colours of its kind; leaves the window on row 25.
 void showStatus(Console& c, const char* text, int kind);
 

@@ -24,6 +24,11 @@ namespace {
 // A live device at 1200 baud takes a byte every 8.3 ms; one that accepts nothing for
 // this long has stopped draining and will not start again.
 constexpr int WriteStallLimitMillis = 3000;
+// How long a look that found the device empty stays good: about a tenth of a byte time,
+// so the loops that ask several times between two waits cost no system call each.
+constexpr std::int64_t EmptyLookMicros = 1000;
+// Bytes that came within about three byte times at 1200 baud belong to one stream.
+constexpr std::int64_t StreamGapMicros = 25000;
 
 DeviceError errorForOpen(int err) {
     switch (err) {
@@ -62,32 +67,55 @@ termios rawSettings(const termios& previous) {
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
     t.c_cflag |= CS8 | CLOCAL | CREAD;
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    t.c_cc[VMIN] = 0;
+    // On the non-blocking descriptor VMIN 1 never waits; it makes an empty device answer
+    // EAGAIN, so a read of 0 bytes means only that the far side has hung up.
+    t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     cfsetispeed(&t, B1200);
     cfsetospeed(&t, B1200);
     return t;
 }
 
-int readTermios(SerialDevice& d, std::uint8_t& byte) {
-    pollfd p{d.fd, POLLIN, 0};
-    int ready = poll(&p, 1, 0);
-    if (ready < 0) return errno == EINTR ? 0 : (d.lastErrno = errno, d.lastError = DeviceError::Io, -1);
-    if (ready == 0) return 0;
-    if (!(p.revents & POLLIN)) {
-        markGone(d, EIO);  // hung up or failed, nothing left to read
-        return -1;
+void noteEmpty(SerialDevice& d) {
+    if (d.clock != nullptr) d.emptyUntilMicros = clockMicros(*d.clock) + EmptyLookMicros;
+}
+
+bool emptyLookStillGood(const SerialDevice& d) {
+    return d.clock != nullptr && d.emptyUntilMicros >= 0 && clockMicros(*d.clock) < d.emptyUntilMicros;
+}
+
+// One read() takes everything that is waiting (up to the read-ahead's size).
+int fillReadAhead(SerialDevice& d) {
+    ssize_t n = read(d.fd, d.readAhead, sizeof d.readAhead);
+    if (n > 0) {
+        d.readAheadNext = 0;
+        d.readAheadEnd = static_cast<int>(n);
+        if (d.clock != nullptr) d.lastDataMicros = clockMicros(*d.clock);
+        // A short read took all there was.
+        if (n < static_cast<ssize_t>(sizeof d.readAhead)) noteEmpty(d);
+        return 1;
     }
-    ssize_t n = read(d.fd, &byte, 1);
-    if (n == 1) return 1;
     if (n == 0) {
-        markGone(d, EIO);  // readable yet empty: the far side has gone
+        markGone(d, EIO);  // hung up: nothing will come any more
         return -1;
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+        noteEmpty(d);
+        return 0;
+    }
     if (goneErrno(errno)) markGone(d, errno);
     else d.lastError = DeviceError::Io, d.lastErrno = errno;
     return -1;
+}
+
+int readTermios(SerialDevice& d, std::uint8_t& byte) {
+    if (d.readAheadNext == d.readAheadEnd) {
+        if (emptyLookStillGood(d)) return 0;
+        int got = fillReadAhead(d);
+        if (got != 1) return got;
+    }
+    byte = d.readAhead[d.readAheadNext++];
+    return 1;
 }
 
 bool writeTermios(SerialDevice& d, const std::uint8_t* bytes, std::size_t count) {
@@ -213,6 +241,9 @@ void closeDevice(SerialDevice& device) {
     }
     device.fd = -1;
     device.settingsSaved = false;
+    device.readAheadNext = device.readAheadEnd = 0;
+    device.emptyUntilMicros = -1;
+    device.lastDataMicros = -1;
     device.kind = DeviceKind::Closed;
     device.sim = nullptr;
     device.clock = nullptr;
@@ -226,6 +257,17 @@ int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
     }
     device.lastErrno = EBADF;
     return -1;
+}
+
+void deviceWaitEnded(SerialDevice& device, bool readable) {
+    if (device.kind != DeviceKind::Termios) return;
+    if (readable) device.emptyUntilMicros = -1;
+    else noteEmpty(device);
+}
+
+bool deviceStreaming(const SerialDevice& device) {
+    return device.kind == DeviceKind::Termios && device.clock != nullptr && device.lastDataMicros >= 0 &&
+           clockMicros(*device.clock) - device.lastDataMicros < StreamGapMicros;
 }
 
 bool deviceWrite(SerialDevice& device, const std::uint8_t* bytes, std::size_t count) {

@@ -11,6 +11,9 @@
 
 enum class DeviceKind { Closed, Termios, Simulated };
 
+// termios: the bytes one read() may take from the device at once.
+constexpr int DeviceReadAheadBytes = 256;
+
 // Why an open failed, for a message that says what to do.
 enum class DeviceError { None, NotFound, PermissionDenied, Busy, NotATerminal, SetupFailed, Gone, Io };
 
@@ -21,7 +24,16 @@ struct SerialDevice {
     termios savedSettings{};
     bool settingsSaved = false;
     SimModule* sim = nullptr;        // Simulated: the module on this port (not owned)
-    Clock* clock = nullptr;          // Simulated: the clock its byte timing follows
+    // Simulated: the clock its byte timing follows. termios (optional): the clock that
+    // times how long a look that found the device empty stays good.
+    Clock* clock = nullptr;
+    // termios: what the last read() took beyond the bytes handed out so far.
+    std::uint8_t readAhead[DeviceReadAheadBytes] = {};
+    int readAheadNext = 0, readAheadEnd = 0;
+    // termios with a clock: the device was found empty (nothing left in a read, or a
+    // wait that watched it) and is not read again before this time; -1: read at once.
+    std::int64_t emptyUntilMicros = -1;
+    std::int64_t lastDataMicros = -1;   // termios with a clock: when a read last brought bytes
     DeviceError lastError = DeviceError::None;
     int lastErrno = 0;
     bool gone = false;               // the device failed mid-use (EIO, unplugged)
@@ -36,8 +48,15 @@ void openSimulatedDevice(SerialDevice& device, SimModule& sim, Clock& clock);
 void closeDevice(SerialDevice& device);
 
 // Reads at most one byte, never waits: 1 with `byte`, 0 when none is there, -1 on failure
-// (lastErrno set; `gone` set when the device has disappeared).
+// (lastErrno set; `gone` set when the device has disappeared). A termios device is read
+// with one read() for all that is waiting, handed out byte by byte; with a clock, a device
+// just found empty is not asked again within one millisecond unless a wait saw it readable.
 int deviceReadByte(SerialDevice& device, std::uint8_t& byte);
+// After a wait that watched the device's descriptor: `readable` when it woke the wait
+// (the next read asks the device at once), else it stayed empty throughout.
+void deviceWaitEnded(SerialDevice& device, bool readable);
+// termios with a clock: bytes are streaming in (a read brought some a moment ago).
+bool deviceStreaming(const SerialDevice& device);
 // Writes every byte (partial writes, EINTR and EAGAIN retried). False on failure.
 bool deviceWrite(SerialDevice& device, const std::uint8_t* bytes, std::size_t count);
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <poll.h>
+#include <string>
 #include <string_view>
 
 #include "console/key_input.h"
@@ -22,7 +23,11 @@ namespace {
 constexpr std::int64_t MicrosPerTurn = 1000;   // one idle turn of the polling loops
 // The longest one wait may last: a key the terminal holds back (a lone Esc waiting for its
 // sequence) is still seen within this time.
-constexpr int MaxTurnsPerWait = 20;
+constexpr int MaxTurnsPerWait = 40;
+// While a reply streams in, a wait of the longest kind leaves the device out (about five
+// byte times at 1200 baud): the bytes gather in its buffer and one wake-up reads them
+// all, instead of one wake-up for every byte. Keys still end the wait at once.
+constexpr std::int64_t StreamGatherMicros = MaxTurnsPerWait * MicrosPerTurn;
 constexpr int MaxWriteCount = 65535;
 constexpr int NoKey = -1;   // readKey's result when the console cannot be read
 
@@ -47,17 +52,26 @@ bool isExtendedLead(int key) { return key == ExtendedLeadZero || key == Extended
 
 // A key that stays pending on the terminal must not turn the waits into a busy loop and
 // shorten the turns that time them: a turn a key cut short lasts its millisecond anyway,
-// watching only the device.
-void finishTurn(ProgramState& ps, int deviceFd, std::int64_t startMicros) {
+// watching only the device. True when the device woke it.
+bool finishTurn(ProgramState& ps, int deviceFd, std::int64_t startMicros) {
     std::int64_t left = startMicros + MicrosPerTurn - clockMicros(ps.clock);
-    if (left <= 0) return;
+    if (left <= 0) return false;
     if (deviceFd < 0) {
         sleepMicros(ps.clock, left);
-        return;
+        return false;
     }
     pollfd device{deviceFd, POLLIN, 0};
     timespec timeout{0, static_cast<long>(left) * 1000};
-    ppoll(&device, 1, &timeout, nullptr);
+    return ppoll(&device, 1, &timeout, nullptr) != 0;
+}
+
+// What the wait saw goes to the device and the terminal, so neither is asked again at
+// once when it stayed quiet.
+void tellWaitEnded(ProgramState& ps, bool deviceWatched, bool deviceReadable, bool inputWatched,
+                   bool inputReadable) {
+    if (deviceWatched) deviceWaitEnded(ps.port.device, deviceReadable);
+    const TerminalBackend& b = ps.console.backend;
+    if (inputWatched && b.inputWaitEnded) b.inputWaitEnded(b.context, inputReadable);
 }
 
 // How long the simulated module leaves the line quiet (at least one turn).
@@ -86,6 +100,7 @@ bool openPort(ProgramState& ps, const char* name) {
         return true;
     }
     if (openTermiosDevice(port.device, pathForPort(ps, name))) {
+        port.device.clock = &ps.clock;
         port.isOpen = true;
         return true;
     }
@@ -135,6 +150,17 @@ void flushInput(ProgramState& ps) {
 
 namespace {
 
+// The device behind a COM number, as the user should recognise it.
+std::string deviceShownFor(const ProgramState& ps, int number) {
+    if (ps.options.simulate) return "simulated module";
+    return number == 2 ? ps.options.com2Path : ps.options.com1Path;
+}
+
+void showPortDevice(ProgramState& ps, int number) {
+    printText(ps.console, "\r\n COM%d = ", number);
+    printLiteral(ps.console, deviceShownFor(ps, number));
+}
+
 bool reopenPort(ProgramState& ps, int number) {
     closePort(ps);
     ps.comPort = number;
@@ -145,6 +171,8 @@ bool reopenPort(ProgramState& ps, int number) {
 
 void askComPort(ProgramState& ps) {
     Console& c = ps.console;
+    showPortDevice(ps, 1);
+    showPortDevice(ps, 2);
     while (!ps.abortRequested) {
         printText(c, "\r\n Enter COM Port [1,2]: <%d> ", ps.comPort);
         int key = upperKey(readKeyEcho(c));
@@ -177,8 +205,11 @@ void askComPort(ProgramState& ps) {
         // The second code of an extended key is no answer of its own (Alt+N gives 49).
         if (isExtendedLead(key)) readKey(c);
     }
-    if (!ps.abortRequested)
-        printText(c, "\r\n Install serial cable from COM%d port to Velthar Control Module\r\n", ps.comPort);
+    if (ps.abortRequested) return;
+    printText(c, "\r\n Install serial cable from COM%d port to Velthar Control Module\r\n", ps.comPort);
+    printText(c, " ");
+    printLiteral(c, "(COM" + std::to_string(ps.comPort) + " = " + deviceShownFor(ps, ps.comPort) + ")");
+    printText(c, "\r\n");
 }
 
 void idleTurn(ProgramState& ps) { idleTurns(ps, 1); }
@@ -189,6 +220,7 @@ int idleTurns(ProgramState& ps, int turns) {
     presentConsole(ps.console);
     if (ps.clock.isVirtual) {
         sleepMicros(ps.clock, MicrosPerTurn);
+        deviceWaitEnded(ps.port.device, true);
         return 1;
     }
     const std::int64_t start = clockMicros(ps.clock);
@@ -197,6 +229,10 @@ int idleTurns(ProgramState& ps, int turns) {
     if (simulated) wait = simulatedQuietMicros(ps, start, wait);
     int deviceFd = portUsable(ps) && ps.port.device.kind == DeviceKind::Termios ? ps.port.device.fd : -1;
     int inputFd = ps.console.backend.inputFd ? ps.console.backend.inputFd(ps.console.backend.context) : -1;
+    if (deviceFd >= 0 && wait >= StreamGatherMicros && deviceStreaming(ps.port.device)) {
+        wait = StreamGatherMicros;
+        deviceFd = -1;
+    }
     pollfd fds[2];
     int count = 0;
     if (deviceFd >= 0) fds[count++] = pollfd{deviceFd, POLLIN, 0};
@@ -206,8 +242,11 @@ int idleTurns(ProgramState& ps, int turns) {
     } else {
         timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
         int ready = ppoll(fds, static_cast<nfds_t>(count), &timeout, nullptr);
+        bool interrupted = ready < 0;
         bool deviceWoke = deviceFd >= 0 && fds[0].revents != 0;
-        if (ready > 0 && !deviceWoke) finishTurn(ps, deviceFd, start);
+        bool inputWoke = inputFd >= 0 && fds[count - 1].revents != 0;
+        if (ready > 0 && !deviceWoke) deviceWoke = finishTurn(ps, deviceFd, start);
+        tellWaitEnded(ps, deviceFd >= 0, deviceWoke || interrupted, inputFd >= 0, inputWoke || interrupted);
     }
     std::int64_t passed = (clockMicros(ps.clock) - start) / MicrosPerTurn;
     return passed < 1 ? 1 : (passed > turns ? turns : static_cast<int>(passed));

@@ -19,8 +19,9 @@ void askComPort(ProgramState& ps);
 // One idle turn of a polling loop: waits up to 1 ms for a byte from the device or a key,
 // whichever comes first (a virtual clock just advances 1 ms).
 void idleTurn(ProgramState& ps);
-// Up to `turns` idle turns in one wait (at most 20), ended early by a byte or a key; the
+// Up to `turns` idle turns in one wait (at most 40), ended early by a byte or a key; the
 // number of turns that passed (at least 1). A virtual clock always passes exactly one.
 // Waiting through the quiet time between two bytes at once instead of waking every
-// millisecond keeps the program's processor time small during a transfer.
+// millisecond keeps the program's processor time small during a transfer; while bytes
+// stream in, a wait of 40 turns is ended by keys only, so one wake-up takes several bytes.
 int idleTurns(ProgramState& ps, int turns);

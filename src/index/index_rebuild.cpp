@@ -56,8 +56,8 @@ bool isSavedName(const std::string& name) {
 
 // Temporary files that a program ended in the middle of a save left behind; those that
 // another running program is writing are left alone.
-void removeAbandonedSaves() {
-    for (const TemporaryFile& t : listTemporaryFiles("."))
+void removeAbandonedSaves(const std::vector<TemporaryFile>& temporaries) {
+    for (const TemporaryFile& t : temporaries)
         if (isSavedName(t.finalName)) removeAbandonedTemporaryFile(".", t.name);
 }
 
@@ -68,7 +68,11 @@ void rebuildIndex(ProgramState& ps) {
     ps.fleetFlameHours = 0.0;
     ps.indexNotSavedToldIn.clear();
     showStatusKeepingWindow(ps.console, "Creating Index ...", StatusNotice);
-    removeAbandonedSaves();
+    // One look at the folder serves the sweep and the index.
+    std::vector<std::string> names;
+    std::vector<TemporaryFile> temporaries;
+    listFolderAndTemporaryFiles(".", names, temporaries);
+    removeAbandonedSaves(temporaries);
     TextWriter out;
     bool writing = openAtomicWriter(out, IndexFileName, &ps.fileFaults);
     const char* failure = writing ? nullptr : "INDEX MISSING";
@@ -76,7 +80,7 @@ void rebuildIndex(ProgramState& ps) {
     // The lines are kept as well: when the file cannot be written, the index of this
     // run is made from them.
     std::vector<std::string> lines;
-    for (const std::string& name : listFolder(".")) {
+    for (const std::string& name : names) {
         RebuildEntry entry;
         if (!readRebuildEntry(name, entry)) continue;
         if (entry.hasHours) addFleetHours(ps, entry);

@@ -3,6 +3,7 @@
 #include "frame/program_state.h"
 #include "records/index_lines.h"
 
+// Loads the index file into the table, sorted.
 void importIndex(ProgramState& ps);
 void sortIndex(ProgramState& ps);
 void addToIndex(ProgramState& ps);

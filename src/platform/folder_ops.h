@@ -2,7 +2,11 @@
 // that move between machines need.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
+
+// True when the two texts differ at most in the letter case of A-Z and a-z.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 // The names in a folder ("." and ".." left out), in the order the folder lists them.
 // Names beginning with "." (temporary files of the atomic writer) are left out too.

@@ -226,7 +226,7 @@ int writeText(TextWriter& w, std::string_view text) {
     if (w.fd < 0) return -1;
     if (!w.failed) {
         for (char c : text) {
-            if (c == '\n') w.pending.push_back('\r');
+            if (c == '\n' && !w.plainLineEnds) w.pending.push_back('\r');
             w.pending.push_back(c);
         }
         if (w.pending.size() >= PendingLimit) drainPending(w);
@@ -295,17 +295,32 @@ void abandonWriter(TextWriter& w) {
     releaseEndingSignals(w);
 }
 
-std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder) {
-    std::vector<TemporaryFile> found;
+namespace {
+
+// Every entry of the folder: plain names into `names` (when given), temporary files into
+// `temporaries`.
+void scanFolder(const std::string& folder, std::vector<std::string>* names, std::vector<TemporaryFile>& temporaries) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return found;
+    if (!dir) return;
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (!isTemporarySuffix(name)) continue;
-        found.push_back({name, name.substr(1, name.size() - TempSuffixLength - 2)});
+        if (isTemporarySuffix(name)) temporaries.push_back({name, name.substr(1, name.size() - TempSuffixLength - 2)});
+        else if (names && !name.empty() && name[0] != '.') names->push_back(std::move(name));
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder) {
+    std::vector<TemporaryFile> found;
+    scanFolder(folder, nullptr, found);
     return found;
+}
+
+void listFolderAndTemporaryFiles(const std::string& folder, std::vector<std::string>& names,
+                                 std::vector<TemporaryFile>& temporaries) {
+    scanFolder(folder, &names, temporaries);
 }
 
 bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& name) {
@@ -328,21 +343,49 @@ bool openTextReader(TextReader& r, const std::string& path) {
     return r.file != nullptr;
 }
 
-bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars) {
-    line.clear();
-    if (!r.file) return false;
+namespace {
+
+// The bytes of a stdio stream, one at a time.
+struct StreamBytes {
+    std::FILE* file;
+    int get() { return getc_unlocked(file); }
+    void unget(int c) { std::ungetc(c, file); }
+};
+
+// The bytes of a head reader, refilling its buffer as they are taken.
+struct HeadBytes {
+    HeadReader& r;
+    int get() {
+        if (r.next == r.end) {
+            if (r.ended) return EOF;
+            ssize_t n = ::read(r.fd, r.buffer, r.capacity);
+            if (n <= 0) {
+                r.ended = true;
+                r.failed = n < 0;
+                return EOF;
+            }
+            r.next = 0;
+            r.end = static_cast<std::size_t>(n);
+        }
+        return static_cast<unsigned char>(r.buffer[r.next++]);
+    }
+    void unget(int) { --r.next; }   // only ever right after a get that gave a byte
+};
+
+template <typename Bytes>
+bool readChunk(Bytes bytes, std::string& line, std::size_t maxChars) {
     bool any = false;
     while (line.size() < maxChars) {
-        int c = getc_unlocked(r.file);
+        int c = bytes.get();
         if (c == EOF) break;
         any = true;
         if (c == '\r') {
-            int next = getc_unlocked(r.file);
+            int next = bytes.get();
             if (next == '\n') {
                 line.push_back('\n');
                 return true;
             }
-            if (next != EOF) std::ungetc(next, r.file);
+            if (next != EOF) bytes.unget(next);
             line.push_back('\r');
             continue;
         }
@@ -350,6 +393,33 @@ bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars) {
         if (c == '\n') return true;
     }
     return any;
+}
+
+}  // namespace
+
+bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars) {
+    line.clear();
+    if (!r.file) return false;
+    return readChunk(StreamBytes{r.file}, line, maxChars);
+}
+
+bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity) {
+    r = HeadReader{};
+    r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    r.buffer = buffer;
+    r.capacity = capacity;
+    return r.fd >= 0;
+}
+
+bool readTextChunk(HeadReader& r, std::string& line, std::size_t maxChars) {
+    line.clear();
+    if (r.fd < 0) return false;
+    return readChunk(HeadBytes{r}, line, maxChars);
+}
+
+void closeHeadReader(HeadReader& r) {
+    if (r.fd >= 0) ::close(r.fd);
+    r.fd = -1;
 }
 
 void closeTextReader(TextReader& r) {

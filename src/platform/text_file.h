@@ -19,6 +19,7 @@ struct TextWriter {
     std::string tempPath;      // atomic writer only: the hidden temporary file
     bool atomic = false;
     bool failed = false;       // a write failed; sticky until the writer is closed or cleared
+    bool plainLineEnds = false; // LF stays LF: a file of this system, not of a download folder
     int lastErrno = 0;
     FileFaults* faults = nullptr;
     sigset_t heldSignals{};    // atomic writer: the signal mask to put back when it is closed
@@ -62,6 +63,10 @@ struct TemporaryFile {
     std::string finalName;
 };
 std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder);
+// One pass over a folder: the names listFolder gives (hidden names left out) and the
+// temporary files, for a caller that needs both.
+void listFolderAndTemporaryFiles(const std::string& folder, std::vector<std::string>& names,
+                                 std::vector<TemporaryFile>& temporaries);
 // Removes a temporary file that no writer holds (a program that was killed left it).
 // False when it is being written, or is gone or no plain file.
 bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& name);
@@ -76,6 +81,21 @@ bool openTextReader(TextReader& r, const std::string& path);
 // dropped. The LF itself stays in `line` when it was reached. False at end of file.
 bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars);
 void closeTextReader(TextReader& r);
+
+// A reader for the first lines of a file, straight into the caller's buffer with read()
+// and refilled as needed: no stream of the C library, for reading the head of many files.
+struct HeadReader {
+    int fd = -1;
+    char* buffer = nullptr;
+    std::size_t capacity = 0, next = 0, end = 0;
+    bool ended = false;    // a read found the end of the file, or failed
+    bool failed = false;   // a read failed (a folder, an I/O error)
+};
+
+bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity);
+// As readTextChunk.
+bool readTextChunk(HeadReader& r, std::string& line, std::size_t maxChars);
+void closeHeadReader(HeadReader& r);
 
 // Removes a trailing LF (and a CR before it) from a line read by readTextChunk.
 void stripLineEnd(std::string& line);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_ops.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -29,14 +30,6 @@ struct IndexedExtension {
 constexpr IndexedExtension IndexedExtensions[] = {
     {"ERR", "E/S"}, {"HIS", nullptr}, {"OLD", nullptr}, {"SML", nullptr},
 };
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The kind a file of this extension is indexed under; false for files not indexed
 // (start files are stood for by their error file).
@@ -66,7 +59,7 @@ bool acceptName(const std::string& name, std::string& base, std::string& kind) {
 
 // One header line of at most 119 characters; the rest of a longer line is passed over,
 // so it cannot stand in for the next field. False at end of file.
-bool readHeaderLine(TextReader& reader, std::string& line) {
+bool readHeaderLine(HeadReader& reader, std::string& line) {
     if (!readTextChunk(reader, line, HeaderLineChars)) return false;
     if (line.back() != '\n') {
         std::string rest;
@@ -112,16 +105,8 @@ void takeSummaryHours(RebuildEntry& entry, const std::string& line) {
     entry.totalHours = leadingNumber(values[TotalHoursValue]);
 }
 
-// Only the first lines are read, so a small buffer spares copying the rest of the file.
-// The buffer is the caller's, as stdio would otherwise look the file up again to size one.
-bool openDownloadFile(TextReader& reader, const std::string& name, char (&buffer)[HeaderBufferBytes]) {
-    if (!openTextReader(reader, name)) return false;
-    std::setvbuf(reader.file, buffer, _IOFBF, sizeof buffer);
-    return true;
-}
-
 // The record of one download file, and its summary line when it has one.
-bool readRecord(TextReader& reader, const std::string& base, IndexRecord& record, std::string& summary) {
+bool readRecord(HeadReader& reader, const std::string& base, IndexRecord& record, std::string& summary) {
     std::string line;
     if (readHeaderLine(reader, line)) record.owner = line;
     if (readHeaderLine(reader, line)) record.downloadDate = line;
@@ -137,16 +122,17 @@ bool readRebuildEntry(const std::string& name, RebuildEntry& entry) {
     std::string base;
     std::string kind;
     if (!acceptName(name, base, kind)) return false;
-    TextReader reader;
+    // Only the first lines are read, so a small buffer spares reading the rest of the file.
+    HeadReader reader;
     char buffer[HeaderBufferBytes];
-    if (!openDownloadFile(reader, name, buffer)) return false;
+    if (!openHeadReader(reader, name, buffer, sizeof buffer)) return false;
     entry = RebuildEntry{};
     entry.record.kind = kind;
     std::string summary;
     bool hasSummary = readRecord(reader, base, entry.record, summary);
     // A name that cannot be read as a file (a folder, say) is passed over.
-    bool unreadable = std::ferror(reader.file) != 0;
-    closeTextReader(reader);
+    bool unreadable = reader.failed;
+    closeHeadReader(reader);
     if (unreadable) return false;
     if (hasSummary) takeSummaryHours(entry, summary);
     return true;

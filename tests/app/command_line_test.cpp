@@ -91,3 +91,81 @@ TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+    CommandLine cl = parseCommandLine({"--simulate", "--", "--help"});
+    EXPECT_EQ(cl.action, CommandAction::Run);
+    EXPECT_TRUE(cl.options.simulate);
+    EXPECT_EQ(cl.options.startArgument, "--help");
+    CommandLine files = parseCommandLine({"--print", "--", "-C1.HIS", "C2.ERR"});
+    EXPECT_EQ(files.action, CommandAction::Print);
+    EXPECT_EQ(files.operands, (std::vector<std::string>{"-C1.HIS", "C2.ERR"}));
+}
+
+TEST(CommandLine, AValueThatLooksLikeAnOptionIsAUsageError) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--com1", "--simulate"}, "--com1 needs a value, not the option --simulate"},
+        {{"--com2", "-x"}, "--com2 needs a value, not the option -x"},
+        {{"--sim-fault", "--sim-no-pacing", "--simulate"}, "--sim-fault needs a value, not the option --sim-no-pacing"},
+        {{"--export", "C1.HIS", "--format", "--detailed"}, "--format needs a value, not the option --detailed"},
+        {{"--com1="}, "--com1 needs a value"},
+        {{"--com1"}, "--com1 needs a value"},
+    };
+    for (const Case& c : cases) {
+        CommandLine cl = parseCommandLine(c.args);
+        EXPECT_EQ(cl.action, CommandAction::UsageError) << c.args[0];
+        EXPECT_EQ(cl.error, c.error);
+    }
+    // Given with "=", a value may begin with a dash; the option's value is never an operand.
+    CommandLine inlineValue = parseCommandLine({"--com1=-odd-name", "C1.HIS"});
+    EXPECT_EQ(inlineValue.options.com1Path, "-odd-name");
+    EXPECT_TRUE(inlineValue.com1Given);
+    EXPECT_FALSE(inlineValue.com2Given);
+    EXPECT_EQ(inlineValue.options.startArgument, "C1.HIS");
+}
+
+TEST(CommandLine, BatchOptions) {
+    CommandLine print = parseCommandLine({"--print", "C1.HIS", "--detailed", "c2.err"});
+    EXPECT_EQ(print.action, CommandAction::Print);
+    EXPECT_TRUE(print.detailed);
+    EXPECT_EQ(print.operands, (std::vector<std::string>{"C1.HIS", "c2.err"}));
+    EXPECT_FALSE(print.options.hasStartArgument);
+
+    CommandLine index = parseCommandLine({"--index"});
+    EXPECT_EQ(index.action, CommandAction::Index);
+    EXPECT_TRUE(index.operands.empty());
+    EXPECT_EQ(parseCommandLine({"--index", "/srv/fleet"}).operands, (std::vector<std::string>{"/srv/fleet"}));
+
+    CommandLine csv = parseCommandLine({"--export", "C1.HIS"});
+    EXPECT_EQ(csv.action, CommandAction::Export);
+    EXPECT_EQ(csv.format, ExportFormat::Csv);
+    EXPECT_EQ(parseCommandLine({"--export", "C1.HIS", "--format=json"}).format, ExportFormat::JsonLines);
+    EXPECT_EQ(parseCommandLine({"--format", "json", "--export", "C1.HIS"}).format, ExportFormat::JsonLines);
+
+    struct Bad {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Bad bad[] = {
+        {{"--print"}, "--print needs at least one download file"},
+        {{"--export"}, "--export needs at least one download file"},
+        {{"--index", "a", "b"}, "--index takes one folder"},
+        {{"--print", "C1.HIS", "--export"}, "--print and --export cannot be combined"},
+        {{"--detailed", "C1.HIS"}, "--detailed goes with --print"},
+        {{"--format", "csv", "C1.HIS"}, "--format goes with --export"},
+        {{"--export", "C1.HIS", "--format", "xml"}, "--format takes csv or json"},
+    };
+    for (const Bad& b : bad) {
+        CommandLine cl = parseCommandLine(b.args);
+        EXPECT_EQ(cl.action, CommandAction::UsageError) << b.error;
+        EXPECT_EQ(cl.error, b.error);
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/key_input.h"
+#include "console/line_editor.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -178,6 +179,37 @@ TEST(KeyInput, UpperKeyChangesOnlyLowerCaseLetters) {
     EXPECT_EQ(upperKey('{'), '{');
     EXPECT_EQ(upperKey(224), 224);
     EXPECT_EQ(upperKey(-1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Z at a key read hands the terminal to the shell and the read goes on; Ctrl+Z seen
+// by a polling loop (a transfer) is an ordinary key, so the link is never left hanging.
+TEST(KeyInput, CtrlZSuspendsOnlyAtAKeyRead) {
+    auto rig = makeTestRig();
+    Console& c = rig->console();
+    MemoryTerminal& t = rig->terminal;
+    pressKey(t, ctrlKey('z'));
+    typeText(t, "a");
+    EXPECT_EQ(readKey(c), 'a');
+    EXPECT_EQ(t.suspensions, 1);
+
+    pressKey(t, ctrlKey('z'));
+    ASSERT_TRUE(keyAvailable(c));
+    EXPECT_EQ(readKey(c), 26);
+    EXPECT_EQ(t.suspensions, 1);
+
+    // In an entry the line goes on as it was after fg: no bell, nothing typed.
+    typeText(t, "a");
+    pressKey(t, ctrlKey('z'));
+    typeText(t, "b\r");
+    std::string buffer;
+    EXPECT_EQ(editLine(c, buffer, 80, EditorIgnoresExtendedKeys), 2);
+    EXPECT_EQ(buffer, "AB");
+    EXPECT_EQ(t.suspensions, 2);
+    EXPECT_EQ(t.bells, 0);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ TEST(LineEditors, ControlCharactersAreRefusedWithTheBell) {
     for (const auto& c : cases) {
         for (bool path : {false, true}) {
             auto rig = makeTestRig();
+            // A terminal without job control: there Ctrl+Z is a control character too.
+            rig->console().backend.suspend = nullptr;
             typeText(rig->terminal, "a");
             pressKey(rig->terminal, c.key);
             typeText(rig->terminal, "b\r");

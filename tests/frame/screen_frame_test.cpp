@@ -88,3 +88,26 @@ TEST(ScreenFrame, LongStatusTextScrollsWithinItsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenFrame, TheSimulatedModuleIsMarkedInTheBannerWithoutMovingTheCursor) {
+    auto rig = makeTestRig();
+    Console& c = rig->console();
+    drawBanner(c, false);
+    printText(c, " Enter COM Port");
+    const int x = whereX(c), y = whereY(c);
+    markSimulatedModule(c);
+    std::string title = boxed("VELTHAR VANTOLIX 6.00d");
+    title.replace(62, 16, "SIMULATED MODULE");
+    EXPECT_EQ(screenRow(c, 2), title);
+    EXPECT_EQ(cellAttr(c, 63, 2), (LightGrey << 4) | Red);
+    EXPECT_EQ(cellAttr(c, 62, 2), BannerAttr);
+    EXPECT_EQ(whereX(c), x);
+    EXPECT_EQ(whereY(c), y);
+    printText(c, "!");   // still in the work window, white on black
+    EXPECT_EQ(screenRow(c, 5).substr(0, 16), " Enter COM Port!");
+    EXPECT_EQ(cellAttr(c, 16, 5), WorkAttr);
+}
+
+}  // namespace

@@ -84,7 +84,7 @@ TEST(TermiosDevice, RawExclusiveExchangeAndRestoreAtClose) {
     EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
-    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(t.c_cc[VMIN], 1);   // with O_NONBLOCK: an empty device answers EAGAIN, never waits
     EXPECT_EQ(t.c_cc[VTIME], 0);
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B1200));
     EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B1200));

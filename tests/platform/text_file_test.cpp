@@ -209,6 +209,43 @@ TEST(TextFile, ChunksEndAfterTheLineFeedOrAtTheCharacterLimit) {
     EXPECT_EQ(withEnd, "X");
 }
 
+// The head reader gives the chunks the stream reader gives, whatever its buffer's size:
+// a CR at the end of one buffer and its LF (or another character) at the start of the
+// next, a line longer than the buffer, the end of the file.
+TEST(TextFile, TheHeadReaderChunksAsTheStreamReaderDoes) {
+    TempFolder folder;
+    const std::string text = "AB\r\n" + std::string(130, 'x') + "\nC\rD\r\nE\r\rF\r\nLAST\r";
+    writeFileBytes("IN.TXT", text);
+    auto chunksOf = [](auto& reader, auto close) {
+        std::string line;
+        std::vector<std::string> chunks;
+        while (readTextChunk(reader, line, 119)) chunks.push_back(line);
+        close(reader);
+        return chunks;
+    };
+    TextReader stream;
+    ASSERT_TRUE(openTextReader(stream, "IN.TXT"));
+    const std::vector<std::string> expected = chunksOf(stream, closeTextReader);
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(expected.back(), "LAST\r");
+    for (std::size_t size : {1, 2, 3, 4, 5, 7, 512}) {
+        std::vector<char> buffer(size);
+        HeadReader head;
+        ASSERT_TRUE(openHeadReader(head, "IN.TXT", buffer.data(), buffer.size()));
+        EXPECT_EQ(chunksOf(head, closeHeadReader), expected) << "buffer of " << size;
+        EXPECT_FALSE(head.failed);
+    }
+    // A folder opens but cannot be read: the reader says so.
+    ASSERT_EQ(::mkdir("SUB", 0755), 0);
+    char buffer[16];
+    HeadReader folderReader;
+    ASSERT_TRUE(openHeadReader(folderReader, "SUB", buffer, sizeof buffer));
+    std::string line;
+    EXPECT_FALSE(readTextChunk(folderReader, line, 119));
+    EXPECT_TRUE(folderReader.failed);
+    closeHeadReader(folderReader);
+}
+
 TEST(FolderOps, NamesAreFoundWithoutRegardToLetterCase) {
     TempFolder folder;
     writeFileBytes("c12345.his", "x");

@@ -1,0 +1,37 @@
+// Download files for other programs: which names are download files, whether a file's
+// lines are one, and its records as rows of named columns, written as CSV (RFC 4180)
+// or as JSON Lines.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "records/file_header.h"
+
+// The kind letter of a download file's name ('E', 'S', 'H' or 'O', from .ERR, .STR,
+// .HIS, .OLD in any case), or 0 for any other name.
+char downloadKindOfName(const std::string& name);
+
+// True when the lines read (loadFileLines) hold a download file of that kind: four
+// header lines and a summary line with the fields of its kind. False with `why`.
+bool checkDownloadLines(const LineTable& table, char fileKindLetter, std::string& why);
+
+// One value of a row; a number is written without quotes in JSON, an empty one as null.
+struct ExportValue {
+    std::string text;
+    bool number = false;
+};
+using ExportRow = std::vector<ExportValue>;
+
+// The column names, in the order of every row.
+const std::vector<std::string>& exportColumnNames();
+
+// The rows of a checked download file: the summary line as record 0 (the module's state
+// at download time), then the records, newest first, numbered from 1. Texts are the
+// file's own bytes; `fileName` fills the file column.
+std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& table, char fileKindLetter);
+
+// One CSV line with its CR LF: fields holding a comma, a quote, CR or LF are quoted, and
+// their quotes doubled.
+std::string csvLine(const std::vector<std::string>& fields);
+// One JSON object on one line, LF ended; texts must be UTF-8.
+std::string jsonLine(const std::vector<std::string>& names, const ExportRow& row);

@@ -1,0 +1,123 @@
+// The devices behind COM1 and COM2 remembered per user: where the file lives, its bytes,
+// the order of command line, environment, file and default, and a file that cannot be
+// written. Every case works in a temporary folder, never in the user's own ~/.config.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "config/remembered_ports.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST(RememberedPorts, TheFileLivesUnderXdgConfigHomeOrHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/x/cfg", "/home/j", "/x/cfg/vantolix/ports"},
+        {nullptr, "/home/j", "/home/j/.config/vantolix/ports"},
+        {"", "/home/j", "/home/j/.config/vantolix/ports"},
+        {"relative/cfg", "/home/j", "/home/j/.config/vantolix/ports"},   // not absolute: ignored
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        PortEnvironment env;
+        env.xdgConfigHome = c.xdg;
+        env.home = c.home;
+        EXPECT_EQ(portsFilePath(env), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
+struct PortsFolder : ::testing::Test {
+    TempFolder folder;
+    PortEnvironment env;
+    std::string configHome = folder.path + "/cfg";
+    std::string file = configHome + "/vantolix/ports";
+    void SetUp() override {
+        env.xdgConfigHome = configHome.c_str();
+        env.home = "/nonexistent-home";
+    }
+    RunOptions settle(const std::string& com1, const std::string& com2, std::string& warning) {
+        RunOptions options;
+        if (!com1.empty()) options.com1Path = com1;
+        if (!com2.empty()) options.com2Path = com2;
+        settlePortPaths(options, !com1.empty(), !com2.empty(), env, warning);
+        return options;
+    }
+};
+
+TEST_F(PortsFolder, GivenDevicesAreRememberedAsTwoLinesAndUsedByTheNextRun) {
+    std::string warning;
+    RunOptions first = settle("/dev/serial/by-id/usb-FTDI_A", "", warning);
+    EXPECT_EQ(first.com1Path, "/dev/serial/by-id/usb-FTDI_A");
+    EXPECT_EQ(first.com2Path, "/dev/ttyS1");
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(readFileBytes(file), "/dev/serial/by-id/usb-FTDI_A\n\n");
+
+    RunOptions second = settle("", "/dev/ttyUSB1", warning);   // COM1's device stays remembered
+    EXPECT_EQ(second.com1Path, "/dev/serial/by-id/usb-FTDI_A");
+    EXPECT_EQ(second.com2Path, "/dev/ttyUSB1");
+    EXPECT_EQ(readFileBytes(file), "/dev/serial/by-id/usb-FTDI_A\n/dev/ttyUSB1\n");
+
+    RunOptions third = settle("", "", warning);
+    EXPECT_EQ(third.com1Path, "/dev/serial/by-id/usb-FTDI_A");
+    EXPECT_EQ(third.com2Path, "/dev/ttyUSB1");
+    // No temporary file of the atomic writer is left beside it.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(configHome + "/vantolix")) entries += e.exists();
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(PortsFolder, TheEnvironmentOverridesTheFileForOneRunAndTheCommandLineOverridesBoth) {
+    std::string warning;
+    settle("/dev/ttyUSB0", "/dev/ttyUSB1", warning);
+    const std::string before = readFileBytes(file);
+
+    env.com1 = "/tmp/vcm-env";
+    RunOptions fromEnvironment = settle("", "", warning);
+    EXPECT_EQ(fromEnvironment.com1Path, "/tmp/vcm-env");
+    EXPECT_EQ(fromEnvironment.com2Path, "/dev/ttyUSB1");
+    EXPECT_EQ(readFileBytes(file), before);   // the environment is never written
+
+    env.com2 = "/tmp/vcm-env2";
+    RunOptions fromCommandLine = settle("/dev/ttyACM0", "", warning);
+    EXPECT_EQ(fromCommandLine.com1Path, "/dev/ttyACM0");
+    EXPECT_EQ(fromCommandLine.com2Path, "/tmp/vcm-env2");
+    EXPECT_EQ(readFileBytes(file), "/dev/ttyACM0\n/dev/ttyUSB1\n");
+}
+
+TEST_F(PortsFolder, WithoutAFileTheDefaultsHold) {
+    std::string warning;
+    RunOptions options = settle("", "", warning);
+    EXPECT_EQ(options.com1Path, "/dev/ttyS0");
+    EXPECT_EQ(options.com2Path, "/dev/ttyS1");
+    EXPECT_FALSE(std::filesystem::exists(file));   // nothing given, nothing written
+}
+
+TEST_F(PortsFolder, AFileThatCannotBeWrittenIsToldAndTheOldOneStays) {
+    std::string warning;
+    settle("/dev/ttyUSB0", "", warning);
+    const std::string before = readFileBytes(file);
+    {
+        FileSizeLimit full(4);   // a full disk
+        RunOptions options = settle("/dev/serial/by-id/usb-long-name", "", warning);
+        EXPECT_EQ(options.com1Path, "/dev/serial/by-id/usb-long-name");   // the run still uses it
+    }
+    EXPECT_NE(warning.find("could not be remembered in " + file), std::string::npos) << warning;
+    EXPECT_EQ(readFileBytes(file), before);
+
+    // A ports folder that is a file: the folders cannot be made (fails for root too).
+    std::string blocked = folder.path + "/blocked";
+    writeFileBytes(blocked, "");
+    std::string blockedHome = blocked + "/cfg";
+    env.xdgConfigHome = blockedHome.c_str();
+    warning.clear();
+    settle("/dev/ttyUSB0", "", warning);
+    EXPECT_NE(warning.find("could not be remembered"), std::string::npos) << warning;
+}
+
+}  // namespace

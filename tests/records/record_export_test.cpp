@@ -1,0 +1,91 @@
+// Download files for other programs: names, the check of a file's lines, CSV quoting
+// and JSON escaping, and the values of a row.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/record_export.h"
+
+namespace {
+
+LineTable tableOf(const std::vector<std::string>& lines) {
+    LineTable t;
+    t.lines.assign(1, std::string());
+    for (const std::string& l : lines) t.lines.push_back(l + "\n");
+    t.lineCount = static_cast<int>(lines.size());
+    return t;
+}
+
+const std::vector<std::string> HistoryLines = {
+    "O'NEIL", "12/05/2006", "H-778", "C12345",
+    "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C",
+    " , , ,9.579583,101,107,150,62.3,-04.9,24.0,23.7,3,2.25",
+};
+
+TEST(RecordExport, DownloadNamesInAnyCase) {
+    const std::pair<const char*, char> cases[] = {
+        {"C12345.HIS", 'H'}, {"c1.err", 'E'}, {"dir.d/C1.Str", 'S'}, {"C1.OLD", 'O'},
+        {"C1.SML", 0},       {"C1", 0},       {".HIS", 0},           {"dir.HIS/C1", 0},
+    };
+    for (const auto& [name, kind] : cases) EXPECT_EQ(downloadKindOfName(name), kind) << name;
+}
+
+TEST(RecordExport, TheSummaryLineMustHaveTheFieldsOfItsKind) {
+    std::string why;
+    EXPECT_TRUE(checkDownloadLines(tableOf(HistoryLines), 'H', why));
+    EXPECT_FALSE(checkDownloadLines(tableOf(HistoryLines), 'E', why));   // a history file named .ERR
+    EXPECT_EQ(why, "not a download file (line 5 has 16 fields; the summary line of an error file has 10)");
+    EXPECT_FALSE(checkDownloadLines(tableOf({}), 'H', why));
+    EXPECT_EQ(why, "not a download file (it is empty)");
+    EXPECT_FALSE(checkDownloadLines(tableOf({"A", "B"}), 'S', why));
+    EXPECT_EQ(why, "not a download file (it ends after line 2; a start file begins with four header lines and a "
+                   "summary line)");
+}
+
+TEST(RecordExport, CsvQuotesOnlyWhatNeedsIt) {
+    EXPECT_EQ(csvLine({"plain", "a,b", "say \"hi\"", "two\nlines", "", " blank "}),
+              "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",, blank \r\n");
+}
+
+TEST(RecordExport, JsonEscapesAndWritesNumbersBare) {
+    ExportRow row = {{"a\"b\\c\x01", false}, {"12.5", true}, {"", true}};
+    EXPECT_EQ(jsonLine({"t", "n", "missing"}, row), "{\"t\":\"a\\\"b\\\\c\\u0001\",\"n\":12.5,\"missing\":null}\n");
+}
+
+TEST(RecordExport, RowsTakeTheHeaderAndEachLinesValues) {
+    std::vector<ExportRow> rows = exportRows("x/C12345.HIS", tableOf(HistoryLines), 'H');
+    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<std::string>& names = exportColumnNames();
+    ASSERT_EQ(rows[1].size(), names.size());
+    auto value = [&](int row, const char* name) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return rows[static_cast<std::size_t>(row)][i].text;
+        return std::string("no such column");
+    };
+    EXPECT_EQ(value(0, "file"), "x/C12345.HIS");
+    EXPECT_EQ(value(0, "owner"), "O'NEIL");
+    EXPECT_EQ(value(0, "record"), "0");
+    EXPECT_EQ(value(0, "hours"), "80.261");
+    EXPECT_EQ(value(0, "switch"), "download");
+    EXPECT_EQ(value(1, "record"), "1");
+    EXPECT_EQ(value(1, "hours"), "9.579583");
+    EXPECT_EQ(value(1, "hours_hms"), "9:34:46.4");
+    EXPECT_EQ(value(1, "event_or_error"), "Switched On");
+    EXPECT_EQ(value(1, "flame_reading"), "150");
+    EXPECT_EQ(value(1, "coolant_c"), "-4.9");
+    EXPECT_EQ(value(1, "coolant_f"), "23.2");
+    EXPECT_EQ(value(1, "voltage"), "24.0");
+    EXPECT_EQ(value(1, "second_voltage"), "23.7");
+    EXPECT_EQ(value(1, "switch"), "on");
+    // A kind 2 file has no flame reading and no second voltage: empty, never a made-up 0.
+    std::vector<ExportRow> kind2 = exportRows("C1.ERR",
+        tableOf({"A", "B", "", "C1", "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0",
+                 " , , ,2.589,3,1,87,-22.2,-0.2,24.0"}), 'E');
+    ASSERT_EQ(kind2.size(), 2u);
+    EXPECT_EQ(kind2[1][10].text, "");
+    EXPECT_EQ(kind2[1][15].text, "");
+    EXPECT_EQ(kind2[1][12].text, "-0.2");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#!/bin/bash
+# The device behind COM1 is remembered: a run with --com1 PATH against vcm-sim keeps it
+# in the user's ports file, a second run without options shows it at the COM port
+# question and downloads from it, and VANTOLIX_COM1 names another device for one run
+# without changing the file.
+# Usage: remembered_ports_test.sh PATH_TO_vantolix PATH_TO_vcm-sim
+set -u
+PROGRAM=$(realpath "$1")
+SIM=$(realpath "$2")
+. "$(dirname "$0")/lib.sh"
+tt_init remembered-ports
+
+MAIN_PROMPT=" Download a new file or view an existing file [D/V]? <V>"
+PORTS_FILE="$XDG_CONFIG_HOME/vantolix/ports"
+DEVICE="$TT_WORK/vcm"
+
+answer() {
+    tt_wait_for "$1"
+    [ -n "$2" ] && tt_send -l "$2"
+    tt_send Enter
+}
+
+# Esc at the main prompt ends the program at once; after a download it asks first.
+end_run() {
+    if [ "$(tt_wait_for_any " Exit the VANTOLIX program [Y/N]? <N>" "EXIT=1")" != "EXIT=1" ]; then
+        tt_send Y
+        tt_wait_for "EXIT=1"
+    fi
+    tt_stop
+}
+
+tt_start_sim "$SIM" "$DEVICE" --kind 3 --no-pacing
+
+# First run: the device is given once and the run ends at once.
+tt_start tmux-256color "$PROGRAM" --com1 "$DEVICE"
+tt_wait_for "$MAIN_PROMPT"
+tt_send Escape
+end_run
+[ "$(cat "$PORTS_FILE" 2>/dev/null)" = "$DEVICE" ] || tt_fail "ports file holds \"$(cat "$PORTS_FILE" 2>&1)\""
+[ "$(wc -l <"$PORTS_FILE")" = 2 ] || tt_fail "the ports file is not two lines"
+
+# Second run without options: the remembered device, shown and used.
+tt_start tmux-256color "$PROGRAM"
+tt_wait_for "$MAIN_PROMPT"
+tt_send D
+tt_wait_for " COM1 = $DEVICE"
+tt_wait_for " COM2 = /dev/ttyS1"
+answer " Enter COM Port [1,2]: <1>" ""
+tt_wait_for " Install serial cable from COM1 port to Velthar Control Module"
+tt_wait_for " (COM1 = $DEVICE)"
+answer "press [Enter] to accept current location:" ""
+answer " Enter Download Date:" ""
+tt_answer_dialogue "SMITH" "H1" "C12345"
+tt_wait_for " DOWNLOAD COMPLETED" 60
+tt_wait_for " View this file now [Y/N]? <Y>" 30
+tt_send N
+end_run
+[ -s "$(find "$TT_WORK" -maxdepth 2 -iname 'C12345.HIS' | head -n 1)" ] || tt_fail "no history file was written"
+
+# VANTOLIX_COM1 wins for one run; the file keeps the remembered device.
+tt_start tmux-256color env VANTOLIX_COM1="$TT_WORK/elsewhere" "$PROGRAM"
+tt_wait_for "ComOpen"
+tt_send Enter
+tt_wait_for "$MAIN_PROMPT"
+tt_send D
+tt_wait_for " COM1 = $TT_WORK/elsewhere"
+tt_send Escape
+tt_wait_for "Abort downloading [Y/N]?"
+tt_send Y
+end_run
+[ "$(cat "$PORTS_FILE")" = "$DEVICE" ] || tt_fail "VANTOLIX_COM1 changed the ports file"
+tt_stop_sim
+echo "PASS"

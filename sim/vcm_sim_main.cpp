@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -15,12 +18,14 @@
 
 #include "platform/clock.h"
 #include "sim/sim_module.h"
+#include "sim/trace_replay.h"
 
 namespace {
 
 constexpr int IdlePollMillis = 20;
 constexpr int HangupSleepMillis = 10;
 constexpr std::size_t ReadChunk = 256;
+constexpr int ExitUsage = 2;
 
 // Set by the signal handler; the only state it touches.
 volatile sig_atomic_t stopRequested = 0;
@@ -30,12 +35,16 @@ void requestStop(int) { stopRequested = 1; }
 struct SimArgs {
     SimOptions options;
     std::string link;
+    std::string replayFile;           // serve the module side of this trace
+    bool replayTiming = false;        // with the trace's own timing
+    bool moduleOptionGiven = false;   // --kind, --old-error, --seed or --fault
     bool help = false;
 };
 
 void printUsage(FILE* to) {
     std::fprintf(to,
                  "usage: vcm-sim --kind 2|3 [--old-error] --link PATH [--fault NAME] [--seed N] [--no-pacing]\n"
+                 "       vcm-sim --replay FILE --link PATH [--replay-timing | --no-pacing]\n"
                  "  Serves one simulated control module on a pseudo-terminal linked at PATH,\n"
                  "  for instance: vcm-sim --kind 3 --link /tmp/vcm & vantolix --com1 /tmp/vcm\n"
                  "  --kind 2|3    module kind (default 3)\n"
@@ -43,7 +52,13 @@ void printUsage(FILE* to) {
                  "  --fault NAME  silent, nak, busy, bad-checksum, bad-crc, unplug-after-header,\n"
                  "                stall, odd-digits, overlong, lower-case, noise\n"
                  "  --seed N      memory contents (default 1)\n"
-                 "  --no-pacing   send at full speed instead of 120 bytes a second\n");
+                 "  --no-pacing   send at full speed instead of 120 bytes a second\n"
+                 "  --replay FILE the module side of a trace written by vantolix --trace: after\n"
+                 "                each command that matches the trace, what the traced module\n"
+                 "                sent; a command the trace did not have is told on standard\n"
+                 "                error and the module falls silent\n"
+                 "  --replay-timing  with --replay: the trace's own timing instead of\n"
+                 "                120 characters a second\n");
 }
 
 bool parseNumber(const char* text, unsigned long max, unsigned long& value) {
@@ -62,15 +77,23 @@ bool parseArgs(int argc, char** argv, SimArgs& a) {
             a.help = true;
         } else if (arg == "--old-error") {
             a.options.oldError = true;
+            a.moduleOptionGiven = true;
         } else if (arg == "--no-pacing") {
             a.options.paced = false;
+        } else if (arg == "--replay-timing") {
+            a.replayTiming = true;
+        } else if (arg == "--replay" && hasValue) {
+            a.replayFile = argv[++i];
         } else if (arg == "--kind" && hasValue && parseNumber(argv[i + 1], 3, n) && (n == 2 || n == 3)) {
             a.options.kind = static_cast<int>(n);
+            a.moduleOptionGiven = true;
             ++i;
         } else if (arg == "--seed" && hasValue && parseNumber(argv[i + 1], 0xFFFFFFFFul, n)) {
             a.options.seed = static_cast<std::uint32_t>(n);
+            a.moduleOptionGiven = true;
             ++i;
         } else if (arg == "--fault" && hasValue && simFaultFromName(argv[i + 1], a.options.fault)) {
+            a.moduleOptionGiven = true;
             ++i;
         } else if (arg == "--link" && hasValue) {
             a.link = argv[++i];
@@ -82,6 +105,14 @@ bool parseArgs(int argc, char** argv, SimArgs& a) {
     if (a.help) return true;
     if (a.link.empty()) {
         std::fprintf(stderr, "vcm-sim: --link PATH is required\n");
+        return false;
+    }
+    if (!a.replayFile.empty() && a.moduleOptionGiven) {
+        std::fprintf(stderr, "vcm-sim: --replay serves the traced module: --kind, --old-error, --seed and --fault do not go with it\n");
+        return false;
+    }
+    if (a.replayTiming && (a.replayFile.empty() || !a.options.paced)) {
+        std::fprintf(stderr, "vcm-sim: --replay-timing goes with --replay and not with --no-pacing\n");
         return false;
     }
     if (a.options.oldError && a.options.kind != 2) {
@@ -145,29 +176,56 @@ void installStopHandlers() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-int pollTimeoutMillis(const SimModule& m, std::int64_t now, bool outputWaiting) {
-    if (outputWaiting) return IdlePollMillis;
-    if (m.outgoing.empty()) return IdlePollMillis;
-    std::int64_t wait = (m.nextDueMicros - now + 999) / 1000;
-    return wait < 0 ? 0 : (wait > IdlePollMillis ? IdlePollMillis : static_cast<int>(wait));
-}
-
 struct Server {
     int master = -1;
+    bool replaying = false;   // serves `replay` instead of `module`
     SimModule module;
+    ReplayModule replay;
     Clock clock = makeRealClock();
     std::string output;  // due bytes the pseudo-terminal has not taken yet
 };
 
+// When the module side next has something to do; -1 for nothing pending.
+std::int64_t nextDueMicros(const Server& s) {
+    if (s.replaying) return replayNextDue(s.replay);
+    return s.module.outgoing.empty() ? -1 : s.module.nextDueMicros;
+}
+
+int pollTimeoutMillis(const Server& s, std::int64_t now) {
+    std::int64_t due = nextDueMicros(s);
+    if (!s.output.empty() || due < 0) return IdlePollMillis;
+    std::int64_t wait = (due - now + 999) / 1000;
+    return wait < 0 ? 0 : (wait > IdlePollMillis ? IdlePollMillis : static_cast<int>(wait));
+}
+
+void tellNotices(Server& s) {
+    for (const std::string& text : s.replay.notices) std::fprintf(stderr, "vcm-sim: %s\n", text.c_str());
+    s.replay.notices.clear();
+}
+
+bool moduleRead(Server& s, std::uint8_t& byte) {
+    std::int64_t now = clockMicros(s.clock);
+    if (!s.replaying) return simHostRead(s.module, now, byte);
+    replayContact(s.replay, now);
+    tellNotices(s);
+    return replayHostRead(s.replay, now, byte);
+}
+
 void takeInput(Server& s) {
     std::uint8_t buf[ReadChunk];
     ssize_t n = read(s.master, buf, sizeof buf);
-    if (n > 0) simHostWrite(s.module, buf, static_cast<std::size_t>(n), clockMicros(s.clock));
+    if (n <= 0) return;
+    if (!s.replaying) {
+        simHostWrite(s.module, buf, static_cast<std::size_t>(n), clockMicros(s.clock));
+        return;
+    }
+    replayHostWrite(s.replay, buf, static_cast<std::size_t>(n), clockMicros(s.clock));
+    tellNotices(s);
 }
 
 void sendDue(Server& s) {
     std::uint8_t b;
-    while (simHostRead(s.module, clockMicros(s.clock), b)) s.output.push_back(static_cast<char>(b));
+    while (moduleRead(s, b)) s.output.push_back(static_cast<char>(b));
     while (!s.output.empty()) {
         ssize_t n = write(s.master, s.output.data(), s.output.size());
         if (n <= 0) return;  // full or hung up: try again on the next turn
@@ -179,16 +237,25 @@ void sendDue(Server& s) {
 void discardWhileAway(Server& s) {
     s.output.clear();
     std::uint8_t b;
-    if (s.module.contacted) {
-        while (simHostRead(s.module, clockMicros(s.clock), b)) {
+    bool contacted = s.replaying ? s.replay.contacted : s.module.contacted;
+    if (contacted) {
+        while (moduleRead(s, b)) {
         }
     }
+}
+
+// The traced device went at this point of the trace: the pseudo-terminal goes too, so the
+// program finds its device gone just as it did.
+bool replayedDeviceGone(Server& s) {
+    if (!s.replaying || !s.output.empty() || !replayDeviceGone(s.replay, clockMicros(s.clock))) return false;
+    std::fprintf(stderr, "vcm-sim: the traced device went here (unplugged); the replay ends\n");
+    return true;
 }
 
 int serve(Server& s) {
     while (!stopRequested) {
         pollfd p{s.master, static_cast<short>(POLLIN | (s.output.empty() ? 0 : POLLOUT)), 0};
-        int ready = poll(&p, 1, pollTimeoutMillis(s.module, clockMicros(s.clock), !s.output.empty()));
+        int ready = poll(&p, 1, pollTimeoutMillis(s, clockMicros(s.clock)));
         if (ready < 0) {
             if (errno == EINTR) continue;
             std::fprintf(stderr, "vcm-sim: poll: %s\n", std::strerror(errno));
@@ -201,8 +268,44 @@ int serve(Server& s) {
             continue;
         }
         sendDue(s);
+        if (replayedDeviceGone(s)) return 0;
     }
     return 0;
+}
+
+// The trace to replay, read and checked whole before the pseudo-terminal is made.
+bool loadReplay(const SimArgs& args, Server& s) {
+    std::ifstream in(args.replayFile, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "vcm-sim: cannot read %s: %s\n", args.replayFile.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<ReplayEvent> events;
+    std::string error;
+    if (!parseTraceText(text.str(), events, error)) {
+        std::fprintf(stderr, "vcm-sim: %s: %s\n", args.replayFile.c_str(), error.c_str());
+        return false;
+    }
+    ReplayPacing pacing = args.replayTiming ? ReplayPacing::Recorded
+                                            : (args.options.paced ? ReplayPacing::Line : ReplayPacing::None);
+    replayInit(s.replay, std::move(events), pacing, clockMicros(s.clock));
+    s.replaying = true;
+    return true;
+}
+
+void tellListening(const SimArgs& args, const Server& s, const std::string& slave) {
+    if (s.replaying) {
+        std::printf("vcm-sim: replaying %s (%s) listening on %s -> %s\n", args.replayFile.c_str(),
+                    args.replayTiming ? "traced timing" : (args.options.paced ? "120 characters a second" : "unpaced"),
+                    args.link.c_str(), slave.c_str());
+    } else {
+        std::printf("vcm-sim: kind %d module (seed %u, fault %s%s) listening on %s -> %s\n", s.module.options.kind,
+                    static_cast<unsigned>(args.options.seed), simFaultName(args.options.fault),
+                    args.options.paced ? "" : ", unpaced", args.link.c_str(), slave.c_str());
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -211,28 +314,26 @@ int main(int argc, char** argv) {
     SimArgs args;
     if (!parseArgs(argc, argv, args)) {
         printUsage(stderr);
-        return 2;
+        return ExitUsage;
     }
     if (args.help) {
         printUsage(stdout);
         return 0;
     }
+    auto server = std::make_unique<Server>();
+    if (!args.replayFile.empty() && !loadReplay(args, *server)) return ExitUsage;
     installStopHandlers();
-    Server server;
     std::string slave;
-    server.master = openPseudoTerminal(slave);
-    if (server.master < 0) {
+    server->master = openPseudoTerminal(slave);
+    if (server->master < 0) {
         std::fprintf(stderr, "vcm-sim: cannot create a pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
     }
     if (!makeLink(args.link, slave)) return 1;
-    simInit(server.module, args.options);
-    std::printf("vcm-sim: kind %d module (seed %u, fault %s%s) listening on %s -> %s\n", server.module.options.kind,
-                static_cast<unsigned>(args.options.seed), simFaultName(args.options.fault),
-                args.options.paced ? "" : ", unpaced", args.link.c_str(), slave.c_str());
-    std::fflush(stdout);
-    int status = serve(server);
+    if (!server->replaying) simInit(server->module, args.options);
+    tellListening(args, *server, slave);
+    int status = serve(*server);
     removeLink(args.link, slave);
-    close(server.master);
+    close(server->master);
     return status;
 }

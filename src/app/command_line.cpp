@@ -106,6 +106,10 @@ bool applyNoPacing(CommandLine& cl, const std::string&) {
     cl.options.simOptions.paced = false;
     return true;
 }
+bool applyTrace(CommandLine& cl, const std::string& path) {
+    cl.options.tracePath = path;
+    return true;
+}
 bool applyPrint(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Print); }
 bool applyDetailed(CommandLine& cl, const std::string&) {
     cl.detailed = true;
@@ -124,6 +128,7 @@ constexpr OptionSpec optionTable[] = {
     {"--simulate", ValueRule::InlineOnly, applySimulate, false},
     {"--sim-fault", ValueRule::Required, applySimFault, false},
     {"--sim-no-pacing", ValueRule::None, applyNoPacing, false},
+    {"--trace", ValueRule::Required, applyTrace, false},
     {"--print", ValueRule::None, applyPrint, false},
     {"--detailed", ValueRule::None, applyDetailed, false},
     {"--index", ValueRule::None, applyIndex, false},
@@ -235,6 +240,8 @@ const char* usageText() {
            "                       unplug-after-header, stall, odd-digits, overlong,\n"
            "                       lower-case, noise\n"
            "  --sim-no-pacing      with --simulate: answer at once, not at 120 characters a second\n"
+           "  --trace FILE         append a trace of every exchange with the module to FILE\n"
+           "                       (send it to support; vcm-sim --replay FILE plays it back)\n"
            "  --list-ports         list the serial devices present\n"
            "  --help, --version    this text; the version\n"
            "  --                   end of the options: what follows is a file name\n"

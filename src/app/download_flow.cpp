@@ -11,6 +11,7 @@
 #include "frame/console_control.h"
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
+#include "app/trace_option.h"
 
 void runDownload(ProgramState& ps) {
     drawBanner(ps.console, false);
@@ -29,6 +30,7 @@ void runDownload(ProgramState& ps) {
         downloadSequence(ps);
         writeDownloadFiles(ps);
         breakConnection(ps);
+        tellTraceFailure(ps);
     }
     if (ps.abortRequested) return;
     if (askViewNow(ps)) viewDownloadFile(ps, ViewLastFile);

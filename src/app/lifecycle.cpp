@@ -15,6 +15,7 @@
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
 #include "app/view_flow.h"
+#include "app/trace_option.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void runMainProgram(ProgramState& ps) {
     if (ps.options.hasStartArgument) viewStartFile(ps);
     for (;;) {
         ps.abortRequested = false;
+        tellTraceFailure(ps);
         int key = askDownloadOrView(ps);
         if (key == KeyEsc) {
             ps.quitRequested = true;

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/lifecycle.h"
 #include "frame/program_state.h"
+#include "app/trace_option.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     ps->clock = makeRealClock();
     ps->console.clock = &ps->clock;
     ps->options = commandLine.options;
+    ps->options.arguments = traceArgumentsText(arguments);
     if (ps->options.simulate) {
         ps->simulatedModule = std::make_unique<SimModule>();
         simInit(*ps->simulatedModule, ps->options.simOptions);
@@ -82,9 +84,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantolix: %s\n", error.c_str());
         return ExitAfterRun;
     }
+    startTrace(*ps);
     startUp(*ps);
     runMainProgram(*ps);
     shutDown(*ps);
+    stopTrace(*ps);
     stopCursesTerminal(terminal);
 
     if (ps->configSaveFailed) {

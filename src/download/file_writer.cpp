@@ -13,6 +13,7 @@
 #include "index/index_table.h"
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
+#include "frame/trace_log.h"
 
 namespace {
 
@@ -73,10 +74,20 @@ bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
     saveWindow(ps.console, work);
     showStatus(ps.console, StatusContinue, StatusInfo);
     restoreWindow(ps.console, work);
+    traceEvent(ps.trace, TraceResult, "DOWNLOAD PROCESS INTERRUPTED");
     int key = readKey(ps.console);
     if (key != ExtendedLeadZero && key != ExtendedLeadE0) return false;
     int second = readKey(ps.console);
-    return key == ExtendedLeadZero && second == CodeAltJ;
+    bool overridden = key == ExtendedLeadZero && second == CodeAltJ;
+    if (overridden) traceEvent(ps.trace, TraceKey, "Alt+J (write the files anyway)");
+    return overridden;
+}
+
+void traceOutcome(ProgramState& ps, const TextWriter& writer, bool landed) {
+    const char* name = ps.downloadFileName.c_str();
+    if (landed) traceEventf(ps.trace, TraceFiles, "written %s", name);
+    else if (writer.lastErrno != 0) traceEventf(ps.trace, TraceFiles, "failed %s: %s", name, std::strerror(writer.lastErrno));
+    else traceEventf(ps.trace, TraceFiles, "declined %s (not replaced)", name);
 }
 
 // What became of one download file: it landed, the user chose not to write it (Esc in
@@ -87,13 +98,18 @@ FileOutcome writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
     ps.downloadFileName = ps.moduleSerial.str() + kind.extension;
     printText(ps.console, kind.message, ps.downloadFileName.c_str());
     DownloadFileTarget target;
-    if (!openDownloadFile(ps, target)) return target.writer.lastErrno != 0 ? FileOutcome::Failed : FileOutcome::Declined;
+    if (!openDownloadFile(ps, target)) {
+        traceOutcome(ps, target.writer, false);
+        return target.writer.lastErrno != 0 ? FileOutcome::Failed : FileOutcome::Declined;
+    }
     auto contents = std::make_unique<DownloadContents>();
     takeDownloadContents(ps, *contents);
     writeFileHeader(*contents, target.writer);
     SummaryHours hours = kind.writeSummary(*contents, target.writer);
     kind.writeRecords(*contents, target.writer);
-    if (!commitDownloadFile(ps, target)) return FileOutcome::Failed;
+    bool landed = commitDownloadFile(ps, target);
+    traceOutcome(ps, target.writer, landed);
+    if (!landed) return FileOutcome::Failed;
     // Hours already in the fleet (a file replaced) and hours of files that did not land
     // are not counted.
     if (kind.addsHours && !ps.replacedExisting) {
@@ -116,15 +132,20 @@ void writeDownloadFiles(ProgramState& ps) {
         // The link was lost (even when Alt+J overrode the notice): nothing can be written,
         // and the download ends as an aborted one, without offering a file to view.
         if (!ps.abortRequested) printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
+        traceEvent(ps.trace, TraceFiles, "none written: the connection was lost");
         ps.abortRequested = true;
         return;
     }
-    if (ps.abortRequested) return;
+    if (ps.abortRequested) {
+        traceEvent(ps.trace, TraceFiles, "none written: the download was interrupted");
+        return;
+    }
     // Files go out whole: the writer does not stop for keys between them.
     DownloadPlan plan = planFor(ps);
     if (plan.files.empty()) {
         // Nothing written: nothing to enter in the index either.
         printText(ps.console, "\r\n *** WARNING *** VCM records not usable: no download file written\r\n");
+        traceEvent(ps.trace, TraceFiles, "none written: VCM records not usable");
         return;
     }
     int landed = 0, failed = 0;

@@ -10,6 +10,7 @@
 
 #include "frame/serial_port.h"
 #include "frame/wire_bytes.h"
+#include "frame/trace_log.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ namespace {
 // that hands the event to the program's own flow (the simulated module lives there).
 volatile sig_atomic_t controlDeviceFd = -1;
 Console* volatile controlConsole = nullptr;
+volatile sig_atomic_t interruptWritten = 0;   // for the trace: the handler wrote Ctrl+C
 
 void onInterruptSignal(int) {
     int fd = controlDeviceFd;
@@ -27,6 +29,7 @@ void onInterruptSignal(int) {
     const char stop = static_cast<char>(WireCtrlC);
     const char bell = '\a';
     (void)!::write(fd, &stop, 1);
+    interruptWritten = 1;
     (void)!::write(STDOUT_FILENO, &bell, 1);
 }
 
@@ -37,6 +40,7 @@ void consoleControlHook(void* context) { onConsoleControl(*static_cast<ProgramSt
 bool onConsoleControl(ProgramState& ps, ConsoleEvent event) {
     switch (event) {
     case ConsoleEvent::CtrlC:
+        traceEvent(ps.trace, TraceKey, "Ctrl+C");
         sendByte(ps, WireCtrlC);
         ringBell(ps.console);
         return true;
@@ -51,6 +55,7 @@ void installConsoleControl(ProgramState& ps) {
     ps.console.controlHandler = consoleControlHook;
     ps.console.controlContext = &ps;
     controlConsole = &ps.console;
+    ps.trace.interruptSent = &interruptWritten;
     noteControlDevice(ps);
     struct sigaction action {};
     action.sa_handler = onInterruptSignal;

@@ -11,6 +11,7 @@
 #include "records/program_name.h"
 #include "records/decoded_images.h"
 #include "frame/serial_device.h"
+#include "frame/trace_log.h"
 #include "platform/clock.h"
 #include "platform/fixed_text.h"
 #include "platform/text_file.h"
@@ -30,6 +31,8 @@ struct RunOptions {
     SimOptions simOptions;            // the module put on both ports by --simulate
     std::string startArgument;        // the download file named on the command line, if any
     bool hasStartArgument = false;
+    std::string tracePath;            // --trace FILE: the run's exchanges are traced there
+    std::string arguments;            // the command line as given, for the trace's header
 };
 
 // The serial port in use, over its device.
@@ -46,6 +49,7 @@ struct ProgramState {
     Clock clock;
     RunOptions options;
     std::unique_ptr<SimModule> simulatedModule;   // --simulate and scenario tests
+    TraceLog trace;                   // --trace: the serial device writes to it too
     FileFaults fileFaults;            // failures a test injects into every file the program writes
 
     // Lifecycle and main menu

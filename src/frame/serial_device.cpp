@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/tty_restore.h"
+#include "sim/trace_format.h"
 
 namespace {
 
@@ -29,6 +30,25 @@ constexpr int WriteStallLimitMillis = 3000;
 constexpr std::int64_t EmptyLookMicros = 1000;
 // Bytes that came within about three byte times at 1200 baud belong to one stream.
 constexpr std::int64_t StreamGapMicros = 25000;
+
+void traceDevice(const SerialDevice& d, const char* word, const std::string& details) {
+    if (d.trace != nullptr) traceEvent(*d.trace, word, details);
+}
+
+std::string errnoText(int err) { return "errno " + std::to_string(err) + " (" + std::strerror(err) + ")"; }
+
+// A fresh record for the next open, with the trace it had.
+void resetDevice(SerialDevice& d) {
+    TraceLog* trace = d.trace;
+    d = SerialDevice{};
+    d.trace = trace;
+}
+
+void setIoError(SerialDevice& d, int err) {
+    d.lastError = DeviceError::Io;
+    d.lastErrno = err;
+    traceDevice(d, TraceIoError, traceWord(d.path) + " " + errnoText(err));
+}
 
 DeviceError errorForOpen(int err) {
     switch (err) {
@@ -50,10 +70,12 @@ bool failOpen(SerialDevice& d, DeviceError error, int err) {
     d.kind = DeviceKind::Closed;
     d.lastError = error;
     d.lastErrno = err;
+    traceDevice(d, TraceOpenFailed, traceWord(d.path) + " " + errnoText(err));
     return false;
 }
 
 void markGone(SerialDevice& d, int err) {
+    if (!d.gone) traceDevice(d, TraceGone, traceWord(d.path) + " " + errnoText(err));
     d.gone = true;
     d.lastError = DeviceError::Gone;
     d.lastErrno = err;
@@ -88,6 +110,8 @@ bool emptyLookStillGood(const SerialDevice& d) {
 int fillReadAhead(SerialDevice& d) {
     ssize_t n = read(d.fd, d.readAhead, sizeof d.readAhead);
     if (n > 0) {
+        // The whole read goes on disk at once, before the program acts on any of it.
+        if (d.trace != nullptr) traceReceived(*d.trace, d.readAhead, static_cast<std::size_t>(n));
         d.readAheadNext = 0;
         d.readAheadEnd = static_cast<int>(n);
         if (d.clock != nullptr) d.lastDataMicros = clockMicros(*d.clock);
@@ -104,7 +128,7 @@ int fillReadAhead(SerialDevice& d) {
         return 0;
     }
     if (goneErrno(errno)) markGone(d, errno);
-    else d.lastError = DeviceError::Io, d.lastErrno = errno;
+    else setIoError(d, errno);
     return -1;
 }
 
@@ -131,12 +155,11 @@ bool writeTermios(SerialDevice& d, const std::uint8_t* bytes, std::size_t count)
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             if (goneErrno(errno)) markGone(d, errno);
-            else d.lastError = DeviceError::Io, d.lastErrno = errno;
+            else setIoError(d, errno);
             return false;
         }
         if (stalledMillis >= WriteStallLimitMillis) {
-            d.lastError = DeviceError::Io;
-            d.lastErrno = ETIMEDOUT;
+            setIoError(d, ETIMEDOUT);
             return false;
         }
         pollfd p{d.fd, POLLOUT, 0};
@@ -194,7 +217,7 @@ bool devicePresent(const std::string& path, bool builtIn) {
 
 bool openTermiosDevice(SerialDevice& device, const std::string& path) {
     if (device.kind != DeviceKind::Closed) closeDevice(device);
-    device = SerialDevice{};
+    resetDevice(device);
     device.path = path;
     device.fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device.fd < 0) return failOpen(device, errorForOpen(errno), errno);
@@ -219,19 +242,22 @@ bool openTermiosDevice(SerialDevice& device, const std::string& path) {
     device.settingsSaved = true;
     registerTtyRestore(device.fd, device.savedSettings, true);
     device.kind = DeviceKind::Termios;
+    traceDevice(device, TraceOpen, traceWord(path) + " 1200 8N1 raw");
     return true;
 }
 
 void openSimulatedDevice(SerialDevice& device, SimModule& sim, Clock& clock) {
     if (device.kind != DeviceKind::Closed) closeDevice(device);
-    device = SerialDevice{};
+    resetDevice(device);
     device.kind = DeviceKind::Simulated;
     device.path = "simulated module";
     device.sim = &sim;
     device.clock = &clock;
+    traceDevice(device, TraceOpen, traceWord(device.path) + " 1200 8N1");
 }
 
 void closeDevice(SerialDevice& device) {
+    if (device.kind != DeviceKind::Closed) traceDevice(device, TraceClose, traceWord(device.path));
     if (device.kind == DeviceKind::Termios && device.fd >= 0) {
         // TCSANOW, not TCSADRAIN: a device that no longer drains must not hold the exit.
         if (device.settingsSaved) tcsetattr(device.fd, TCSANOW, &device.savedSettings);
@@ -249,7 +275,9 @@ void closeDevice(SerialDevice& device) {
     device.clock = nullptr;
 }
 
-int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
+namespace {
+
+int readDevice(SerialDevice& device, std::uint8_t& byte) {
     switch (device.kind) {
     case DeviceKind::Simulated: return simHostRead(*device.sim, clockMicros(*device.clock), byte) ? 1 : 0;
     case DeviceKind::Termios: return readTermios(device, byte);
@@ -257,6 +285,19 @@ int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
     }
     device.lastErrno = EBADF;
     return -1;
+}
+
+}  // namespace
+
+int deviceReadByte(SerialDevice& device, std::uint8_t& byte) {
+    int got = readDevice(device, byte);
+    if (device.trace != nullptr) {
+        // What a read takes goes on disk at once (a termios read as a whole); the first
+        // look that finds nothing ends the burst's line.
+        if (got == 1 && device.kind == DeviceKind::Simulated) traceReceived(*device.trace, &byte, 1);
+        else if (got != 1) traceQuietLine(*device.trace);
+    }
+    return got;
 }
 
 void deviceWaitEnded(SerialDevice& device, bool readable) {
@@ -271,6 +312,7 @@ bool deviceStreaming(const SerialDevice& device) {
 }
 
 bool deviceWrite(SerialDevice& device, const std::uint8_t* bytes, std::size_t count) {
+    if (device.trace != nullptr && device.kind != DeviceKind::Closed) traceSent(*device.trace, bytes, count);
     switch (device.kind) {
     case DeviceKind::Simulated: simHostWrite(*device.sim, bytes, count, clockMicros(*device.clock)); return true;
     case DeviceKind::Termios: return writeTermios(device, bytes, count);

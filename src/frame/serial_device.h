@@ -6,6 +6,7 @@
 #include <vector>
 #include <termios.h>
 
+#include "frame/trace_log.h"
 #include "platform/clock.h"
 #include "sim/sim_module.h"
 
@@ -37,10 +38,12 @@ struct SerialDevice {
     DeviceError lastError = DeviceError::None;
     int lastErrno = 0;
     bool gone = false;               // the device failed mid-use (EIO, unplugged)
+    TraceLog* trace = nullptr;       // every byte and state change is traced here (not owned)
 };
 
 // termios: O_RDWR|O_NOCTTY|O_NONBLOCK, isatty, TIOCEXCL and flock, settings saved, raw
-// 1200 8N1, CLOCAL|CREAD, no flow control. False with lastError/lastErrno set.
+// 1200 8N1, CLOCAL|CREAD, no flow control. False with lastError/lastErrno set. The open
+// functions keep the device's trace.
 bool openTermiosDevice(SerialDevice& device, const std::string& path);
 // The simulated module `sim` on this port, timed by `clock`.
 void openSimulatedDevice(SerialDevice& device, SimModule& sim, Clock& clock);

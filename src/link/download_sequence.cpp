@@ -9,6 +9,7 @@
 #include "link/transfer.h"
 #include "frame/wire_bytes.h"
 #include "frame/screen_frame.h"
+#include "frame/trace_log.h"
 
 namespace {
 
@@ -38,6 +39,14 @@ void fetchHistoryBlocks(ProgramState& ps) {
 
 // A download starts from empty images: a short reply must never leave the previous
 // module's bytes behind for the file writer.
+void traceModuleKind(ProgramState& ps) {
+    if (ps.moduleKind == 3)
+        traceEventf(ps.trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)", ps.typeCode,
+                    ps.firmwareVersion, ps.modelBits);
+    else if (ps.moduleKind == 2) traceEvent(ps.trace, TraceKind, "2 (ACK alone)");
+    else traceEvent(ps.trace, TraceKind, "0 (no answer to the type query)");
+}
+
 void clearImages(ProgramState& ps) {
     std::memset(ps.TypeReply, 0, sizeof ps.TypeReply);
     std::memset(ps.HeaderBlock, 0, sizeof ps.HeaderBlock);
@@ -59,6 +68,7 @@ void downloadSequence(ProgramState& ps) {
             clearImages(ps);
             waitForAck(ps, WireSoh);
             ps.moduleKind = queryModuleType(ps);
+            traceModuleKind(ps);
             if (ps.moduleKind == 2) fetchKind2Blocks(ps);
             else fetchHistoryBlocks(ps);
             showDownloadResult(ps);
@@ -72,10 +82,14 @@ void downloadSequence(ProgramState& ps) {
 
 void showDownloadResult(ProgramState& ps) {
     Console& c = ps.console;
-    if (ps.abortRequested) showStatus(c, "DOWNLOAD ABORTED", StatusAlert);
-    else showStatus(c, "DOWNLOAD COMPLETED", StatusNotice);
+    const char* result = ps.abortRequested ? "DOWNLOAD ABORTED" : "DOWNLOAD COMPLETED";
+    traceEvent(ps.trace, TraceResult, result);
+    showStatus(c, result, ps.abortRequested ? StatusAlert : StatusNotice);
     pauseMillis(c, ResultPauseMs);
-    if (!ps.dataValid) showStatus(c, "DOWNLOAD ERROR  *** BAD DATA ***", StatusAlert);
+    if (!ps.dataValid) {
+        traceEvent(ps.trace, TraceResult, "DOWNLOAD ERROR  *** BAD DATA ***");
+        showStatus(c, "DOWNLOAD ERROR  *** BAD DATA ***", StatusAlert);
+    }
     pauseMillis(c, ResultPauseMs);
     setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);
 }

@@ -9,6 +9,7 @@
 #include "frame/wire_bytes.h"
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
+#include "frame/trace_log.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ long baudOf(int index) {
 }
 
 void reportNoAnswer(ProgramState& ps) {
+    traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA): no ACK or NAK in 800 turns");
     ps.linkFailed = true;
     ps.linkFailureReason = NoAnswerReason;
     printText(ps.console, "\r\n\r\n *** ERROR *** %s", NoAnswerReason);
@@ -44,7 +46,10 @@ void waitForQuietLine(ProgramState& ps) {
         flushInput(ps);
         putCharShow(ps.console, '.');
         pauseMillis(ps.console, BusyPauseMs);
-        if (escKeyTaken(ps.console)) ps.abortRequested = true;
+        if (escKeyTaken(ps.console)) {
+            traceEvent(ps.trace, TraceKey, "Esc (busy wait aborted)");
+            ps.abortRequested = true;
+        }
     }
 }
 
@@ -71,7 +76,12 @@ namespace {
 void takeWaitKey(ProgramState& ps) {
     if (readWholeKey(ps.console) != KeyEsc) return;
     ps.abortRequested = true;
-    if (!ps.linkFailed) confirmAbortDownload(ps);
+    if (ps.linkFailed) {
+        traceEvent(ps.trace, TraceKey, "Esc (after the failure)");
+        return;
+    }
+    confirmAbortDownload(ps);
+    traceEvent(ps.trace, TraceKey, ps.abortRequested ? "Esc (abort confirmed)" : "Esc (abort declined)");
 }
 
 }  // namespace
@@ -129,6 +139,7 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
             return true;
         }
         if (escKeyTaken(ps.console)) {
+            traceEvent(ps.trace, TraceKey, "Esc (waiting for the reply)");
             // The module may be about to stream a block nobody reads: stop it.
             if (command != WireSyn) sendByte(ps, WireSyn);
             ps.abortRequested = true;

@@ -191,7 +191,10 @@ bool openAtomicWriter(TextWriter& w, const std::string& path, FileFaults* faults
     w.atomic = true;
     w.faults = faults;
     w.targetPath = followLinks(path);
-    const std::string pattern = joinPath(folderOf(w.targetPath), "." + baseOf(w.targetPath) + ".XXXXXX");
+    std::string hiddenName = ".";   // appended step by step: g++ 12 warns falsely on a + b + c here
+    hiddenName += baseOf(w.targetPath);
+    hiddenName += ".XXXXXX";
+    const std::string pattern = joinPath(folderOf(w.targetPath), hiddenName);
     const mode_t mode = modeFor(w.targetPath);
     holdEndingSignals(w);
     if (!createLockedTemporary(w, pattern)) {

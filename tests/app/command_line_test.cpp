@@ -104,6 +104,13 @@ TEST(CommandLine, DoubleDashEndsTheOptions) {
     EXPECT_EQ(files.operands, (std::vector<std::string>{"-C1.HIS", "C2.ERR"}));
 }
 
+TEST(CommandLine, TraceTakesItsFileEitherWay) {
+    EXPECT_EQ(parseCommandLine({"--trace", "vcm.trace", "C1.HIS"}).options.tracePath, "vcm.trace");
+    CommandLine cl = parseCommandLine({"--trace=/tmp/a b.trace"});
+    EXPECT_EQ(cl.action, CommandAction::Run);
+    EXPECT_EQ(cl.options.tracePath, "/tmp/a b.trace");
+}
+
 TEST(CommandLine, AValueThatLooksLikeAnOptionIsAUsageError) {
     struct Case {
         std::vector<std::string> args;
@@ -116,6 +123,8 @@ TEST(CommandLine, AValueThatLooksLikeAnOptionIsAUsageError) {
         {{"--export", "C1.HIS", "--format", "--detailed"}, "--format needs a value, not the option --detailed"},
         {{"--com1="}, "--com1 needs a value"},
         {{"--com1"}, "--com1 needs a value"},
+        {{"--trace="}, "--trace needs a value"},
+        {{"--trace", "--com1", "/tmp/vcm"}, "--trace needs a value, not the option --com1"},
     };
     for (const Case& c : cases) {
         CommandLine cl = parseCommandLine(c.args);

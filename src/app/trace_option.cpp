@@ -1,0 +1,67 @@
+// Starting and ending the trace of a run, and telling the user when it failed.
+#include "app/trace_option.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "frame/screen_frame.h"
+#include "sim/trace_format.h"
+
+namespace {
+
+// The device's path and, when it is a link (vcm-sim, /dev/serial/by-id), what it leads to.
+std::string deviceText(const std::string& path) {
+    std::string text = traceWord(path);
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) != nullptr && path != resolved) {
+        text += "->";
+        text += traceWord(resolved);
+    }
+    return text;
+}
+
+std::string versionWord() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%4.2f%c", ProgramVersion, ProgramVersionLetter);
+    return std::string("VANTOLIX ") + text;
+}
+
+}  // namespace
+
+void startTrace(ProgramState& ps) {
+    if (ps.options.tracePath.empty()) return;
+    std::string header = traceHeaderLine(versionWord().c_str(), static_cast<std::int64_t>(std::time(nullptr)),
+                                         ps.options.simulate ? "simulated" : deviceText(ps.options.com1Path),
+                                         ps.options.simulate ? "simulated" : deviceText(ps.options.com2Path),
+                                         ps.options.arguments);
+    openTraceLog(ps.trace, ps.options.tracePath, ps.clock, header);
+    ps.port.device.trace = &ps.trace;
+}
+
+void stopTrace(ProgramState& ps) {
+    closeTraceLog(ps.trace);
+    ps.port.device.trace = nullptr;
+}
+
+void tellTraceFailure(ProgramState& ps) {
+    if (!ps.trace.failed || ps.trace.failureTold) return;
+    ps.trace.failureTold = true;
+    char text[80];
+    std::snprintf(text, sizeof text, "TRACE STOPPED: %s", std::strerror(ps.trace.failureErrno));
+    WindowSave work;
+    saveWindow(ps.console, work);
+    showStatus(ps.console, text, StatusNotice);
+    restoreWindow(ps.console, work);
+}
+
+std::string traceArgumentsText(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& a : arguments) {
+        if (!text.empty()) text += ' ';
+        text += traceWord(a);
+    }
+    return text;
+}

@@ -1,0 +1,16 @@
+// The --trace option: the trace opened with its header at the start of the run, a trace
+// that could not be written told once on the status line, the trace closed at the end.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "frame/program_state.h"
+
+// Opens options.tracePath, when given, and hands the trace to the serial device.
+void startTrace(ProgramState& ps);
+void stopTrace(ProgramState& ps);
+// Once per run, when the trace has failed: the status line says so (the window and the
+// colours are kept).
+void tellTraceFailure(ProgramState& ps);
+// The arguments as one text, each quoted where it needs it.
+std::string traceArgumentsText(const std::vector<std::string>& arguments);

@@ -122,9 +122,10 @@ void readCurrencyLine(LineSource& src, char& field) {
 }
 
 // A text value as its line holds it: a CR or LF inside would split the line, so it is
-// written as a blank (and read so, that a save gives back the values read).
+// written as a blank (and read so, that a save gives back the values read); a NUL ends
+// the value, as it ends the text of every field.
 std::string lineValue(std::string_view value) {
-    std::string text(value);
+    std::string text(value.substr(0, value.find('\0')));
     for (char& ch : text)
         if (ch == '\r' || ch == '\n') ch = ' ';
     return text;
@@ -147,7 +148,7 @@ void readTextLine(LineSource& src, FixedText<N>& field, const std::string& fallb
 // folder takes its place, as for an empty line.
 void readFolderLine(LineSource& src, ProgramState& ps) {
     std::string line;
-    if (!src.next(line) || line.empty() || !takeDownloadFolder(ps, line)) {
+    if (!src.next(line) || lineValue(line).empty() || !takeDownloadFolder(ps, lineValue(line))) {
         takeDownloadFolder(ps, ps.startFolder);
         src.repaired = true;
     }

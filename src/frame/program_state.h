@@ -111,9 +111,10 @@ struct ProgramState {
     std::vector<IndexRecord> indexTable;
     int indexCount = 0;
     bool indexChanged = false;
-    // The rebuild's index lines when VANTOLIX.IND could not be written: importIndex takes
-    // them instead of the file, so the index works in a folder that cannot be written.
-    std::vector<std::string> unsavedIndexLines;
+    // The rebuild's records, each as its line in VANTOLIX.IND reads back: importIndex takes
+    // them instead of reading the file again, and so the index also works in a folder
+    // where the file could not be written.
+    std::vector<IndexRecord> rebuiltIndex;
     bool indexFromRebuild = false;
     std::string indexNotSavedToldIn;  // the folder where the user was told the index cannot be saved
     int rememberedHighlightRow = 1;   // index list: the row of the last highlight drawn

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/screen_frame.h"
@@ -24,16 +25,6 @@ void showStatusKeepingWindow(Console& c, const char* text, int kind) {
     saveWindow(c, at);
     showStatus(c, text, kind);
     restoreWindow(c, at);
-}
-
-// A file whose hours would carry a sum past the largest number (a damaged file) adds
-// nothing: the fleet's figures stay finite.
-void addFleetHours(ProgramState& ps, const RebuildEntry& entry) {
-    double flame = ps.fleetFlameHours + entry.flameHours;
-    double total = ps.fleetTotalHours + entry.totalHours;
-    if (!std::isfinite(flame) || !std::isfinite(total)) return;
-    ps.fleetFlameHours = flame;
-    ps.fleetTotalHours = total;
 }
 
 bool equalIgnoringCase(const std::string& a, const char* b) {
@@ -61,6 +52,25 @@ void removeAbandonedSaves(const std::vector<TemporaryFile>& temporaries) {
         if (isSavedName(t.finalName)) removeAbandonedTemporaryFile(".", t.name);
 }
 
+// The record of an index line as reading the file gives it back (values cut to their
+// fields, commas in a value splitting it), line end stripped as the reader strips it.
+// A file whose hours would carry a sum past the largest number (a damaged file) adds
+// nothing: the fleet's figures stay finite.
+void addFleetHours(ProgramState& ps, const RebuildEntry& entry) {
+    double flame = ps.fleetFlameHours + entry.flameHours;
+    double total = ps.fleetTotalHours + entry.totalHours;
+    if (!std::isfinite(flame) || !std::isfinite(total)) return;
+    ps.fleetFlameHours = flame;
+    ps.fleetTotalHours = total;
+}
+
+void keepAsReadBack(std::vector<IndexRecord>& records, std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    IndexRecord record;
+    if (readIndexLine(line, record)) records.push_back(record);
+}
+
 }  // namespace
 
 void rebuildIndex(ProgramState& ps) {
@@ -77,15 +87,16 @@ void rebuildIndex(ProgramState& ps) {
     bool writing = openAtomicWriter(out, IndexFileName, &ps.fileFaults);
     const char* failure = writing ? nullptr : "INDEX MISSING";
     int reason = out.lastErrno;
-    // The lines are kept as well: when the file cannot be written, the index of this
-    // run is made from them.
-    std::vector<std::string> lines;
+    // The records are kept as their lines read back, so that the index of this run need
+    // not read the file again, and works when it cannot be written.
+    std::vector<IndexRecord> records;
     for (const std::string& name : names) {
         RebuildEntry entry;
         if (!readRebuildEntry(name, entry)) continue;
         if (entry.hasHours) addFleetHours(ps, entry);
-        lines.push_back(indexLineText(entry.record));
-        if (writing && writeText(out, lines.back()) < 0) {
+        const std::string line = indexLineText(entry.record);
+        keepAsReadBack(records, line);
+        if (writing && writeText(out, line) < 0) {
             reason = out.lastErrno;
             abandonWriter(out);
             writing = false;
@@ -97,8 +108,7 @@ void rebuildIndex(ProgramState& ps) {
         reason = out.lastErrno;
         failure = "INDEX FULL";
     }
-    if (failure == nullptr) return;
-    ps.unsavedIndexLines = std::move(lines);
+    ps.rebuiltIndex = std::move(records);
     ps.indexFromRebuild = true;
-    tellIndexNotSaved(ps, failure, reason);
+    if (failure != nullptr) tellIndexNotSaved(ps, failure, reason);
 }

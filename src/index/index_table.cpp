@@ -70,11 +70,9 @@ const char* kindForLetter(char letter) {
     return "E/S";
 }
 
-// One line of the index into the table. False when the table has no room for it (told,
-// with the figures where the caller's cursor was).
-bool importLine(ProgramState& ps, const std::string& line, const WindowSave& caller) {
-    IndexRecord record;
-    if (!readIndexLine(line, record)) return true;   // a blank line holds no entry
+// One record into the table. False when the table has no room for it (told, with the
+// figures where the caller's cursor was).
+bool importRecord(ProgramState& ps, const IndexRecord& record, const WindowSave& caller) {
     if (appendRecord(ps, record)) return true;
     const std::size_t records = ps.indexTable.size() + 1;
     restoreWindow(ps.console, caller);
@@ -84,9 +82,23 @@ bool importLine(ProgramState& ps, const std::string& line, const WindowSave& cal
     return false;
 }
 
-// Only the line end goes: a CR before it belongs to the last value.
-void dropLineFeed(std::string& line) {
-    if (!line.empty() && line.back() == '\n') line.pop_back();
+// One line of the index into the table; a blank line holds no entry.
+bool importLine(ProgramState& ps, const std::string& line, const WindowSave& caller) {
+    IndexRecord record;
+    if (!readIndexLine(line, record)) return true;
+    return importRecord(ps, record, caller);
+}
+
+// The records the rebuild kept: into an empty table whole, otherwise one by one.
+void importRebuiltRecords(ProgramState& ps, const WindowSave& caller) {
+    if (ps.indexTable.empty()) {
+        ps.indexTable.swap(ps.rebuiltIndex);
+    } else {
+        for (const IndexRecord& record : ps.rebuiltIndex)
+            if (!importRecord(ps, record, caller)) break;
+    }
+    std::vector<IndexRecord>().swap(ps.rebuiltIndex);
+    ps.indexFromRebuild = false;
 }
 
 }  // namespace
@@ -96,19 +108,14 @@ void importIndex(ProgramState& ps) {
     saveWindow(ps.console, caller);
     showStatus(ps.console, "Importing Index ...", StatusNotice);
     if (ps.indexFromRebuild) {
-        // The rebuild could not write the file: its lines are taken as the file would give them.
-        for (std::string line : ps.unsavedIndexLines) {
-            dropLineFeed(line);
-            if (!importLine(ps, line, caller)) break;
-        }
-        std::vector<std::string>().swap(ps.unsavedIndexLines);
-        ps.indexFromRebuild = false;
+        importRebuiltRecords(ps, caller);
     } else {
         TextReader reader;
         if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
             std::string line;
             while (readTextChunk(reader, line, IndexReadChunk)) {
-                dropLineFeed(line);
+                // Only the line end goes: a CR before it belongs to the last value.
+                if (!line.empty() && line.back() == '\n') line.pop_back();
                 if (!importLine(ps, line, caller)) break;
             }
             closeTextReader(reader);

@@ -1,6 +1,7 @@
 // CR LF text files and the write-to-temporary-then-rename discipline.
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -228,9 +229,14 @@ bool writerIsOpen(const TextWriter& w) { return w.fd >= 0; }
 int writeText(TextWriter& w, std::string_view text) {
     if (w.fd < 0) return -1;
     if (!w.failed) {
-        for (char c : text) {
-            if (c == '\n' && !w.plainLineEnds) w.pending.push_back('\r');
-            w.pending.push_back(c);
+        // Runs between line ends are copied whole; each LF goes out as CR LF (or as it is).
+        const char* lineEnd = w.plainLineEnds ? "\n" : "\r\n";
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t lf = text.find('\n', from);
+            if (lf == std::string_view::npos) lf = text.size();
+            w.pending.append(text.data() + from, lf - from);
+            if (lf < text.size()) w.pending.append(lineEnd);
+            from = lf + 1;
         }
         if (w.pending.size() >= PendingLimit) drainPending(w);
     }
@@ -353,6 +359,7 @@ struct StreamBytes {
     std::FILE* file;
     int get() { return getc_unlocked(file); }
     void unget(int c) { std::ungetc(c, file); }
+    bool takePlainRun(std::string&, std::size_t) { return false; }
 };
 
 // The bytes of a head reader, refilling its buffer as they are taken.
@@ -373,12 +380,27 @@ struct HeadBytes {
         return static_cast<unsigned char>(r.buffer[r.next++]);
     }
     void unget(int) { --r.next; }   // only ever right after a get that gave a byte
+    // Bytes other than CR and LF that are already in the buffer, at most `room`, appended
+    // in one go; false when there are none.
+    bool takePlainRun(std::string& line, std::size_t room) {
+        const char* from = r.buffer + r.next;
+        std::size_t n = 0;
+        std::size_t limit = std::min(r.end - r.next, room);
+        while (n < limit && from[n] != '\r' && from[n] != '\n') ++n;
+        line.append(from, n);
+        r.next += n;
+        return n > 0;
+    }
 };
 
 template <typename Bytes>
 bool readChunk(Bytes bytes, std::string& line, std::size_t maxChars) {
     bool any = false;
     while (line.size() < maxChars) {
+        if (bytes.takePlainRun(line, maxChars - line.size())) {
+            any = true;
+            continue;
+        }
         int c = bytes.get();
         if (c == EOF) break;
         any = true;

@@ -70,7 +70,7 @@ IndexRecord recordFromValues(const LineValues& line) {
 
 }  // namespace
 
-bool readIndexLine(const std::string& line, IndexRecord& record) {
+bool readIndexLine(std::string_view line, IndexRecord& record) {
     LineValues values = splitValues(line);
     if (values.count == 0) return false;
     record = recordFromValues(values);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/text_file.h"
 #include "records/index_record.h"
@@ -19,4 +20,4 @@ std::string indexLineText(const IndexRecord& record);
 // One line read back, without its LF (a CR before it belongs to the last value). False
 // for a blank line, which holds no entry; fields a short line does not give hold one
 // blank, longer values are cut; the values are those the line writes back.
-bool readIndexLine(const std::string& line, IndexRecord& record);
+bool readIndexLine(std::string_view line, IndexRecord& record);

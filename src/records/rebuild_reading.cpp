@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
@@ -84,22 +83,19 @@ double leadingNumber(std::string_view value) {
     return number;
 }
 
-std::vector<std::string_view> splitValues(std::string_view line) {
-    std::vector<std::string_view> values;
+// A summary line without both hour values adds nothing: half a reading is no reading.
+// Values are the non-empty runs between commas; only the first few are looked at.
+void takeSummaryHours(RebuildEntry& entry, std::string_view line) {
+    std::string_view values[TotalHoursValue + 1];
+    std::size_t count = 0;
     std::size_t from = 0;
-    while (from <= line.size()) {
+    while (from <= line.size() && count <= TotalHoursValue) {
         std::size_t comma = line.find(',', from);
         if (comma == std::string_view::npos) comma = line.size();
-        if (comma > from) values.push_back(line.substr(from, comma - from));
+        if (comma > from) values[count++] = line.substr(from, comma - from);
         from = comma + 1;
     }
-    return values;
-}
-
-// A summary line without both hour values adds nothing: half a reading is no reading.
-void takeSummaryHours(RebuildEntry& entry, const std::string& line) {
-    std::vector<std::string_view> values = splitValues(line);
-    if (values.size() <= TotalHoursValue) return;
+    if (count <= TotalHoursValue) return;
     entry.hasHours = true;
     entry.flameHours = leadingNumber(values[FlameHoursValue]);
     entry.totalHours = leadingNumber(values[TotalHoursValue]);

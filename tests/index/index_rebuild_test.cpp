@@ -127,6 +127,45 @@ TEST(IndexRebuild, ShortFilesLeaveTheirMissingFieldsBlankAndAddNoHours) {
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 18.333889 + 80.261);
 }
 
+// The table of one import: every field of every record, in table order.
+std::vector<std::string> tableFields(const ProgramState& ps) {
+    std::vector<std::string> out;
+    for (const IndexRecord& r : ps.indexTable)
+        out.push_back(r.moduleSerial.str() + "|" + r.kind.str() + "|" + r.downloadDate.str() + "|" + r.owner.str() +
+                      "|" + r.heaterSerial.str());
+    return out;
+}
+
+TEST(IndexRebuild, TheIndexHandedOverInMemoryIsTheIndexTheFileGivesBack) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    // Values that do not survive the line as they stand: commas, a comma in the date,
+    // overlong values, empty values, carriage returns inside and at the end of a value.
+    const std::vector<std::vector<std::string>> heads = {
+        {"SMITH, JOHN", "2024-03-05", "H-1", "C50001", HistorySummary},
+        {",,LEADING COMMAS", "05,03,2024", ",", "C50002", Kind2Summary},
+        {"", "", "", "C50003"},
+        {std::string(45, 'O'), "2024-03-05-EXTRA", std::string(20, 'H'), "C50004", Kind2Summary},
+        {"CARRIAGE\rRETURN", "2024\r03", "H-5\r", "C50005", Kind2Summary},
+        {",,,,", ",", ",,", "C50006"},
+        {"SAME OWNER", "2024-01-01", "H-7", "C50007"},
+        {"SAME OWNER", "2024-01-02", "H-8", "C50008"},
+    };
+    for (std::size_t i = 0; i < heads.size(); ++i)
+        writeDownloadFile("C5000" + std::to_string(i + 1) + (i % 2 ? ".ERR" : ".HIS"), heads[i]);
+    rebuildIndex(ps);
+    importIndex(ps);
+    EXPECT_TRUE(ps.rebuiltIndex.empty());   // taken, not kept beside the table
+    const std::vector<std::string> fromMemory = tableFields(ps);
+    ASSERT_EQ(fromMemory.size(), heads.size());
+    freeIndex(ps);
+    importIndex(ps);   // no rebuild before it: VANTOLIX.IND is read
+    EXPECT_EQ(tableFields(ps), fromMemory);
+    // A comma in the owner stays inside it, as a semicolon: the heater serial keeps its place.
+    EXPECT_NE(std::find(fromMemory.begin(), fromMemory.end(), "C50001|HIS|2024-03-05|SMITH; JOHN|H-1"), fromMemory.end());
+}
+
 TEST(IndexRebuild, AnOverlongHeaderLineIsCutAndDoesNotShiftTheNextLines) {
     TempFolder folder;
     auto rig = makeTestRig();

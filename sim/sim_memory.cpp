@@ -15,7 +15,6 @@ constexpr int RecordBytes = 8;
 constexpr int RecordZeroByte = 2044;
 constexpr int RecordNextStart = 2045;
 constexpr int RecordNextError = 2046;
-constexpr int RecordCheckByte = 2047;
 
 constexpr int SmallRingRecords = 14;
 constexpr int WordTotalHigh = 56;

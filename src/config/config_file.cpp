@@ -33,7 +33,8 @@ bool readWholeLine(TextReader& reader, std::string& line, std::size_t keep) {
     while (readTextChunk(reader, chunk, ReadChunkChars)) {
         any = true;
         bool ended = chunk.back() == '\n';
-        stripLineEnd(chunk);
+        // Only the line end goes: a CR before it belongs to the value.
+        if (ended) chunk.pop_back();
         if (line.size() < keep) line.append(chunk, 0, keep - line.size());
         if (ended) break;
     }
@@ -120,13 +121,23 @@ void readCurrencyLine(LineSource& src, char& field) {
     src.repaired = true;
 }
 
+// A text value as its line holds it: a CR or LF inside would split the line, so it is
+// written as a blank (and read so, that a save gives back the values read); a NUL ends
+// the value, as it ends the text of every field.
+std::string lineValue(std::string_view value) {
+    std::string text(value.substr(0, value.find('\0')));
+    for (char& ch : text)
+        if (ch == '\r' || ch == '\n') ch = ' ';
+    return text;
+}
+
 // A text line; only a line missing at the end of the file gets the default, an empty
 // line is an empty text.
 template <std::size_t N>
 void readTextLine(LineSource& src, FixedText<N>& field, const std::string& fallback) {
     std::string line;
     if (src.next(line)) {
-        field = line;
+        field = lineValue(line);
         return;
     }
     field = fallback;
@@ -137,7 +148,7 @@ void readTextLine(LineSource& src, FixedText<N>& field, const std::string& fallb
 // folder takes its place, as for an empty line.
 void readFolderLine(LineSource& src, ProgramState& ps) {
     std::string line;
-    if (!src.next(line) || line.empty() || !takeDownloadFolder(ps, line)) {
+    if (!src.next(line) || lineValue(line).empty() || !takeDownloadFolder(ps, lineValue(line))) {
         takeDownloadFolder(ps, ps.startFolder);
         src.repaired = true;
     }
@@ -206,10 +217,10 @@ bool saveConfiguration(ProgramState& ps) {
     writeFormat(out, "%f\n", ps.savings.engineFuelPerHour);
     writeFormat(out, "%f\n", ps.savings.maintenancePerHour);
     writeFormat(out, "%c\n", ps.savings.currency);
-    writeFormat(out, "%s\n", ps.moduleSerial.c_str());
-    writeFormat(out, "%s\n", ps.downloadFolder.c_str());
-    writeFormat(out, "%s\n", ps.ownerName.c_str());
-    writeFormat(out, "%s\n", ps.heaterSerial.c_str());
+    writeFormat(out, "%s\n", lineValue(ps.moduleSerial.view()).c_str());
+    writeFormat(out, "%s\n", lineValue(ps.downloadFolder.view()).c_str());
+    writeFormat(out, "%s\n", lineValue(ps.ownerName.view()).c_str());
+    writeFormat(out, "%s\n", lineValue(ps.heaterSerial.view()).c_str());
     // The writer keeps a failed write sticky, so the commit alone decides.
     return commitWriter(out);
 }

@@ -77,6 +77,9 @@ void printText(Console& c, const char* format, ...) __attribute__((format(printf
 // Text from outside (a download file): every byte is shown as its code page 437 glyph,
 // control bytes included, so nothing in it can move the cursor except by wrapping.
 void printLiteral(Console& c, const std::string& text);
+// The same within the cursor's row: what passes the window's right edge is cut, and the
+// last column is written without wrapping or scrolling (the cursor stays on it).
+void printLiteralInRow(Console& c, const std::string& text);
 void scrollWindowUp(Console& c);
 void saveWindow(const Console& c, WindowSave& save);
 void restoreWindow(Console& c, const WindowSave& save);

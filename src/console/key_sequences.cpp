@@ -213,6 +213,7 @@ struct Step {
     StepKind kind = StepKind::Wait;
     std::size_t length = 0;
     KeyEvent event;
+    SequenceSkip skipAfter = SequenceSkip::None;   // a dropped sequence goes on past the bytes
 };
 
 Step eventStep(std::size_t length, const KeyEvent& event) { return Step{StepKind::Event, length, event}; }
@@ -282,7 +283,11 @@ Step unknownControlSequence(const KeyParser& p, std::string_view buf, bool final
     while (i < n && isParameterByte(buf[i])) ++i;
     while (i < n && isIntermediateByte(buf[i])) ++i;
     if (i == n) {
-        if (n > MaxControlSequenceLength) return dropStep(n);
+        if (n > MaxControlSequenceLength) {
+            Step s = dropStep(n);
+            s.skipAfter = isIntermediateByte(buf[n - 1]) ? SequenceSkip::Intermediates : SequenceSkip::Parameters;
+            return s;
+        }
         if (!final) return waitStep();
         if (n == 2) {
             Step s = decodePlain(p, buf.substr(1), final);
@@ -334,13 +339,39 @@ Step decodeOne(const KeyParser& p, std::string_view buf, bool final) {
     return decodePlain(p, buf, final);
 }
 
+// The bytes that belong to the rest of a dropped sequence: parameter bytes, intermediate
+// bytes, then its final byte. A byte that fits none ends it and begins the next key.
+std::size_t restOfDroppedSequence(KeyParser& p) {
+    std::size_t i = 0;
+    while (i < p.pending.size() && p.skipping != SequenceSkip::None) {
+        char ch = p.pending[i];
+        if (p.skipping == SequenceSkip::Parameters && isParameterByte(ch)) {
+            ++i;
+        } else if (isIntermediateByte(ch)) {
+            p.skipping = SequenceSkip::Intermediates;
+            ++i;
+        } else {
+            if (isFinalByte(ch)) ++i;
+            p.skipping = SequenceSkip::None;
+        }
+    }
+    return i;
+}
+
 // Decodes pending bytes until a begun sequence needs more. True when bytes were used.
 bool decodePending(KeyParser& p, bool final) {
     bool used = false;
     while (!p.pending.empty()) {
+        std::size_t skipped = restOfDroppedSequence(p);
+        if (skipped > 0) {
+            p.pending.erase(0, skipped);
+            used = true;
+            continue;
+        }
         Step s = decodeOne(p, p.pending, final);
         if (s.kind == StepKind::Wait || s.length == 0) break;
         if (s.kind == StepKind::Event) p.events.push_back(s.event);
+        p.skipping = s.skipAfter;
         p.pending.erase(0, s.length);
         used = true;
     }

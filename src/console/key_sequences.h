@@ -29,6 +29,11 @@ enum class SequenceMatch {
     Partial,    // the bytes are the beginning of a longer known sequence
 };
 
+// Where the parser stands in a control sequence it dropped for its length before its end
+// came: the rest of it is dropped as it arrives, so the keys after it are the same
+// however the reads were cut.
+enum class SequenceSkip { None, Parameters, Intermediates };
+
 struct KeyParser {
     std::vector<KeySequence> table;
     std::string pending;              // bytes not decoded yet
@@ -36,6 +41,7 @@ struct KeyParser {
     int escapeDelayMs = DefaultEscapeDelayMs;
     bool utf8 = true;                 // false: bytes above 0x7F are Latin-1 characters
     std::deque<KeyEvent> events;      // decoded, not yet taken
+    SequenceSkip skipping = SequenceSkip::None;
 };
 
 // A parser with the built-in table.

@@ -137,6 +137,15 @@ void printLiteral(Console& c, const std::string& text) {
     placeVisibleCursor(c);
 }
 
+void printLiteralInRow(Console& c, const std::string& text) {
+    for (char ch : text) {
+        writeCell(c, c.cursorX, c.cursorY, static_cast<std::uint8_t>(ch), currentAttr(c));
+        if (c.cursorX == c.windowRight) break;
+        ++c.cursorX;
+    }
+    placeVisibleCursor(c);
+}
+
 int putCharShow(Console& c, int ch) {
     putChar(c, ch);
     placeVisibleCursor(c);

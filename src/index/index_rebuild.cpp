@@ -5,6 +5,7 @@
 #include "index/index_rebuild.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,16 @@ void removeAbandonedSaves(const std::vector<TemporaryFile>& temporaries) {
 
 // The record of an index line as reading the file gives it back (values cut to their
 // fields, commas in a value splitting it), line end stripped as the reader strips it.
+// A file whose hours would carry a sum past the largest number (a damaged file) adds
+// nothing: the fleet's figures stay finite.
+void addFleetHours(ProgramState& ps, const RebuildEntry& entry) {
+    double flame = ps.fleetFlameHours + entry.flameHours;
+    double total = ps.fleetTotalHours + entry.totalHours;
+    if (!std::isfinite(flame) || !std::isfinite(total)) return;
+    ps.fleetFlameHours = flame;
+    ps.fleetTotalHours = total;
+}
+
 void keepAsReadBack(std::vector<IndexRecord>& records, std::string_view line) {
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -82,10 +93,7 @@ void rebuildIndex(ProgramState& ps) {
     for (const std::string& name : names) {
         RebuildEntry entry;
         if (!readRebuildEntry(name, entry)) continue;
-        if (entry.hasHours) {
-            ps.fleetFlameHours += entry.flameHours;
-            ps.fleetTotalHours += entry.totalHours;
-        }
+        if (entry.hasHours) addFleetHours(ps, entry);
         const std::string line = indexLineText(entry.record);
         keepAsReadBack(records, line);
         if (writing && writeText(out, line) < 0) {

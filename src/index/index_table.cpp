@@ -114,7 +114,8 @@ void importIndex(ProgramState& ps) {
         if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
             std::string line;
             while (readTextChunk(reader, line, IndexReadChunk)) {
-                stripLineEnd(line);
+                // Only the line end goes: a CR before it belongs to the last value.
+                if (!line.empty() && line.back() == '\n') line.pop_back();
                 if (!importLine(ps, line, caller)) break;
             }
             closeTextReader(reader);

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/text_file.h"
+#include "records/finite_figures.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ double readNumber(std::string_view field) {
             while (j < field.size() && isDigit(field[j])) number.push_back(field[j++]);
         }
     }
-    return std::strtod(number.c_str(), nullptr);
+    return finiteOrZero(std::strtod(number.c_str(), nullptr));   // a number that overflows reads as 0
 }
 
 int readInteger(std::string_view field) {
@@ -247,7 +248,7 @@ void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLe
     header.flameHours = fieldOr(fields, 2);
     header.totalHours = fieldOr(fields, 3);
     double total = readNumber(header.totalHours);
-    header.dutyCycle = total > 0.0 ? roundHalfAway(readNumber(header.flameHours) * 100.0 / total) : 0.0;
+    header.dutyCycle = total > 0.0 ? finiteOrZero(roundHalfAway(readNumber(header.flameHours) * 100.0 / total)) : 0.0;
     if (fileKindLetter != 'H') return;
     header.powerHours = fieldOr(fields, 12);
     header.firmwareVersion = fieldOr(fields, 14);
@@ -267,7 +268,7 @@ RecordValues splitRecordLine(std::string_view line, char fileKindLetter) {
         v.powerHours = fieldOr(fields, 12);
     }
     v.celsius = roundHalfAway(readNumber(fieldOr(fields, 8)));
-    v.fahrenheit = roundHalfAway(32.0 + 1.8 * v.celsius);
+    v.fahrenheit = finiteOrZero(roundHalfAway(32.0 + 1.8 * v.celsius));
     v.code = readInteger(fieldOr(fields, 4));
     if (v.code >= CodeHighBitsFrom) v.code &= CodeLowBitsMask;
     v.state = readInteger(fieldOr(fields, 5));

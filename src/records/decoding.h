@@ -31,7 +31,8 @@ struct RecordValues {
 // Fields of a line: runs of characters other than a comma (a run of commas is one
 // separator, so no field is ever empty). The line end is not part of any field.
 std::vector<std::string> splitFields(std::string_view line);
-// Leading white space skipped, then the longest decimal number; 0 when there is none.
+// Leading white space skipped, then the longest decimal number; 0 when there is none or
+// when it overflows.
 double readNumber(std::string_view field);
 // Leading white space skipped, then sign and digits; 0 when there are none. Values past
 // the range of int are held at its ends.

@@ -10,12 +10,28 @@ constexpr int FieldsPerLine = 5;
 constexpr std::size_t DateChars = 10, OwnerChars = 40, HeaterSerialChars = 15;
 constexpr std::size_t IndexLineReserve = 96;
 
-// One value of at most `limit` characters, and a blank when it is empty (as "%1.Ns"
-// writes it).
-void appendValue(std::string& line, std::string_view value, std::size_t limit) {
-    value = value.substr(0, limit);
-    if (value.empty()) line.push_back(' ');
-    else line.append(value);
+// A value as an index line holds it, at most `limit` characters: a comma inside would
+// split the line into more values and a CR or LF into more lines, so they are written as
+// a semicolon and blanks; an empty value (one that began with a NUL, say) is one blank,
+// as "%1.Ns" writes it, so the line keeps its five values.
+void appendValue(std::string& line, std::string_view value, std::size_t limit = std::string_view::npos) {
+    value = value.substr(0, std::min(value.find('\0'), limit));
+    if (value.empty()) {
+        line.push_back(' ');
+        return;
+    }
+    for (char ch : value) {
+        if (ch == ',') ch = ';';
+        else if (ch == '\r' || ch == '\n') ch = ' ';
+        line.push_back(ch);
+    }
+}
+
+// A value read back as the line will write it, so a save gives back the values read.
+std::string valueAsWritten(std::string_view value, std::size_t limit = std::string_view::npos) {
+    std::string text;
+    appendValue(text, value, limit);
+    return text;
 }
 
 // Values of a line: a run of commas is one separator, commas at the start are skipped.
@@ -44,11 +60,11 @@ LineValues splitValues(std::string_view line) {
 IndexRecord recordFromValues(const LineValues& line) {
     IndexRecord record;
     auto value = [&](int n) { return n < line.count ? line.values[n] : std::string_view(" "); };
-    record.moduleSerial = value(0);
-    record.kind = value(1);
-    record.downloadDate = value(2);
-    record.owner = value(3);
-    record.heaterSerial = value(4);
+    record.moduleSerial = valueAsWritten(value(0));
+    record.kind = valueAsWritten(value(1));
+    record.downloadDate = valueAsWritten(value(2), DateChars);
+    record.owner = valueAsWritten(value(3), OwnerChars);
+    record.heaterSerial = valueAsWritten(value(4), HeaterSerialChars);
     return record;
 }
 
@@ -65,13 +81,11 @@ bool readIndexLine(std::string_view line, IndexRecord& record) {
 std::string indexLineText(const IndexRecord& record) {
     std::string line;
     line.reserve(IndexLineReserve);
-    line.append(record.moduleSerial.view()).push_back(',');
-    line.append(record.kind.view()).push_back(',');
-    std::size_t dateStart = line.size();
+    appendValue(line, record.moduleSerial.view());
+    line.push_back(',');
+    appendValue(line, record.kind.view());
+    line.push_back(',');
     appendValue(line, record.downloadDate.view(), DateChars);
-    // A comma in the date would split the line into six values when read back: it is
-    // written as a semicolon.
-    std::replace(line.begin() + static_cast<std::ptrdiff_t>(dateStart), line.end(), ',', ';');
     line.push_back(',');
     appendValue(line, record.owner.view(), OwnerChars);
     line.push_back(',');

@@ -47,6 +47,8 @@ bool kindForExtension(const std::string& extension, std::string& kind) {
 // would lead to another file or to none.
 bool acceptName(const std::string& name, std::string& base, std::string& kind) {
     if (name.empty() || std::toupper(static_cast<unsigned char>(name[0])) != 'C') return false;
+    // A line end in a name has no place in a line of the index (nor can a serial hold one).
+    if (name.find_first_of("\r\n") != std::string::npos) return false;
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
     base = name.substr(0, dot);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "records/finite_figures.h"
+
 namespace {
 
 bool isDigit(char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; }
@@ -54,8 +56,8 @@ SavingsResults computeSavings(const SavingsInputs& in, double unitHours, double 
     // The idling cost is formed first and the heater's fuel taken from it, so the figures
     // match those the calculation has always shown.
     const double idlingCost = unitHours * (E * F + M);
-    r.thisUnit = idlingCost - unitFlameHours * R * F;
-    r.allUnits = (E * F + M) * fleetHours - fleetFlameHours * R * F;
+    r.thisUnit = finiteOrZero(idlingCost - unitFlameHours * R * F);
+    r.allUnits = finiteOrZero((E * F + M) * fleetHours - fleetFlameHours * R * F);
     return r;
 }
 

@@ -17,7 +17,7 @@ struct SavingsResults {
 double leadingNumber(const std::string& text);
 
 // unitHours/unitFlameHours: the heater shown last; fleetHours/fleetFlameHours: the
-// totals over the indexed download files.
+// totals over the indexed download files. A result that overflows is 0.
 SavingsResults computeSavings(const SavingsInputs& inputs, double unitHours, double unitFlameHours,
                               double fleetHours, double fleetFlameHours);
 

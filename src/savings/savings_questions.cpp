@@ -7,6 +7,7 @@
 
 #include "console/key_input.h"
 #include "console/line_editor.h"
+#include "records/finite_figures.h"
 #include "records/heater_models.h"
 #include "savings/savings_result.h"
 #include "frame/screen_frame.h"
@@ -61,9 +62,10 @@ void loadDefaults(SavingsInputs& in, char letter) {
 void switchCurrency(SavingsInputs& in, char letter) {
     for (const CurrencySwitch& s : currencySwitches) {
         if (s.to != letter) continue;
-        in.fuelCost *= s.fuelCost;
-        in.engineFuelPerHour *= s.engineFuelPerHour;
-        in.maintenancePerHour *= s.maintenancePerHour;
+        // A cost too large to convert (a damaged configuration) becomes 0, never inf.
+        in.fuelCost = finiteOrZero(in.fuelCost * s.fuelCost);
+        in.engineFuelPerHour = finiteOrZero(in.engineFuelPerHour * s.engineFuelPerHour);
+        in.maintenancePerHour = finiteOrZero(in.maintenancePerHour * s.maintenancePerHour);
         in.currency = letter;
     }
 }

@@ -174,7 +174,10 @@ void showRecordLine(ProgramState& ps, int listRow, int lineNumber, int lineCount
     RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(lineNumber)], ps.fileKindLetter);
     if (values.switchClass != SwitchClass::None) setTextColor(c, rowColour(values.switchClass));
     Layout layout = layoutFor(ps.fileKindLetter, ps.detailedView);
-    showFileText(c, 1, listRow, recordRowText(values, layout, ps.fileHeader.modelIndex));
+    // The list has no border: a row pushed to 80 characters (hours of 100000 and more in
+    // the detailed layout) is shown whole, the rest of a wider one is cut.
+    gotoXY(c, 1, listRow);
+    printLiteralInRow(c, recordRowText(values, layout, ps.fileHeader.modelIndex));
     setTextColor(c, White);
     setBackground(c, Black);
 }

@@ -77,6 +77,34 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     EXPECT_EQ(loaded.savings.maintenancePerHour, 2.5);
 }
 
+TEST(ConfigFile, TextValuesKeepTheirLinesAndComeBackAsRead) {
+    TempFolder folder;
+    // A CR before the line end is part of the value: read as a blank, not lost at a save.
+    writeFileBytes("VANTOLIX.CFG", "0\r\n1\r\n0\r\n1.1\r\n1\r\n1.13\r\nU\r\nC1\r\r\n" + folder.path +
+                                       "\r\nOWNER\r\r\r\nH-1\r2\r\n");
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.startFolder = folder.path;
+    loadConfiguration(ps);
+    EXPECT_EQ(ps.moduleSerial.str(), "C1 ");
+    EXPECT_EQ(ps.ownerName.str(), "OWNER  ");
+    EXPECT_EQ(ps.heaterSerial.str(), "H-1 2");
+    ASSERT_TRUE(saveConfiguration(ps));
+    const std::string saved = readFileBytes("VANTOLIX.CFG");
+    auto again = makeTestRig();
+    again->ps().startFolder = folder.path;
+    loadConfiguration(again->ps());
+    EXPECT_EQ(again->ps().ownerName.str(), "OWNER  ");
+    ASSERT_TRUE(saveConfiguration(again->ps()));
+    EXPECT_EQ(readFileBytes("VANTOLIX.CFG"), saved);
+
+    // A line end inside a value (typed before the editors refused it) is written as a blank.
+    ps.ownerName = "SMITH\nJONES";
+    ps.heaterSerial = "H\r\n1";
+    ASSERT_TRUE(saveConfiguration(ps));
+    EXPECT_NE(readFileBytes("VANTOLIX.CFG").find("\r\nSMITH JONES\r\nH  1\r\n"), std::string::npos);
+}
+
 TEST(ConfigFile, AnEmptyModuleSerialIsWrittenAsAFullStop) {
     TempFolder folder;
     auto rig = makeTestRig();

@@ -254,6 +254,30 @@ TEST(KeySequences, AnUnfinishedControlSequenceDoesNotSwallowLaterKeys) {
     EXPECT_EQ(takeAll(p), (std::vector<std::string>{describe(Want{0x1C, N, N, N, N, 13})}));
 }
 
+TEST(KeySequences, ASequenceDroppedForItsLengthIsDroppedWholeHoweverItArrives) {
+    const std::string x = describe(Want{0x2D, N, N, N, N, 'x'});
+    const std::string one = describe(Want{0x02, N, N, N, N, '1'});
+    const struct {
+        std::string bytes;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"\x1b[" + std::string(80, '1') + "Ax", {x}},          // the final byte ends it
+        {"\x1b[" + std::string(80, '1') + " !Ax", {x}},        // intermediate bytes, then the final
+        {"\x1b[" + std::string(80, '1') + " 1x", {one, x}},    // a parameter after them breaks it off
+        {"\x1b[" + std::string(80, '1') + "\rx", {describe(Want{0x1C, N, N, N, N, 13}), x}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t first : {std::size_t{1}, std::size_t{40}, std::size_t{66}, std::size_t{70}, c.bytes.size()}) {
+            KeyParser p;
+            initKeyParser(p, DefaultEscapeDelayMs, true);
+            feedKeyBytes(p, std::string_view(c.bytes).substr(0, first), 0);
+            for (std::size_t at = first; at < c.bytes.size(); ++at) feedKeyBytes(p, c.bytes.substr(at, 1), 0);
+            expireKeyBytes(p, Later);
+            EXPECT_EQ(takeAll(p), c.want) << testing::PrintToString(c.bytes) << " first read " << first;
+        }
+    }
+}
+
 TEST(KeySequences, Utf8CharacterSplitAcrossFeeds) {
     KeyParser p;
     initKeyParser(p, DefaultEscapeDelayMs, true);

@@ -1,6 +1,8 @@
 // Rebuilding VANTOLIX.IND from the download files of the current folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -160,8 +162,8 @@ TEST(IndexRebuild, TheIndexHandedOverInMemoryIsTheIndexTheFileGivesBack) {
     freeIndex(ps);
     importIndex(ps);   // no rebuild before it: VANTOLIX.IND is read
     EXPECT_EQ(tableFields(ps), fromMemory);
-    // A comma in the owner splits it when read back: what follows it is the heater serial.
-    EXPECT_NE(std::find(fromMemory.begin(), fromMemory.end(), "C50001|HIS|2024-03-05|SMITH| JOHN"), fromMemory.end());
+    // A comma in the owner stays inside it, as a semicolon: the heater serial keeps its place.
+    EXPECT_NE(std::find(fromMemory.begin(), fromMemory.end(), "C50001|HIS|2024-03-05|SMITH; JOHN|H-1"), fromMemory.end());
 }
 
 TEST(IndexRebuild, AnOverlongHeaderLineIsCutAndDoesNotShiftTheNextLines) {
@@ -175,6 +177,41 @@ TEST(IndexRebuild, AnOverlongHeaderLineIsCutAndDoesNotShiftTheNextLines) {
     EXPECT_EQ(indexLines(), (std::vector<std::string>{"C40001,HIS,2024-03-05," + longOwner.substr(0, 40) + ",H-1",
                                                       "C40002,HIS," + std::string(10, 'D') + ",O,H-2"}));
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 2 * 18.333889);
+}
+
+TEST(IndexRebuild, SeparatorsInHeaderLinesAndNamesStayInsideTheirValues) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    // A comma in the owner's or the heater serial's line, or in the name, must not split
+    // the line; a name with a line end is passed over.
+    writeDownloadFile("C12345.HIS", {"SMITH, JONES", "2024-03-05", "H-7,78", "C12345", HistorySummary});
+    writeDownloadFile("C1,2.ERR", {"OWNER", "2024-03-05", "H1", "C1,2", Kind2Summary});
+    writeDownloadFile("C3\n4.ERR", {"OWNER", "2024-03-05", "H1", "C34", Kind2Summary});
+    writeDownloadFile("C5\r.ERR", {"OWNER", "2024-03-05", "H1", "C5", Kind2Summary});
+    rebuildIndex(ps);
+    EXPECT_EQ(indexLines(), (std::vector<std::string>{"C12345,HIS,2024-03-05,SMITH; JONES,H-7;78",
+                                                      "C1;2,E/S,2024-03-05,OWNER,H1"}));
+    // What was written is what the index reads.
+    importIndex(ps);
+    ASSERT_EQ(ps.indexTable.size(), 2u);
+    EXPECT_EQ(ps.indexTable[1].owner.str(), "SMITH; JONES");
+    EXPECT_EQ(ps.indexTable[1].heaterSerial.str(), "H-7;78");
+}
+
+TEST(IndexRebuild, AFileWhoseHoursWouldOverflowTheFleetSumIsPassedOver) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    writeDownloadFile("C50001.ERR", header("C50001", "1,2,1e308,1.7e308"));
+    writeDownloadFile("C50002.ERR", header("C50002", "1,2,1.7e308,1.7e308"));
+    writeDownloadFile("C50003.ERR", header("C50003", Kind2Summary));
+    rebuildIndex(ps);
+    // Which of the two large ones counts depends on the listing order; never both.
+    EXPECT_TRUE(std::isfinite(ps.fleetFlameHours));
+    EXPECT_TRUE(std::isfinite(ps.fleetTotalHours));
+    EXPECT_GE(ps.fleetTotalHours, 1.7e308);
+    EXPECT_EQ(indexLines().size(), 3u);   // still indexed
 }
 
 TEST(IndexRebuild, FleetTotalsTakeTheThirdAndFourthValuesOfTheSummaryLine) {

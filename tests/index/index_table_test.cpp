@@ -70,7 +70,7 @@ TEST(IndexTable, ImportSplitsAtRunsOfCommasAndCopesWithShortAndLongLines) {
         "XXXXXXXX|TAI|TAIL2| | ",   // the rest of the long line, read as a line of its own
         "C1|E/S|01/01/08|ADAMS|H1",
         "C6|HIS|1/1/08|NOEND|H6",
-        "C5|SML|12/31/2008xy|" + std::string(40, 'W') + "|HEATER-SERIAL-0",   // cut to capacity
+        "C5|SML|12/31/2008|" + std::string(40, 'W') + "|HEATER-SERIAL-0",   // cut to what the line holds
         "C7|HIS|01/01/08|" + std::string(40, 'X') + "| ",   // the first 124 characters of the long line
         "C2|HIS|03/07/08|ZED|H2",
     };
@@ -154,6 +154,48 @@ TEST(IndexTable, SaveWritesBlanksForEmptyFieldsAndReadsBackTheSame) {
     ASSERT_EQ(ps.indexTable.size(), 2u);
     EXPECT_EQ(fields(ps.indexTable[0]), "C1|E/S| | | ");
     EXPECT_EQ(fields(ps.indexTable[1]), "C2|HIS|03;07;2008|SMITH J|H.1");
+}
+
+TEST(IndexTable, ReadingThenSavingGivesBackTheValuesRead) {
+    const std::string Nul(1, '\0');
+    const struct {
+        std::string line;       // one line of VANTOLIX.IND
+        std::string values;     // the values read, and read again after a save
+        std::string saved;      // the line the save writes
+    } cases[] = {
+        {"C1,HIS,03/07/08,SMITH,H1\r\n", "C1|HIS|03/07/08|SMITH|H1", "C1,HIS,03/07/08,SMITH,H1\r\n"},
+        // A value that begins with a NUL is empty: it is one blank, so no field shifts.
+        {Nul + "C1,HIS," + Nul + "03/07/08,SMITH,H1\r\n", " |HIS| |SMITH|H1", " ,HIS, ,SMITH,H1\r\n"},
+        {"C1," + Nul + "HIS,03/07/08,SMITH" + Nul + "X,H1\r\n", "C1| |03/07/08|SMITH|H1", "C1, ,03/07/08,SMITH,H1\r\n"},
+        // A CR inside a value or before the line end is a blank, every time the same.
+        {"C1,HIS,03/07/08,SMITH\r,H1\r\r\r\n", "C1|HIS|03/07/08|SMITH |H1  ", "C1,HIS,03/07/08,SMITH ,H1  \r\n"},
+        {"C1\r2,HIS,03/07/08,SMITH,H1\r\n", "C1 2|HIS|03/07/08|SMITH|H1", "C1 2,HIS,03/07/08,SMITH,H1\r\n"},
+        // The date holds what its line writes back.
+        {"C1,HIS,03/07/2008XY,SMITH,H1\r\n", "C1|HIS|03/07/2008|SMITH|H1", "C1,HIS,03/07/2008,SMITH,H1\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        writeFileBytes(IndexFileName, c.line);
+        importIndex(ps);
+        EXPECT_EQ(tableFields(ps), std::vector<std::string>{c.values}) << testing::PrintToString(c.line);
+        saveIndex(ps);
+        EXPECT_EQ(readFileBytes(IndexFileName), c.saved) << testing::PrintToString(c.line);
+        freeIndex(ps);
+        importIndex(ps);
+        EXPECT_EQ(tableFields(ps), std::vector<std::string>{c.values}) << testing::PrintToString(c.line);
+    }
+}
+
+TEST(IndexTable, SeparatorsInsideValuesAreWrittenHarmlessly) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.indexTable = {record("C1,2", "HIS", "03,07\n08", "SMITH, J\r\nJONES", "H,1\n")};
+    ps.indexCount = 1;
+    saveIndex(ps);
+    EXPECT_EQ(readFileBytes(IndexFileName), "C1;2,HIS,03;07 08,SMITH; J  JONES,H;1 \r\n");
 }
 
 TEST(IndexTable, SaveFailuresKeepTheOldFile) {

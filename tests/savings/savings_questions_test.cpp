@@ -52,6 +52,7 @@ TEST(SavingsQuestions, CurrencyQuestionLoadsSwitchesAndKeepsValues) {
         {"C again changes nothing", 'C', 0.57, 3.79, 1.74, "C", "<C> ", 'C', 0.57, 3.79, 1.74, false, false},
         {"Enter keeps C", 'C', 0.57, 3.79, 1.74, "\r", "<C> ", 'C', 0.57, 3.79, 1.74, false, false},
         {"C back to U", 'C', 0.5713564147425922, 3.785413, 1.74, "u", "<C> ", 'U', 1.10, 1.0, 1.13, true, false},
+        {"a cost too large to convert becomes 0", 'U', 1.10, 1e308, 1.13, "c", "<U> ", 'C', 0.5713564147425922, 0.0, 1.74, true, false},
         // "x" is unexpected: the "c" after it is swallowed, then Enter keeps U.
         {"key after an unexpected one is swallowed", 'U', 1.10, 1.0, 1.13, "xc\r", "<U> ", 'U', 1.10, 1.0, 1.13, false, false},
         {"Esc", 'U', 1.10, 1.0, 1.13, "\x1b", "<U> ", 'U', 1.10, 1.0, 1.13, false, true},

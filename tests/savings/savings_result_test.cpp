@@ -61,6 +61,18 @@ TEST(SavingsComputation, WorkedCases) {
     EXPECT_EQ(r.allUnits, (1.0 * 1.10 + 1.13) * 300 - 200 * 0.32 * 1.10);
 }
 
+TEST(SavingsComputation, AResultThatOverflowsCountsAsZero) {
+    SavingsInputs in;
+    in.fuelCost = in.engineFuelPerHour = in.maintenancePerHour = 3e38;   // the file's largest
+    in.heaterFuelPerHour = 0.32;
+    SavingsResults r = computeSavings(in, 1e-300, 1e308, 1e308, 1e308);
+    EXPECT_EQ(r.thisUnit, 0.0);   // -inf
+    EXPECT_EQ(r.allUnits, 0.0);   // inf - inf
+    r = computeSavings(in, 2.0, 1.0, 1e300, 0.0);
+    EXPECT_EQ(r.allUnits, 0.0);   // inf
+    EXPECT_DOUBLE_EQ(r.thisUnit, 2.0 * (9e76 + 3e38) - 0.32 * 3e38);
+}
+
 TEST(SavingsComputation, HoursAreTheNumberAtTheStartOfTheText) {
     struct Case {
         const char* text;

@@ -4,6 +4,7 @@
 
 #include "console/key_input.h"
 #include "app/lifecycle.h"
+#include "records/decoding.h"
 #include "tests/support/test_support.h"
 #include "app/view_flow.h"
 
@@ -319,6 +320,75 @@ TEST_F(ViewFlow, CommandLineFile) {
         EXPECT_TRUE(log.saw(" Download a new file or view an existing file [D/V]? <V> "));
         EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     }
+}
+
+// The first screen shown whose text holds `text` (empty when none does).
+std::string firstFrameWith(const ScreenLog& log, const std::string& text) {
+    for (const std::string& f : log.frames)
+        if (f.find(text) != std::string::npos) return f;
+    return "";
+}
+
+std::string frameRow(const std::string& frame, int row) {
+    return frame.substr(static_cast<std::size_t>(row - 1) * (ScreenColumns + 1), ScreenColumns);
+}
+
+bool hasNonFiniteWord(const std::string& text) {
+    for (const char* word : {"inf", "nan", "INF", "NAN"}) {
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+            bool before = at == 0 || !std::isalpha(static_cast<unsigned char>(text[at - 1]));
+            bool after = at + 3 >= text.size() || !std::isalpha(static_cast<unsigned char>(text[at + 3]));
+            if (before && after) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ViewFlow, DamagedFiguresShowAsZeroAndSixDigitHoursShowWhole) {
+    // Flame hours that overflow the duty cycle, temperatures that overflow, and the costs
+    // of a damaged configuration file (3e38, the largest the file holds).
+    const std::string record6 = " , , ,100000.5,101,107,150,62.3,1e309,24.0,23.7,3,2.0";
+    const std::string record7 = " , , ,2.0,101,107,150,62.3,1e308,24.0,23.7,3,2.0";
+    writeFileBytes("C12345.HIS", crlf({"OWNER", "12/05/2006", "H-778", "C12345",
+                                       "123456,321,1e308,1e-300,000,000,150,61.0,+78.4,24.0,24.0,0,2.0,03,0258,9C",
+                                       record6, record7}));
+    addEntry("C12345", "HIS");
+    ps.detailedView = true;
+    ps.savings.currency = 'U';
+    ps.savings.fuelCost = ps.savings.engineFuelPerHour = ps.savings.maintenancePerHour = 3e38;
+    ps.fleetTotalHours = ps.fleetFlameHours = 1e308;
+    ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
+    keys("C12345\r");
+    key(NamedKey::Esc);     // leaves the list
+    keys("y");              // the file printed
+    keys("y\r\r\r\r\r");   // savings with the configuration's costs
+    keys("y");              // and printed
+    key(NamedKey::Esc);     // leaves the serial prompt
+    viewDownloadFile(ps, ViewAskSerial);
+    commitWriter(ps.printoutStream);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+
+    for (const std::string& f : log.frames) EXPECT_FALSE(hasNonFiniteWord(f)) << f;
+    const std::string printout = readFileBytes("PRINTOUT.TXT");
+    EXPECT_FALSE(hasNonFiniteWord(printout)) << printout;
+    EXPECT_NE(printout.find(" Duty Cycle:        0%"), std::string::npos);
+
+    const std::string list = firstFrameWith(log, "HOURS:MN:SEC");
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(frameRow(list, 8).substr(1, 22), "Duty Cycle:        0% ");
+    // 100000 hours: the row runs to column 80, shown whole, and the next row is its own.
+    const std::string row6 = recordRowText(splitRecordLine(record6, 'H'), Layout::Detailed, ps.fileHeader.modelIndex);
+    ASSERT_EQ(row6.size(), 80u);
+    EXPECT_EQ(row6.substr(0, 15), "100000:30:00.0 ");
+    EXPECT_EQ(frameRow(list, 14), row6);
+    EXPECT_EQ(frameRow(list, 15).substr(0, 13), "    2:00:00.0");
+    // The temperature that overflowed reads 0 (32 F).
+    EXPECT_NE(row6.find("   0  32"), std::string::npos) << row6;
+
+    const std::string box = firstFrameWith(log, "Do you want a printout of this calculation");
+    ASSERT_FALSE(box.empty());
+    EXPECT_NE(box.find("Your fuel and maintenance cost savings on this unit is $0.00"), std::string::npos) << box;
+    EXPECT_NE(box.find("And your cost savings for all FLEET units is $0.00"), std::string::npos) << box;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Shared fixtures for the tests.
 #include "tests/support/test_support.h"
 
-std::unique_ptr<TestRig> makeTestRig() {
+std::unique_ptr<TestRig> makePortlessRig() {
     auto rig = std::make_unique<TestRig>();
     rig->state = std::make_unique<ProgramState>();
     ProgramState& ps = *rig->state;
@@ -10,6 +10,11 @@ std::unique_ptr<TestRig> makeTestRig() {
     rig->terminal.clock = &ps.clock;
     attachMemoryTerminal(ps.console, rig->terminal);
     initConsole(ps.console);
+    return rig;
+}
+
+std::unique_ptr<TestRig> makeTestRig() {
+    auto rig = makePortlessRig();
     // Tests never reach for the machine's real serial ports (a parallel test could hold
     // them): both ports start with a silent simulated module.
     SimOptions silent;

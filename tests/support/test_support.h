@@ -19,6 +19,9 @@ struct TestRig {
 // Both ports carry a silent simulated module until a test attaches another module or
 // turns options.simulate off to use real device paths.
 std::unique_ptr<TestRig> makeTestRig();
+// The same without a simulated module (no port can be opened): cheaper to make, for the
+// fuzz checks that run many thousand times.
+std::unique_ptr<TestRig> makePortlessRig();
 
 // Puts a simulated module on both ports of the rig's program (as --simulate does).
 SimModule& attachSimulatedModule(TestRig& rig, const SimOptions& options);

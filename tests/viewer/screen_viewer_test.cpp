@@ -248,8 +248,9 @@ TEST_F(ViewerFixture, FileTextCannotMoveTheCursorOrWrap) {
     view();
     // Control bytes show as their glyphs in their own cells.
     EXPECT_EQ(screenRow(ps.console, 5).substr(43, 16), "Owner: AB\bC\rD   ");
-    // The over-wide voltage is cut at column 79: nothing wraps onto the next row.
-    EXPECT_EQ(screenRow(ps.console, 13).substr(74), "99999 ");
+    // The over-wide voltage is cut at column 80, the list's last: nothing wraps onto the
+    // next row.
+    EXPECT_EQ(screenRow(ps.console, 13).substr(74), "999999");
     EXPECT_EQ(screenRow(ps.console, 14), std::string(80, ' '));
 }
 

@@ -1,0 +1,98 @@
+// A download file of any content in the viewer: the header values and every record row
+// show only finite figures, each row is shown whole up to column 80 without moving the
+// rows above it, and the viewing flow and the printout of the file keep to the same.
+#include <cmath>
+#include <string>
+
+#include "fuzz/fuzz_checks.h"
+#include "fuzz/fuzz_support.h"
+#include "records/decoding.h"
+#include "app/view_flow.h"
+#include "viewer/print_file.h"
+#include "viewer/screen_viewer.h"
+
+namespace {
+
+constexpr const char* Name = "download_file";
+constexpr int ListTopRow = 13;
+
+struct FileKind {
+    char letter;
+    const char* name;
+};
+constexpr FileKind Kinds[] = {{'E', "C12345.ERR"}, {'S', "C12345.STR"}, {'H', "C12345.HIS"}, {'O', "C12345.OLD"}};
+
+void checkRows(ProgramState& ps, bool textHasNonFinite) {
+    const LineTable& table = ps.lineTable;
+    Layout layout = layoutFor(ps.fileKindLetter, ps.detailedView);
+    const FileHeader& h = ps.fileHeader;
+    FUZZ_REQUIRE(Name, std::isfinite(h.dutyCycle), "duty cycle not finite");
+    std::string above;
+    for (int row = 1; row < ListTopRow; ++row) above += screenRow(ps.console, row);
+    for (int line = FirstRecordLine; line <= table.lineCount; ++line) {
+        RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(line)], ps.fileKindLetter);
+        FUZZ_REQUIRE(Name, std::isfinite(values.celsius) && std::isfinite(values.fahrenheit),
+                     "temperature not finite on line " + std::to_string(line));
+        std::string text = recordRowText(values, layout, h.modelIndex);
+        FUZZ_REQUIRE(Name, textHasNonFinite || !showsNonFinite(text), "row shows a figure that is not finite: " + text);
+        int listRow = (line - FirstRecordLine) % ListRows + 1;
+        showRecordLine(ps, listRow, line, table.lineCount);
+        std::string shown = screenRow(ps.console, ListTopRow + listRow - 1);
+        std::string expected = text.substr(0, ScreenColumns);
+        FUZZ_REQUIRE(Name, shown.compare(0, expected.size(), expected) == 0,
+                     "row of line " + std::to_string(line) + " shown as " + printable(shown) + " for " + printable(text));
+    }
+    std::string after;
+    for (int row = 1; row < ListTopRow; ++row) after += screenRow(ps.console, row);
+    FUZZ_REQUIRE(Name, above == after, "drawing the rows changed the header");
+}
+
+// The file shown directly: header and each row against the decoding.
+void checkShown(FuzzProgram& program, const FileKind& kind, bool detailed, bool textHasNonFinite) {
+    ProgramState& ps = program.ps;
+    ps.fileKindLetter = kind.letter;
+    ps.detailedView = detailed;
+    TextReader reader;
+    FUZZ_REQUIRE(Name, openTextReader(reader, kind.name), "file not opened");
+    loadFileLines(ps.lineTable, reader);
+    closeTextReader(reader);
+    showFileHeader(ps);
+    std::string header = screenText(ps.console);
+    FUZZ_REQUIRE(Name, textHasNonFinite || !showsNonFinite(header), "header shows a figure that is not finite:\n" + header);
+    checkRows(ps, textHasNonFinite);
+    freeFileLines(ps.lineTable);
+}
+
+// The viewing flow with the keys of the input, then its printout.
+void checkFlow(FuzzProgram& program, const FileKind& kind, const std::string& keys, bool textHasNonFinite) {
+    ProgramState& ps = program.ps;
+    FrameLog log;
+    log.attach(ps.console);
+    ps.fileKindLetter = kind.letter;
+    ps.currentFileName = kind.name;
+    FUZZ_REQUIRE(Name, openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"), "printout not opened");
+    pressFuzzKeys(program.rig->terminal, keys);
+    openAndShowFile(ps);
+    printDownloadFile(ps, kind.name);
+    commitWriter(ps.printoutStream);
+    if (textHasNonFinite) return;
+    for (const std::string& frame : log.frames)
+        FUZZ_REQUIRE(Name, !showsNonFinite(frame), "the viewer showed a figure that is not finite:\n" + frame);
+    FUZZ_REQUIRE(Name, !showsNonFinite(readFileBytes("PRINTOUT.TXT")), "the printout holds a figure that is not finite");
+}
+
+}  // namespace
+
+void checkDownloadFile(const std::uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    std::uint8_t mode = in.byte();
+    const FileKind& kind = Kinds[mode % 4];
+    bool detailed = (mode & 4) != 0;
+    std::string keys = in.part();
+    std::string file = in.rest();
+    bool textHasNonFinite = showsNonFinite(file);
+    FuzzProgram program;
+    writeFileBytes(kind.name, file);
+    checkShown(program, kind, detailed, textHasNonFinite);
+    checkFlow(program, kind, keys, textHasNonFinite);
+}

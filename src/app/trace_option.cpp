@@ -49,8 +49,13 @@ void stopTrace(ProgramState& ps) {
 void tellTraceFailure(ProgramState& ps) {
     if (!ps.trace.failed || ps.trace.failureTold) return;
     ps.trace.failureTold = true;
+    // The file is named after the reason: a path too long for the line loses its end.
     char text[80];
-    std::snprintf(text, sizeof text, "TRACE STOPPED: %s", std::strerror(ps.trace.failureErrno));
+    if (ps.options.tracePath.empty())
+        std::snprintf(text, sizeof text, "TRACE STOPPED: %s", std::strerror(ps.trace.failureErrno));
+    else
+        std::snprintf(text, sizeof text, "TRACE STOPPED: %s (%s)", std::strerror(ps.trace.failureErrno),
+                      ps.options.tracePath.c_str());
     WindowSave work;
     saveWindow(ps.console, work);
     showStatus(ps.console, text, StatusNotice);

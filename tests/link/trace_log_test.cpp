@@ -114,6 +114,17 @@ TEST(TraceLog, ACtrlCTheInterruptHandlerWroteIsTracedAtTheNextEvent) {
     EXPECT_EQ(handlerWrote, 0);
 }
 
+TEST(TraceLog, ATraceThatCannotBeOpenedIsToldWithItsFile) {
+    auto rig = rigWithModule(3);
+    ProgramState& ps = rig->ps();
+    ps.options.tracePath = "no-such-folder/vcm.trace";
+    traceTo(ps, ps.options.tracePath);
+    EXPECT_TRUE(ps.trace.failed);
+    tellTraceFailure(ps);
+    EXPECT_EQ(screenRow(ps.console, 25),
+              statusRow("TRACE STOPPED: No such file or directory (no-such-folder/vcm.trace)"));
+}
+
 TEST(TraceLog, ATraceThatCannotBeWrittenIsToldOnceAndTheDownloadGoesOn) {
     auto rig = rigWithModule(3);
     ProgramState& ps = rig->ps();

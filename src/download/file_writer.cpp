@@ -63,7 +63,11 @@ DownloadPlan planFor(const ProgramState& ps) {
 // bad data. True when the user overrides it with Alt+J.
 bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
     printText(ps.console, "\r\n\r\n *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!");
-    if (!ps.linkFailureReason.empty()) printText(ps.console, "\r\n *** ERROR *** %s", ps.linkFailureReason.c_str());
+    // The status line's verdict on bad data gives way to the key help, so it is said here.
+    const char* cause = !ps.linkFailureReason.empty()   ? ps.linkFailureReason.c_str()
+                        : !stoppedByUser && !ps.dataValid ? StatusBadData
+                                                          : nullptr;
+    if (cause != nullptr) printText(ps.console, "\r\n *** ERROR *** %s", cause);
     if (stoppedByUser) {
         printText(ps.console, "\r\n               The download was stopped by the user");
     } else {

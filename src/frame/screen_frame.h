@@ -17,3 +17,5 @@ void showStatus(Console& c, const char* text, int kind);
 // Status texts used in several places.
 inline constexpr const char* StatusDefaultHelp = "[Esc] >Exit    [Enter] ><Default>";
 inline constexpr const char* StatusContinue = "[Esc] >Continue";
+// The verdict on a download whose data failed a check.
+inline constexpr const char* StatusBadData = "DOWNLOAD ERROR  *** BAD DATA ***";

@@ -87,8 +87,8 @@ void showDownloadResult(ProgramState& ps) {
     showStatus(c, result, ps.abortRequested ? StatusAlert : StatusNotice);
     pauseMillis(c, ResultPauseMs);
     if (!ps.dataValid) {
-        traceEvent(ps.trace, TraceResult, "DOWNLOAD ERROR  *** BAD DATA ***");
-        showStatus(c, "DOWNLOAD ERROR  *** BAD DATA ***", StatusAlert);
+        traceEvent(ps.trace, TraceResult, StatusBadData);
+        showStatus(c, StatusBadData, StatusAlert);
     }
     pauseMillis(c, ResultPauseMs);
     setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);

@@ -101,6 +101,8 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
          "stopped by the user"},
         {"module unplugged after the header", SimFault::UnplugAfterHeader, true,
          " *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)", "stopped by the user"},
+        {"history fails its CRC", SimFault::BadCrc, false, " *** ERROR *** DOWNLOAD ERROR  *** BAD DATA ***",
+         "stopped by the user"},
         {"Esc by the user", SimFault::None, true, "               The download was stopped by the user",
          "Please check your serial cable connection"},
     };

@@ -8,20 +8,14 @@
 #include "fuzz/fuzz_support.h"
 #include "index/index_table.h"
 #include "app/view_flow.h"
+#include "platform/folder_ops.h"
 
 namespace {
 
 constexpr const char* Name = "view_serial";
 
-char upperChar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 bool sameSerial(const std::string& word, const std::string& stored) {
-    std::string a = word.substr(0, 8);
-    std::string b = stored.substr(0, 8);
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upperChar(a[i]) != upperChar(b[i])) return false;
-    return true;
+    return equalIgnoringCase(word.substr(0, 8), stored.substr(0, 8));
 }
 
 }  // namespace
@@ -49,5 +43,5 @@ void checkViewSerial(const std::uint8_t* data, std::size_t size) {
         }
     }
     FUZZ_REQUIRE(Name, entry != nullptr, "serial " + printable(word) + " accepted but not in the index");
-    FUZZ_REQUIRE(Name, ps.fileKindLetter == upperChar(entry->kind.c_str()[0]), "file kind not the entry's");
+    FUZZ_REQUIRE(Name, ps.fileKindLetter == std::toupper(static_cast<unsigned char>(entry->kind.c_str()[0])), "file kind not the entry's");
 }

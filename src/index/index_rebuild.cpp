@@ -27,13 +27,6 @@ void showStatusKeepingWindow(Console& c, const char* text, int kind) {
     restoreWindow(c, at);
 }
 
-bool equalIgnoringCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-    return i == a.size() && b[i] == '\0';
-}
-
 // A name the program saves into a download folder: the index or a download file.
 bool isSavedName(const std::string& name) {
     if (name == IndexFileName) return true;

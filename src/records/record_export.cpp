@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int HeaderLines = 4;
 constexpr int SummaryLine = 5;
 constexpr std::size_t Kind2SummaryFields = 10;
 constexpr std::size_t HistorySummaryFields = 16;

@@ -17,15 +17,7 @@ QUESTION="*** WARNING *** C12345.OLD EXISTS, OVERWRITE [Y/N]? <N>"
 
 tt_start_sim "$SIM" "$TT_WORK/vcm" --kind 2 --old-error   # paced: 120 bytes a second
 tt_start tmux-256color "$PROGRAM" --com1 "$TT_WORK/vcm"
-tt_wait_for "Download a new file or view an existing file [D/V]? <V>"
-tt_send d
-tt_wait_for "Enter COM Port [1,2]: <1>"
-tt_send Enter
-tt_wait_for "or press [Enter] to accept current location:"
-tt_send Enter
-tt_wait_for "Enter Download Date:"
-tt_send Enter
-tt_answer_dialogue "Smith J" "h-1" "c12345"
+tt_download "Smith J" "h-1" "c12345"
 # The first progress mark: the program is receiving the record block.
 tt_wait_for "DOWNLOADING>█" 60
 tt_send S-F6

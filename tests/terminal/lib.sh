@@ -6,6 +6,7 @@
 #       tt_start TERM PROGRAM ARGS...      (the pane prints EXIT=status and TTY: flags after it)
 #       tt_wait_for TEXT; tt_send KEYS...; tt_row N; tt_resize W H; tt_stop; tt_fail MESSAGE
 #       tt_answer_dialogue OWNER HEATER MODULE
+#       tt_download OWNER HEATER MODULE    (main prompt to the connection, defaults taken)
 #
 # Send Escape on its own and wait for what it brings before the next key: ESC followed
 # at once by a key is Alt with that key, as terminals send it (tt_send Escape y is Alt+Y).
@@ -96,6 +97,20 @@ tt_answer_dialogue() {
     tt_wait_for "Enter VCM Serial Number [CXXXXX]:"
     tt_send -l "$3"
     tt_send Enter
+}
+
+# From the main prompt through the whole download dialogue, taking the default port,
+# folder and date, up to the connection.
+tt_download() {
+    tt_wait_for "Download a new file or view an existing file [D/V]? <V>"
+    tt_send d
+    tt_wait_for "Enter COM Port [1,2]: <1>"
+    tt_send Enter
+    tt_wait_for "or press [Enter] to accept current location:"
+    tt_send Enter
+    tt_wait_for "Enter Download Date:"
+    tt_send Enter
+    tt_answer_dialogue "$1" "$2" "$3"
 }
 
 # Resizes the program's window.

@@ -25,7 +25,7 @@ kill_program() {
 # when the module's answer to the last poll has been taken and nothing more is read.
 tt_start_sim "$SIM" "$TT_WORK/vcm" --kind 3 --no-pacing
 tt_start tmux-256color "$PROGRAM" --com1 "$TT_WORK/vcm" --trace "$TT_WORK/clean.trace"
-tr_download C12345
+tt_download SMITH H1 C12345
 tt_wait_for "View this file now [Y/N]? <Y>" 60
 kill_program
 tt_stop_sim
@@ -40,7 +40,7 @@ HISTORY=$(tr_history_text "$TT_WORK/clean.trace")
 kill_in_history() {
     local trace=$1 count=$2
     tt_start tmux-256color "$PROGRAM" --com1 "$TT_WORK/vcm" --trace "$trace"
-    tr_download C12345
+    tt_download SMITH H1 C12345
     local end=$((SECONDS + 60)) got=0
     while :; do
         got=$(tr_history_text "$trace" 2>/dev/null | tr -d '\n' | wc -c)

@@ -1,20 +1,7 @@
-# Helpers for the tests of --trace and vcm-sim --replay (after lib.sh): the download
-# dialogue, the results of one run kept apart, and a trace reduced to what must repeat.
+# Helpers for the tests of --trace and vcm-sim --replay (after lib.sh): the end of a
+# download, the results of one run kept apart, and a trace reduced to what must repeat.
 
 TR_PY=/usr/bin/python3
-
-# From the main prompt through the dialogue to the connection, for module SERIAL.
-tr_download() {
-    tt_wait_for "Download a new file or view an existing file [D/V]? <V>"
-    tt_send d
-    tt_wait_for "Enter COM Port [1,2]: <1>"
-    tt_send Enter
-    tt_wait_for "or press [Enter] to accept current location:"
-    tt_send Enter
-    tt_wait_for "Enter Download Date:"
-    tt_send Enter
-    tt_answer_dialogue "SMITH" "H1" "$1"
-}
 
 # A clean download's end: no view, exit.
 tr_finish() {
@@ -95,7 +82,7 @@ same_screen() {
 failing_download() {
     local run=$1 trace=$2 case=$3
     tt_start tmux-256color "$PROGRAM" --com1 "$TT_WORK/vcm" --trace "$trace"
-    tr_download C12345
+    tt_download SMITH H1 C12345
     case $case in
     bad-crc)
         tt_wait_for "DOWNLOAD ERROR  *** BAD DATA ***" 60

@@ -13,7 +13,7 @@ tt_init trace-replay
 # One download of module SERIAL as COM1 (the device at $TT_WORK/vcm), traced to TRACE.
 traced_download() {
     tt_start tmux-256color "$PROGRAM" --com1 "$TT_WORK/vcm" --trace "$2"
-    tr_download "$1"
+    tt_download SMITH H1 "$1"
     tr_finish
 }
 

@@ -5,6 +5,9 @@
 
 namespace {
 
+// The wire bytes as the module knows them. They are written here again on purpose, not
+// taken from the program's own list: the simulator stands for the control module, and a
+// wrong byte on the program's side must fail against it as it would against a real one.
 constexpr std::uint8_t ByteSoh = 1;
 constexpr std::uint8_t ByteEnq = 5;
 constexpr std::uint8_t ByteAck = 6;

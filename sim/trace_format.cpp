@@ -1,5 +1,6 @@
 // Writing and reading the lines of a serial line trace.
 #include "sim/trace_format.h"
+#include "platform/ascii.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,22 +43,13 @@ void appendQuoted(std::string& out, char c) {
     out.push_back(c);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // A byte name or 0xHH; -1 for anything else.
 int namedByte(const std::string& token) {
     for (int b = 0; b < ControlNames; ++b)
         if (token == ControlName[b]) return b;
     if (token == DelName) return ByteDel;
     if (token.size() == 4 && token[0] == '0' && token[1] == 'x') {
-        int high = hexValue(token[2]), low = hexValue(token[3]);
+        int high = hexDigitValue(token[2]), low = hexDigitValue(token[3]);
         if (high >= 0 && low >= 0) return 16 * high + low;
     }
     return -1;
@@ -88,12 +80,12 @@ bool takeQuoted(const std::string& s, std::size_t& at, std::vector<std::uint8_t>
 bool takeTime(const std::string& s, std::size_t& at, std::int64_t& micros) {
     std::int64_t seconds = 0;
     std::size_t start = at;
-    while (at < s.size() && isDigit(s[at]) && at - start < 12) seconds = 10 * seconds + (s[at++] - '0');
+    while (at < s.size() && isAsciiDigit(s[at]) && at - start < 12) seconds = 10 * seconds + (s[at++] - '0');
     if (at == start || at >= s.size() || s[at] != '.') return false;
     ++at;
     std::int64_t fraction = 0;
     for (int d = 0; d < MicroDigits; ++d) {
-        if (at >= s.size() || !isDigit(s[at])) return false;
+        if (at >= s.size() || !isAsciiDigit(s[at])) return false;
         fraction = 10 * fraction + (s[at++] - '0');
     }
     micros = seconds * MicrosPerSecond + fraction;

@@ -1,7 +1,6 @@
 // The options table and its checks; the usage text.
 #include "app/command_line.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>

@@ -3,7 +3,6 @@
 // printing, the companion file and the savings question.
 #include "app/view_flow.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -11,6 +10,8 @@
 #include "console/key_input.h"
 #include "console/line_editor.h"
 #include "index/index_list.h"
+#include "index/index_table.h"
+#include "platform/ascii.h"
 #include "platform/folder_ops.h"
 #include "savings/savings_questions.h"
 #include "frame/screen_frame.h"
@@ -20,24 +21,10 @@
 namespace {
 
 constexpr int SerialBufferSize = 120;
-constexpr std::size_t SerialCompareLength = 8;
 constexpr int CannotOpenPauseMs = 2500;
 constexpr const char* SerialPromptStatus = "[Esc] >Exit    [Enter] ><Default>    [ALT-C] >Change Index";
 constexpr const char* TooLongStatus = "[Esc] >Exit    File too long: only its first 524 lines are shown";
 
-int upperChar(char c) { return std::toupper(static_cast<unsigned char>(c)); }
-
-// Equal in the first 8 characters, letter case ignored; a text that ends before its 8th
-// character equals only a text that ends at the same place.
-bool sameSerial(const std::string& typed, const char* stored) {
-    for (std::size_t i = 0; i < SerialCompareLength; ++i) {
-        char a = i < typed.size() ? typed[i] : '\0';
-        char b = stored[i];
-        if (upperChar(a) != upperChar(b)) return false;
-        if (a == '\0') return true;
-    }
-    return true;
-}
 
 std::string firstWord(const std::string& text) {
     std::size_t start = text.find_first_not_of(' ');
@@ -51,7 +38,7 @@ int findSerial(const ProgramState& ps, const std::string& word) {
     int count = ps.indexCount < static_cast<int>(ps.indexTable.size()) ? ps.indexCount
                                                                        : static_cast<int>(ps.indexTable.size());
     for (int i = 0; i < count; ++i)
-        if (sameSerial(word, ps.indexTable[static_cast<std::size_t>(i)].moduleSerial.c_str())) return i;
+        if (sameModuleSerial(word.c_str(), ps.indexTable[static_cast<std::size_t>(i)].moduleSerial.c_str())) return i;
     return -1;
 }
 
@@ -91,7 +78,7 @@ void viewRecord(ProgramState& ps, const IndexRecord& record) {
     ps.lastFileName = record.moduleSerial.view();
     takeLastFile(ps);
     // The rebuild keeps the case of the extension it found; the letter is upper case.
-    ps.fileKindLetter = static_cast<char>(std::toupper(static_cast<unsigned char>(record.kind.c_str()[0])));
+    ps.fileKindLetter = upperAscii(record.kind.c_str()[0]);
     chooseFileKind(ps);
     if (ps.abortRequested) return;
     int shown = openAndShowFile(ps);
@@ -151,7 +138,7 @@ void askModuleSerial(ProgramState& ps) {
         // The name is built from the serial as typed; opening finds the file whatever
         // the case of its name on disk.
         ps.currentFileName = word;
-        ps.fileKindLetter = static_cast<char>(upperChar(ps.indexTable[static_cast<std::size_t>(entry)].kind.c_str()[0]));
+        ps.fileKindLetter = upperAscii(ps.indexTable[static_cast<std::size_t>(entry)].kind.c_str()[0]);
         return;
     }
 }

@@ -5,7 +5,6 @@
 // folder whose name differs only in letter case is found and its spelling taken over.
 #include "config/download_folder.h"
 
-#include <cctype>
 #include <vector>
 
 #include "console/key_input.h"
@@ -15,6 +14,7 @@
 #include "platform/folder_ops.h"
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ bool createDownloadFolder(ProgramState& ps) {
 // There are no drives here: a path that names one is reported, then found missing.
 void runDriveStep(ProgramState& ps) {
     if (!namesDrive(ps.downloadFolder.str())) return;
-    int letter = std::toupper(static_cast<unsigned char>(ps.downloadFolder.c_str()[0]));
+    int letter = upperAscii(ps.downloadFolder.c_str()[0]);
     printText(ps.console, "\r\n *** ERROR *** Unable to locate %c: drive as specified", letter);
     printText(ps.console, "\r\n               Please exit program and check your computer\r\n");
     waitForContinue(ps);

@@ -496,10 +496,6 @@ constexpr TerminfoKey extendedTerminfoKeys[] = {
     {"kNXT", 0x51, true, false},
 };
 
-constexpr int FirstExtendedModifier = 2;
-constexpr int LastExtendedModifier = 8;
-constexpr int ShiftBit = 1, AltBit = 2, CtrlBit = 4;
-
 const char* terminfoString(const std::string& name) {
     char* value = tigetstr(name.c_str());
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
@@ -524,13 +520,7 @@ void addTerminfoKeys(KeyParser& p) {
         e.enhanced = k.enhanced;
         e.shift = true;
         addTerminfoKey(p, k.name, e);
-        for (int m = FirstExtendedModifier; m <= LastExtendedModifier; ++m) {
-            int bits = m - 1;
-            e.shift = (bits & ShiftBit) != 0;
-            e.alt = (bits & AltBit) != 0;
-            e.ctrl = (bits & CtrlBit) != 0;
-            addTerminfoKey(p, k.name + std::to_string(m), e);
-        }
+        for (int m = FirstModifier; m <= LastModifier; ++m) addTerminfoKey(p, k.name + std::to_string(m), withModifier(e, m));
     }
 }
 

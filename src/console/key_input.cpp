@@ -2,6 +2,7 @@
 #include "console/key_input.h"
 
 #include "console/key_tables.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void takePendingInterrupt(Console& c) {
 
 }  // namespace
 
-int upperKey(int code) { return (code >= 'a' && code <= 'z') ? code - 32 : code; }
+int upperKey(int code) { return upperAsciiCode(code); }
 
 int readKey(Console& c) {
     if (c.pendingKeyCode != -1) {

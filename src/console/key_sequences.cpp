@@ -37,13 +37,6 @@ constexpr std::uint8_t CharEnter = 13;
 constexpr std::uint8_t CharEsc = 27;
 constexpr std::uint8_t CharCtrlBackspace = 127;
 
-// xterm's modifier parameter is 1 plus these bits.
-constexpr int ModifierShift = 1;
-constexpr int ModifierAlt = 2;
-constexpr int ModifierCtrl = 4;
-constexpr int FirstModifier = 2;
-constexpr int LastModifier = 8;
-
 KeyEvent keyOf(std::uint8_t scan, bool enhanced, std::uint8_t character = 0) {
     KeyEvent e;
     e.scanCode = scan;
@@ -52,13 +45,6 @@ KeyEvent keyOf(std::uint8_t scan, bool enhanced, std::uint8_t character = 0) {
     return e;
 }
 
-KeyEvent withModifier(KeyEvent e, int modifier) {
-    int bits = modifier - 1;
-    e.shift = (bits & ModifierShift) != 0;
-    e.alt = (bits & ModifierAlt) != 0;
-    e.ctrl = (bits & ModifierCtrl) != 0;
-    return e;
-}
 
 // Keys whose sequences end in a letter: CSI X (where `csiPlain`), SS3 X, CSI 1;m X and
 // the older SS3 m X.
@@ -379,6 +365,14 @@ bool decodePending(KeyParser& p, bool final) {
 }
 
 }  // namespace
+
+KeyEvent withModifier(KeyEvent e, int modifier) {
+    int bits = modifier - 1;
+    e.shift = (bits & ModifierShiftBit) != 0;
+    e.alt = (bits & ModifierAltBit) != 0;
+    e.ctrl = (bits & ModifierCtrlBit) != 0;
+    return e;
+}
 
 void initKeyParser(KeyParser& p, int escapeDelayMs, bool utf8) {
     p = KeyParser{};

@@ -18,6 +18,17 @@ constexpr int DefaultEscapeDelayMs = 25;
 constexpr int MaxEscapeDelayMs = 10000;
 constexpr std::size_t MaxKeySequenceLength = 16;
 
+// xterm's modifier parameter (";5" in ESC [1;5A): 1 plus the bits of the held modifiers.
+// The terminal's description names its modified keys with the same number ("kUP5").
+constexpr int ModifierShiftBit = 1;
+constexpr int ModifierAltBit = 2;
+constexpr int ModifierCtrlBit = 4;
+constexpr int FirstModifier = 2;   // Shift alone
+constexpr int LastModifier = 8;    // Shift, Alt and Ctrl
+
+// The key with the modifiers of an xterm modifier parameter.
+KeyEvent withModifier(KeyEvent e, int modifier);
+
 struct KeySequence {
     std::string bytes;
     KeyEvent event;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/key_tables.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -187,8 +188,8 @@ KeyEvent ctrlKey(char letter) {
     KeyEvent e = charKey(letter);
     e.ctrl = true;
     e.shift = false;
-    char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter + 32) : letter;
-    e.character = (lower >= 'a' && lower <= 'z') ? static_cast<std::uint8_t>(lower - 96) : 0;
+    char upper = upperAscii(letter);
+    e.character = (upper >= 'A' && upper <= 'Z') ? static_cast<std::uint8_t>(upper - 'A' + 1) : 0;
     return e;
 }
 

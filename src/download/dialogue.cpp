@@ -11,6 +11,7 @@
 #include "console/line_editor.h"
 #include "records/conversions.h"
 #include "frame/prompts.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string todayText(const ProgramState& ps) {
 // largest int is taken as the largest int.
 long serialValue(const std::string& entry) {
     long value = 0;
-    for (std::size_t i = 1; i < entry.size() && entry[i] >= '0' && entry[i] <= '9'; ++i) {
+    for (std::size_t i = 1; i < entry.size() && isAsciiDigit(entry[i]); ++i) {
         value = value * 10 + (entry[i] - '0');
         if (value > INT_MAX) return INT_MAX;
     }

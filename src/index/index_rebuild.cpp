@@ -4,7 +4,6 @@
 // Temporary files of saves that a killed program left behind are removed first.
 #include "index/index_rebuild.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "index/index_table.h"
 #include "platform/folder_ops.h"
 #include "records/rebuild_reading.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool isSavedName(const std::string& name) {
     if (name == IndexFileName) return true;
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot > SerialChars) return false;
-    if (std::toupper(static_cast<unsigned char>(name[0])) != 'C') return false;
+    if (upperAscii(name[0]) != 'C') return false;
     for (const char* extension : SavedExtensions)
         if (equalIgnoringCase(name.substr(dot + 1), extension)) return true;
     return false;

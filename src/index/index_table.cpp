@@ -13,6 +13,7 @@
 #include "console/key_input.h"
 #include "platform/folder_ops.h"
 #include "frame/screen_frame.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -54,15 +55,6 @@ bool inIndexOrder(const IndexRecord& a, const IndexRecord& b) {
     return std::strcmp(a.moduleSerial.c_str(), b.moduleSerial.c_str()) < 0;
 }
 
-char upperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-bool sameModuleSerial(const char* a, const char* b) {
-    for (int i = 0; i < SerialCompareLength; ++i) {
-        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-        if (a[i] == '\0') return true;
-    }
-    return true;
-}
 
 const char* kindForLetter(char letter) {
     if (letter == 'H') return "HIS";
@@ -102,6 +94,14 @@ void importRebuiltRecords(ProgramState& ps, const WindowSave& caller) {
 }
 
 }  // namespace
+
+bool sameModuleSerial(const char* a, const char* b) {
+    for (int i = 0; i < SerialCompareLength; ++i) {
+        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+        if (a[i] == '\0') return true;
+    }
+    return true;
+}
 
 void importIndex(ProgramState& ps) {
     WindowSave caller;   // the low-memory figures go where the caller's cursor was

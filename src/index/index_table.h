@@ -13,3 +13,6 @@ void saveIndex(ProgramState& ps);
 // caller's window, or in the work window when the caller's is the status line.
 void tellIndexNotSaved(ProgramState& ps, const char* status, int reason);
 void freeIndex(ProgramState& ps);
+// Module serials equal in their first 8 characters, letter case ignored; a serial that
+// ends before its 8th character equals only one that ends at the same place.
+bool sameModuleSerial(const char* a, const char* b);

@@ -11,6 +11,7 @@
 #include "frame/serial_port.h"
 #include "frame/wire_bytes.h"
 #include "frame/trace_log.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -21,12 +22,14 @@ constexpr int ProgressColumn = 14;       // right after "DOWNLOADING> "
 constexpr std::uint16_t CrcPolynomial = 0xA001;
 constexpr int DigitsPerWord = 4;
 
-char upperChar(std::uint8_t byte) {
-    char c = static_cast<char>(byte);
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+// A digit's value as the module's decoder takes it: a character that is not a hexadecimal
+// digit (the block is bad data then) still counts, as its code less '0' or, past '9', less
+// 'A' - 10, in four bits.
+int digitValueAsReceived(char c) {
+    auto v = static_cast<signed char>(c - '0');
+    if (v > 9) v = static_cast<signed char>(c - 'A' + 10);
+    return v & 0xF;
 }
-
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // Stores one reply character; an overlong reply is kept out of the buffer and marked bad.
 bool storeReplyChar(ProgramState& ps, std::uint8_t byte) {
@@ -34,7 +37,7 @@ bool storeReplyChar(ProgramState& ps, std::uint8_t byte) {
         ps.dataValid = false;
         return false;
     }
-    ps.ReceiveBuffer[ps.receiveLength++] = upperChar(byte);
+    ps.ReceiveBuffer[ps.receiveLength++] = upperAscii(static_cast<char>(byte));
     return true;
 }
 
@@ -64,7 +67,7 @@ std::uint32_t digitsValue(ProgramState& ps, BlockCheck& check, int at, int count
             auto byte = static_cast<std::uint8_t>(c);
             failCheck(ps, check, "not a hex digit: " + traceBytesText(&byte, 1) + " at " + std::to_string(i));
         }
-        value = 16 * value + static_cast<std::uint32_t>(hexDigitValue(c) & 0xF);
+        value = 16 * value + static_cast<std::uint32_t>(digitValueAsReceived(c));
     }
     return value;
 }
@@ -207,12 +210,6 @@ void receiveBlock(ProgramState& ps, bool first) {
         }
         idle -= idleTurns(ps, idle);
     }
-}
-
-int hexDigitValue(char c) {
-    auto v = static_cast<signed char>(c - 48);
-    if (v > 9) v = static_cast<signed char>(c - 55);
-    return v;
 }
 
 void crc16Update(ProgramState& ps, std::uint8_t byte) {

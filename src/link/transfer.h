@@ -22,7 +22,6 @@ void decodeWordBlock(ProgramState& ps);
 void decodeRecordBlock(ProgramState& ps);
 void decodeHistoryBlock(ProgramState& ps);
 
-int hexDigitValue(char c);
 // CRC-16/ARC: crcAccumulator advanced by one byte.
 void crc16Update(ProgramState& ps, std::uint8_t byte);
 

@@ -1,7 +1,7 @@
 // Folder listing, case-insensitive look-up, current folder.
 #include "platform/folder_ops.h"
+#include "platform/ascii.h"
 
-#include <cctype>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +26,7 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
+        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
     }
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/text_file.h"
 #include "records/finite_figures.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr int StateSwitchedOn = 8;
 constexpr int StateSwitchedOff = 9;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t skipSpace(std::string_view s) {
     std::size_t i = 0;
@@ -48,19 +48,11 @@ std::string lineText(const LineTable& table, int number) {
     return text;
 }
 
-// A hexadecimal digit's value, or -1.
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // Two hexadecimal digits, or 0 for anything else (a damaged field must not pick a model).
 int configByteOf(const std::string& text) {
     if (text.size() != 2) return 0;
-    int high = hexValue(text[0]);
-    int low = hexValue(text[1]);
+    int high = hexDigitValue(text[0]);
+    int low = hexDigitValue(text[1]);
     if (high < 0 || low < 0) return 0;
     return high * 16 + low;
 }
@@ -205,18 +197,18 @@ double readNumber(std::string_view field) {
     std::string number;
     if (i < field.size() && (field[i] == '+' || field[i] == '-')) number.push_back(field[i++]);
     std::size_t digits = 0;
-    while (i < field.size() && isDigit(field[i])) { number.push_back(field[i++]); ++digits; }
+    while (i < field.size() && isAsciiDigit(field[i])) { number.push_back(field[i++]); ++digits; }
     if (i < field.size() && field[i] == '.') {
         number.push_back(field[i++]);
-        while (i < field.size() && isDigit(field[i])) { number.push_back(field[i++]); ++digits; }
+        while (i < field.size() && isAsciiDigit(field[i])) { number.push_back(field[i++]); ++digits; }
     }
     if (digits == 0) return 0.0;
     if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < field.size() && (field[j] == '+' || field[j] == '-')) ++j;
-        if (j < field.size() && isDigit(field[j])) {
+        if (j < field.size() && isAsciiDigit(field[j])) {
             number.append(field.substr(i, j - i));
-            while (j < field.size() && isDigit(field[j])) number.push_back(field[j++]);
+            while (j < field.size() && isAsciiDigit(field[j])) number.push_back(field[j++]);
         }
     }
     return finiteOrZero(std::strtod(number.c_str(), nullptr));   // a number that overflows reads as 0
@@ -227,7 +219,7 @@ int readInteger(std::string_view field) {
     bool negative = false;
     if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
     long long value = 0;
-    while (i < field.size() && isDigit(field[i])) {
+    while (i < field.size() && isAsciiDigit(field[i])) {
         if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (field[i] - '0');
         ++i;
     }

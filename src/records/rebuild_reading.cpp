@@ -11,6 +11,7 @@
 
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool kindForExtension(const std::string& extension, std::string& kind) {
 // serial is left out: the viewer opens a file by serial and extension, so a cut name
 // would lead to another file or to none.
 bool acceptName(const std::string& name, std::string& base, std::string& kind) {
-    if (name.empty() || std::toupper(static_cast<unsigned char>(name[0])) != 'C') return false;
+    if (name.empty() || upperAscii(name[0]) != 'C') return false;
     // A line end in a name has no place in a line of the index (nor can a serial hold one).
     if (name.find_first_of("\r\n") != std::string::npos) return false;
     std::size_t dot = name.rfind('.');

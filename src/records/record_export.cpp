@@ -1,7 +1,6 @@
 // Download files as rows of named columns, and the CSV and JSON Lines that carry them.
 #include "records/record_export.h"
 
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "records/decoding.h"
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string numberText(const std::string& field) {
     std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
     bool digits = false, point = false, clean = i < text.size();
     for (; i < text.size() && clean; ++i) {
-        if (std::isdigit(static_cast<unsigned char>(text[i]))) digits = true;
+        if (isAsciiDigit(text[i])) digits = true;
         else if (text[i] == '.' && !point) point = true;
         else clean = false;
     }

@@ -7,10 +7,9 @@
 #include <cstdlib>
 
 #include "records/finite_figures.h"
+#include "platform/ascii.h"
 
 namespace {
-
-bool isDigit(char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; }
 
 // The length of the plain decimal number (sign, digits, point, exponent) at `p`, 0 when
 // there is none. Hexadecimal forms and "inf"/"nan" are not numbers here.
@@ -18,17 +17,17 @@ std::size_t decimalSpan(const char* p) {
     std::size_t i = 0;
     if (p[i] == '+' || p[i] == '-') ++i;
     std::size_t digits = 0;
-    while (isDigit(p[i])) ++i, ++digits;
+    while (isAsciiDigit(p[i])) ++i, ++digits;
     if (p[i] == '.') {
         ++i;
-        while (isDigit(p[i])) ++i, ++digits;
+        while (isAsciiDigit(p[i])) ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (p[i] == 'e' || p[i] == 'E') {
         std::size_t j = i + 1;
         if (p[j] == '+' || p[j] == '-') ++j;
-        if (isDigit(p[j])) {
-            while (isDigit(p[j])) ++j;
+        if (isAsciiDigit(p[j])) {
+            while (isAsciiDigit(p[j])) ++j;
             i = j;
         }
     }

@@ -28,11 +28,6 @@ TEST(Crc16, ArcCheckValue) {
     EXPECT_EQ(ps.crcAccumulator, 0xBB3D);
 }
 
-TEST(HexDigit, DigitsAndUpperCaseLetters) {
-    const std::string digits = "0123456789ABCDEF";
-    for (int v = 0; v < 16; ++v) EXPECT_EQ(hexDigitValue(digits[static_cast<std::size_t>(v)]), v);
-}
-
 struct DecodeCase {
     const char* name;
     void (*decode)(ProgramState&);

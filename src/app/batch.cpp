@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -90,13 +91,14 @@ bool loadOrTell(Batch& b, const std::string& name, LoadedFile& f) {
 }
 
 // Standard output as a text stream: LF becomes CR LF, as in PRINTOUT.TXT, unless the
-// text carries its own line ends.
-TextWriter writerOn(std::FILE* file, bool plainLineEnds) {
+// text carries its own line ends. The writer holds a duplicate of the stream's
+// descriptor, so closing the writer leaves the stream open.
+void openWriterOn(TextWriter& w, std::FILE* file, bool plainLineEnds) {
     std::fflush(file);   // whatever the stream holds goes first
-    TextWriter w;
-    w.fd = ::fileno(file);
+    w.fd = ::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 0);
+    w.lastErrno = w.fd < 0 ? errno : 0;
+    w.failed = w.fd < 0;
     w.plainLineEnds = plainLineEnds;
-    return w;
 }
 
 bool outputWritten(Batch& b, TextWriter& w) {
@@ -106,7 +108,8 @@ bool outputWritten(Batch& b, TextWriter& w) {
 }
 
 void printFiles(Batch& b, const CommandLine& cl) {
-    TextWriter out = writerOn(b.out, false);
+    TextWriter out;
+    openWriterOn(out, b.out, false);
     for (const std::string& name : cl.operands) {
         LoadedFile f;
         if (!loadOrTell(b, name, f)) continue;
@@ -170,7 +173,8 @@ void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
     if (!indexOpen)
         std::fprintf(b.err, "vantolix: %s/%s could not be written (%s); its lines are printed all the same\n",
                      folder.c_str(), IndexFileName, systemError(indexError).c_str());
-    TextWriter out = writerOn(b.out, true);
+    TextWriter out;
+    openWriterOn(out, b.out, true);
     writeText(out, lines);
     outputWritten(b, out);
 }
@@ -206,7 +210,8 @@ std::string exportLine(const CommandLine& cl, ExportRow row) {
 }
 
 void exportFiles(Batch& b, const CommandLine& cl) {
-    TextWriter out = writerOn(b.out, true);   // the lines carry their own ends (CR LF in CSV)
+    TextWriter out;
+    openWriterOn(out, b.out, true);   // the lines carry their own ends (CR LF in CSV)
     if (cl.format == ExportFormat::Csv) writeText(out, csvLine(exportColumnNames()));
     for (const std::string& name : cl.operands) {
         LoadedFile f;

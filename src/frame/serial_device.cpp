@@ -40,7 +40,7 @@ std::string errnoText(int err) { return "errno " + std::to_string(err) + " (" + 
 // A fresh record for the next open, with the trace it had.
 void resetDevice(SerialDevice& d) {
     TraceLog* trace = d.trace;
-    d = SerialDevice{};
+    static_cast<DeviceHolding&>(d) = DeviceHolding{};
     d.trace = trace;
 }
 

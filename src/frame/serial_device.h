@@ -18,7 +18,8 @@ constexpr int DeviceReadAheadBytes = 256;
 // Why an open failed, for a message that says what to do.
 enum class DeviceError { None, NotFound, PermissionDenied, Busy, NotATerminal, SetupFailed, Gone, Io };
 
-struct SerialDevice {
+// What a serial device holds; SerialDevice below owns it.
+struct DeviceHolding {
     DeviceKind kind = DeviceKind::Closed;
     std::string path;
     int fd = -1;
@@ -39,6 +40,14 @@ struct SerialDevice {
     int lastErrno = 0;
     bool gone = false;               // the device failed mid-use (EIO, unplugged)
     TraceLog* trace = nullptr;       // every byte and state change is traced here (not owned)
+};
+
+struct SerialDevice : DeviceHolding {
+    // One device, one holder: a copy would restore the saved settings and close the
+    // descriptor a second time.
+    SerialDevice() = default;
+    SerialDevice(const SerialDevice&) = delete;
+    SerialDevice& operator=(const SerialDevice&) = delete;
 };
 
 // termios: O_RDWR|O_NOCTTY|O_NONBLOCK, isatty, TIOCEXCL and flock, settings saved, raw

@@ -184,11 +184,21 @@ bool isTemporarySuffix(const std::string& name) {
     return true;
 }
 
+// Still holding something a commit or an abandon would have let go.
+bool writerHolds(const TextWriter& w) { return w.fd >= 0 || w.lockFd >= 0 || w.signalsHeld; }
+
+// A writer about to be opened: whatever it still held is abandoned first, so a second open
+// neither leaks a file nor saves an already blocked signal mask as the one to put back.
+void startAfresh(TextWriter& w) {
+    if (writerHolds(w)) abandonWriter(w);
+    static_cast<WriterHolding&>(w) = WriterHolding{};
+}
+
 }  // namespace
 
 bool openAtomicWriter(TextWriter& w, const std::string& path, FileFaults* faults) {
     ignoreFileSizeSignal();
-    w = TextWriter{};
+    startAfresh(w);
     w.atomic = true;
     w.faults = faults;
     w.targetPath = followLinks(path);
@@ -209,7 +219,7 @@ bool openAtomicWriter(TextWriter& w, const std::string& path, FileFaults* faults
 
 bool openStreamWriter(TextWriter& w, const std::string& path, FileFaults* faults) {
     ignoreFileSizeSignal();
-    w = TextWriter{};
+    startAfresh(w);
     w.faults = faults;
     w.targetPath = path;
     if (injectedFailure(faults, FileCall::Create, path)) {
@@ -295,6 +305,10 @@ bool commitWriter(TextWriter& w) {
     return ok;
 }
 
+TextWriter::~TextWriter() {
+    if (writerHolds(*this)) abandonWriter(*this);
+}
+
 void abandonWriter(TextWriter& w) {
     if (w.fd >= 0) ::close(w.fd);
     w.fd = -1;
@@ -348,6 +362,7 @@ bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& 
 }
 
 bool openTextReader(TextReader& r, const std::string& path) {
+    closeTextReader(r);
     r.file = std::fopen(path.c_str(), "rb");
     return r.file != nullptr;
 }
@@ -429,7 +444,9 @@ bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars) {
 }
 
 bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity) {
-    r = HeadReader{};
+    closeHeadReader(r);
+    r.ended = r.failed = false;
+    r.next = r.end = 0;
     r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     r.buffer = buffer;
     r.capacity = capacity;
@@ -451,6 +468,9 @@ void closeTextReader(TextReader& r) {
     if (r.file) std::fclose(r.file);
     r.file = nullptr;
 }
+
+TextReader::~TextReader() { closeTextReader(*this); }
+HeadReader::~HeadReader() { closeHeadReader(*this); }
 
 void stripLineEnd(std::string& line) {
     if (!line.empty() && line.back() == '\n') line.pop_back();

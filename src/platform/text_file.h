@@ -11,7 +11,8 @@
 
 #include "platform/file_faults.h"
 
-struct TextWriter {
+// What a writer holds; TextWriter below owns it.
+struct WriterHolding {
     int fd = -1;
     int lockFd = -1;           // atomic writer: holds the lock on the temporary file until it is renamed
     std::string pending;       // text not yet handed to the system
@@ -24,6 +25,16 @@ struct TextWriter {
     FileFaults* faults = nullptr;
     sigset_t heldSignals{};    // atomic writer: the signal mask to put back when it is closed
     bool signalsHeld = false;
+};
+
+// A writer is never copied (two copies would close, rename or unlock one file twice). One
+// that goes out of scope neither committed nor abandoned is abandoned: its temporary file
+// is removed, its lock released and the signals it held back let through.
+struct TextWriter : WriterHolding {
+    TextWriter() = default;
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+    ~TextWriter();
 };
 
 // Atomic writer: creates ".<name>.XXXXXX" in the target's folder (a symbolic link at
@@ -53,7 +64,8 @@ void clearWriterFailure(TextWriter& w);
 // left as it was, and the result is false. Plain stream: write out and close; false when
 // anything failed.
 bool commitWriter(TextWriter& w);
-// Atomic writer: throw the temporary file away. Plain stream: close.
+// Atomic writer: throw the temporary file away. Plain stream: close. Either way the lock
+// and the held signals go.
 void abandonWriter(TextWriter& w);
 
 // A hidden temporary file of the atomic writer found in a folder, and the name it was
@@ -71,8 +83,14 @@ void listFolderAndTemporaryFiles(const std::string& folder, std::vector<std::str
 // False when it is being written, or is gone or no plain file.
 bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& name);
 
+// Readers are never copied; one that goes out of scope is closed.
 struct TextReader {
     std::FILE* file = nullptr;
+
+    TextReader() = default;
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    ~TextReader();
 };
 
 bool openTextReader(TextReader& r, const std::string& path);
@@ -90,6 +108,11 @@ struct HeadReader {
     std::size_t capacity = 0, next = 0, end = 0;
     bool ended = false;    // a read found the end of the file, or failed
     bool failed = false;   // a read failed (a folder, an I/O error)
+
+    HeadReader() = default;
+    HeadReader(const HeadReader&) = delete;
+    HeadReader& operator=(const HeadReader&) = delete;
+    ~HeadReader();
 };
 
 bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity);

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "platform/tty_restore.h"
 
 namespace {
+
+// Two holders of one descriptor would restore its settings and close it twice.
+static_assert(!std::is_copy_constructible_v<SerialDevice> && !std::is_copy_assignable_v<SerialDevice>);
 
 // A pseudo-terminal whose slave starts in the usual cooked mode, as a fresh port would.
 struct Pty {

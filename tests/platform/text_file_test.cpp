@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -190,6 +191,105 @@ TEST(TextFile, AHangUpDuringASaveEndsTheProgramOnlyAfterTheSave) {
         EXPECT_EQ(readFileBytes("OUT.TXT"), commit ? "first half second half" : "old");
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
     }
+}
+
+int openDescriptors() {
+    int count = 0;
+    for (int fd = 0; fd < 1024; ++fd) count += fcntl(fd, F_GETFD) >= 0 ? 1 : 0;
+    return count;
+}
+
+bool hangUpHeld() {
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGHUP) == 1;
+}
+
+static_assert(!std::is_copy_constructible_v<TextWriter> && !std::is_copy_assignable_v<TextWriter>);
+static_assert(!std::is_copy_constructible_v<TextReader> && !std::is_copy_assignable_v<TextReader>);
+static_assert(!std::is_copy_constructible_v<HeadReader> && !std::is_copy_assignable_v<HeadReader>);
+
+// A writer that goes out of scope neither committed nor abandoned (an early return on a
+// path that forgot it): the old file stays, the temporary file goes, and neither a
+// descriptor, the lock nor the held signals outlive it.
+TEST(TextFile, AWriterLeftOpenIsAbandonedWhenItGoesOutOfScope) {
+    TempFolder folder;
+    writeFileBytes("OUT.TXT", "old");
+    const int descriptors = openDescriptors();
+    ASSERT_FALSE(hangUpHeld());
+    {
+        TextWriter w;
+        ASSERT_TRUE(openAtomicWriter(w, "OUT.TXT"));
+        writeText(w, "half of the new file");
+        EXPECT_TRUE(hangUpHeld());
+        EXPECT_EQ(folderEntries().size(), 2u);
+    }
+    EXPECT_EQ(readFileBytes("OUT.TXT"), "old");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_FALSE(hangUpHeld());
+    TextWriter next;   // the lock is gone: the next save of the file goes through
+    ASSERT_TRUE(openAtomicWriter(next, "OUT.TXT"));
+    writeText(next, "new");
+    ASSERT_TRUE(commitWriter(next));
+    EXPECT_EQ(readFileBytes("OUT.TXT"), "new");
+    EXPECT_FALSE(hangUpHeld());
+}
+
+// A hang-up that came while the forgotten writer was open ends the program as it goes out
+// of scope, with the old file in place.
+TEST(TextFile, AHangUpDuringAForgottenSaveEndsTheProgramWithTheOldFile) {
+    TempFolder folder;
+    writeFileBytes("OUT.TXT", "old");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGHUP, SIG_DFL);
+        {
+            TextWriter w;
+            if (!openAtomicWriter(w, "OUT.TXT")) _exit(3);
+            writeText(w, "first half ");
+            kill(getpid(), SIGHUP);
+        }
+        _exit(0);   // not reached: the hang-up ends the program as the writer goes
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+    EXPECT_EQ(readFileBytes("OUT.TXT"), "old");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
+}
+
+// Opening a writer that still holds a file lets that file go first: its temporary file
+// is removed, and once the second is committed no signal stays held.
+TEST(TextFile, ReopeningAWriterAbandonsWhatItHeld) {
+    TempFolder folder;
+    writeFileBytes("A.TXT", "old a");
+    TextWriter w;
+    ASSERT_TRUE(openAtomicWriter(w, "A.TXT"));
+    writeText(w, "never saved");
+    ASSERT_TRUE(openAtomicWriter(w, "B.TXT"));
+    writeText(w, "b");
+    ASSERT_TRUE(commitWriter(w));
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+    EXPECT_EQ(readFileBytes("A.TXT"), "old a");
+    EXPECT_FALSE(hangUpHeld());
+}
+
+TEST(TextFile, ReadersGoingOutOfScopeCloseTheirFiles) {
+    TempFolder folder;
+    writeFileBytes("IN.TXT", "line\r\n");
+    const int descriptors = openDescriptors();
+    {
+        TextReader r;
+        ASSERT_TRUE(openTextReader(r, "IN.TXT"));
+        ASSERT_TRUE(openTextReader(r, "IN.TXT"));   // a second open closes the first
+        char buffer[16];
+        HeadReader h;
+        ASSERT_TRUE(openHeadReader(h, "IN.TXT", buffer, sizeof buffer));
+        EXPECT_EQ(openDescriptors(), descriptors + 2);
+    }
+    EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 TEST(TextFile, ChunksEndAfterTheLineFeedOrAtTheCharacterLimit) {

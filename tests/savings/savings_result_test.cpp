@@ -218,11 +218,10 @@ TEST(SavingsBox, ManyDigitsAreNotCutToTheBox) {
 
 // The bytes printHeaderBlock alone writes for the same state.
 std::string headerBlockBytes(ProgramState& ps) {
-    TextWriter saved = ps.printoutStream;
-    EXPECT_TRUE(openStreamWriter(ps.printoutStream, "HEADER.TXT"));
-    printHeaderBlock(ps.printoutStream, printedFileOf(ps));
-    EXPECT_TRUE(commitWriter(ps.printoutStream));
-    ps.printoutStream = saved;
+    TextWriter header;
+    EXPECT_TRUE(openStreamWriter(header, "HEADER.TXT"));
+    printHeaderBlock(header, printedFileOf(ps));
+    EXPECT_TRUE(commitWriter(header));
     return readFileBytes("HEADER.TXT");
 }
 

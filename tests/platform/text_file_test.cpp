@@ -167,23 +167,29 @@ TEST(TextFile, TheSweepRemovesAbandonedTemporaryFilesButNotOneBeingWritten) {
 }
 
 // A signal that ends the program while a file is being replaced: the program ends once
-// the file is complete in place, or once the old one is back and the temporary file gone.
+// the file is complete in place, or once the old one is back and the temporary file gone
+// (the save abandoned, or its writer gone out of scope without either).
+enum class SaveEnd { Commit, Abandon, Forget };
+
 TEST(TextFile, AHangUpDuringASaveEndsTheProgramOnlyAfterTheSave) {
-    for (bool commit : {true, false}) {
+    for (SaveEnd end : {SaveEnd::Commit, SaveEnd::Abandon, SaveEnd::Forget}) {
+        const bool commit = end == SaveEnd::Commit;
         TempFolder folder;
         writeFileBytes("OUT.TXT", "old");
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             signal(SIGHUP, SIG_DFL);
-            TextWriter w;
-            if (!openAtomicWriter(w, "OUT.TXT")) _exit(3);
-            writeText(w, "first half ");
-            kill(getpid(), SIGHUP);
-            writeText(w, "second half");
-            if (commit) commitWriter(w);
-            else abandonWriter(w);
-            _exit(0);   // not reached: the hang-up ends the program here
+            {
+                TextWriter w;
+                if (!openAtomicWriter(w, "OUT.TXT")) _exit(3);
+                writeText(w, "first half ");
+                kill(getpid(), SIGHUP);
+                writeText(w, "second half");
+                if (end == SaveEnd::Commit) commitWriter(w);
+                if (end == SaveEnd::Abandon) abandonWriter(w);
+            }   // SaveEnd::Forget: the writer goes out of scope here
+            _exit(0);   // not reached: the hang-up ends the program before
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -234,30 +240,6 @@ TEST(TextFile, AWriterLeftOpenIsAbandonedWhenItGoesOutOfScope) {
     ASSERT_TRUE(commitWriter(next));
     EXPECT_EQ(readFileBytes("OUT.TXT"), "new");
     EXPECT_FALSE(hangUpHeld());
-}
-
-// A hang-up that came while the forgotten writer was open ends the program as it goes out
-// of scope, with the old file in place.
-TEST(TextFile, AHangUpDuringAForgottenSaveEndsTheProgramWithTheOldFile) {
-    TempFolder folder;
-    writeFileBytes("OUT.TXT", "old");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGHUP, SIG_DFL);
-        {
-            TextWriter w;
-            if (!openAtomicWriter(w, "OUT.TXT")) _exit(3);
-            writeText(w, "first half ");
-            kill(getpid(), SIGHUP);
-        }
-        _exit(0);   // not reached: the hang-up ends the program as the writer goes
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
-    EXPECT_EQ(readFileBytes("OUT.TXT"), "old");
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
 }
 
 // Opening a writer that still holds a file lets that file go first: its temporary file

@@ -16,21 +16,24 @@ namespace {
 constexpr const char* Name = "download_file";
 constexpr int ListTopRow = 13;
 
-struct FileKind {
-    char letter;
+struct NamedKind {
+    FileKind kind;
     const char* name;
 };
-constexpr FileKind Kinds[] = {{'E', "C12345.ERR"}, {'S', "C12345.STR"}, {'H', "C12345.HIS"}, {'O', "C12345.OLD"}};
+constexpr NamedKind Kinds[] = {{FileKind::Error, "C12345.ERR"},
+                               {FileKind::Start, "C12345.STR"},
+                               {FileKind::History, "C12345.HIS"},
+                               {FileKind::OldError, "C12345.OLD"}};
 
 void checkRows(ProgramState& ps, bool textHasNonFinite) {
     const LineTable& table = ps.lineTable;
-    Layout layout = layoutFor(ps.fileKindLetter, ps.detailedView);
+    Layout layout = layoutFor(ps.fileKind, ps.detailedView);
     const FileHeader& h = ps.fileHeader;
     FUZZ_REQUIRE(Name, std::isfinite(h.dutyCycle), "duty cycle not finite");
     std::string above;
     for (int row = 1; row < ListTopRow; ++row) above += screenRow(ps.console, row);
     for (int line = FirstRecordLine; line <= table.lineCount; ++line) {
-        RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(line)], ps.fileKindLetter);
+        RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(line)], ps.fileKind);
         FUZZ_REQUIRE(Name, std::isfinite(values.celsius) && std::isfinite(values.fahrenheit),
                      "temperature not finite on line " + std::to_string(line));
         std::string text = recordRowText(values, layout, h.modelIndex);
@@ -48,9 +51,9 @@ void checkRows(ProgramState& ps, bool textHasNonFinite) {
 }
 
 // The file shown directly: header and each row against the decoding.
-void checkShown(FuzzProgram& program, const FileKind& kind, bool detailed, bool textHasNonFinite) {
+void checkShown(FuzzProgram& program, const NamedKind& kind, bool detailed, bool textHasNonFinite) {
     ProgramState& ps = program.ps;
-    ps.fileKindLetter = kind.letter;
+    ps.fileKind = kind.kind;
     ps.detailedView = detailed;
     TextReader reader;
     FUZZ_REQUIRE(Name, openTextReader(reader, kind.name), "file not opened");
@@ -64,11 +67,11 @@ void checkShown(FuzzProgram& program, const FileKind& kind, bool detailed, bool 
 }
 
 // The viewing flow with the keys of the input, then its printout.
-void checkFlow(FuzzProgram& program, const FileKind& kind, const std::string& keys, bool textHasNonFinite) {
+void checkFlow(FuzzProgram& program, const NamedKind& kind, const std::string& keys, bool textHasNonFinite) {
     ProgramState& ps = program.ps;
     FrameLog log;
     log.attach(ps.console);
-    ps.fileKindLetter = kind.letter;
+    ps.fileKind = kind.kind;
     ps.currentFileName = kind.name;
     FUZZ_REQUIRE(Name, openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"), "printout not opened");
     pressFuzzKeys(program.rig->terminal, keys);
@@ -86,7 +89,7 @@ void checkFlow(FuzzProgram& program, const FileKind& kind, const std::string& ke
 void checkDownloadFile(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     std::uint8_t mode = in.byte();
-    const FileKind& kind = Kinds[mode % 4];
+    const NamedKind& kind = Kinds[mode % 4];
     bool detailed = (mode & 4) != 0;
     std::string keys = in.part();
     std::string file = in.rest();

@@ -73,15 +73,15 @@ void checkWrittenFile(ProgramState& ps, const std::string& name, const Answers& 
                      name + " header line " + std::to_string(i + 1) + " holds " + printable(table.lines[i + 1]));
     for (int i = 1; i <= table.lineCount; ++i)
         FUZZ_REQUIRE(Name, table.lines[static_cast<std::size_t>(i)].back() == '\n', name + " line without its end");
-    ps.fileKindLetter = name[name.size() - 3];
-    parseFileHeader(ps.fileHeader, table, ps.fileKindLetter);
+    ps.fileKind = fileKindOfExtension(name.substr(name.size() - 3));
+    parseFileHeader(ps.fileHeader, table, ps.fileKind);
     FUZZ_REQUIRE(Name, std::isfinite(ps.fileHeader.dutyCycle), name + " duty cycle not finite");
     for (bool detailed : {false, true}) {
-        Layout layout = layoutFor(ps.fileKindLetter, detailed);
+        Layout layout = layoutFor(ps.fileKind, detailed);
         for (int line = FirstRecordLine; line <= table.lineCount; ++line) {
             const std::string& text = table.lines[static_cast<std::size_t>(line)];
             FUZZ_REQUIRE(Name, !showsNonFinite(text), name + " holds a figure that is not finite: " + text);
-            RecordValues values = splitRecordLine(text, ps.fileKindLetter);
+            RecordValues values = splitRecordLine(text, ps.fileKind);
             std::string row = recordRowText(values, layout, ps.fileHeader.modelIndex);
             FUZZ_REQUIRE(Name, !showsNonFinite(row), name + " row shows a figure that is not finite: " + row);
         }

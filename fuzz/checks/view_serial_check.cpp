@@ -43,5 +43,5 @@ void checkViewSerial(const std::uint8_t* data, std::size_t size) {
         }
     }
     FUZZ_REQUIRE(Name, entry != nullptr, "serial " + printable(word) + " accepted but not in the index");
-    FUZZ_REQUIRE(Name, ps.fileKindLetter == std::toupper(static_cast<unsigned char>(entry->kind.c_str()[0])), "file kind not the entry's");
+    FUZZ_REQUIRE(Name, ps.fileKind == fileKindOfInitial(entry->kind.c_str()[0]), "file kind not the entry's");
 }

@@ -41,7 +41,7 @@ std::string systemError(int error) { return std::strerror(error); }
 // A download file read as the viewer reads it.
 struct LoadedFile {
     std::string path;          // the name as found, letter case resolved
-    char kind = 0;
+    FileKind kind = FileKind::None;
     LineTable table;
     FileHeader header;
     bool whole = true;         // false: the file goes on beyond the lines a viewer holds
@@ -49,7 +49,7 @@ struct LoadedFile {
 
 bool loadDownloadFile(const std::string& name, LoadedFile& f, std::string& why) {
     f.kind = downloadKindOfName(name);
-    if (f.kind == 0) {
+    if (f.kind == FileKind::None) {
         why = "not a download file (the name must end in .ERR, .STR, .HIS or .OLD)";
         return false;
     }
@@ -119,7 +119,7 @@ void printFiles(Batch& b, const CommandLine& cl) {
             continue;
         }
         // As the print after viewing: the layout is the detailed one only for history files.
-        PrintedFile printed{f.header, f.kind, cl.detailed && f.kind == 'H', f.table.lineCount};
+        PrintedFile printed{f.header, f.kind, cl.detailed && f.kind == FileKind::History, f.table.lineCount};
         printFilePages(out, printed, reader);
         closeTextReader(reader);
         if (!outputWritten(b, out)) return;

@@ -267,7 +267,6 @@ const char* usageText() {
 const char* versionText() { return "VANTOLIX 6.00d\n"; }
 
 bool takeStartArgument(ProgramState& ps, const std::string& argument, std::string& problem) {
-    static constexpr const char* viewable[] = {"ERR", "STR", "HIS", "OLD"};
     ps.lastFileName.clear();
     ps.viewFolder.clear();
     std::size_t slash = argument.rfind('/');
@@ -275,10 +274,8 @@ bool takeStartArgument(ProgramState& ps, const std::string& argument, std::strin
     std::string name = argument.substr(nameAt);
     std::size_t dot = name.rfind('.');
     std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-    const char* kind = nullptr;
-    for (const char* k : viewable)
-        if (equalIgnoringCase(extension, k)) kind = k;
-    if (kind == nullptr) {
+    const FileKind kind = fileKindOfExtension(extension);
+    if (kind == FileKind::None) {
         problem = "it is not a download file: its name must end in .ERR, .STR, .HIS or .OLD";
         return false;
     }
@@ -291,7 +288,7 @@ bool takeStartArgument(ProgramState& ps, const std::string& argument, std::strin
         return false;
     }
     ps.lastFileName = name.substr(0, dot);
-    ps.fileKindLetter = kind[0];
+    ps.fileKind = kind;
     ps.viewFolder = argument.substr(0, nameAt);
     return true;
 }

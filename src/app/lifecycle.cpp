@@ -35,14 +35,6 @@ std::string fromStartFolder(const ProgramState& ps, const std::string& folder) {
     return ps.startFolder + "/" + folder;
 }
 
-const char* extensionOf(char kindLetter) {
-    switch (kindLetter) {
-    case 'E': return ".ERR";
-    case 'S': return ".STR";
-    case 'O': return ".OLD";
-    default: return ".HIS";
-    }
-}
 
 // The argument as it can be printed: a control character would move the cursor.
 std::string printable(const std::string& text) {
@@ -59,7 +51,7 @@ void viewStartFile(ProgramState& ps) {
     std::string problem;
     if (takeStartArgument(ps, argument, problem)) {
         ps.viewFolder = fromStartFolder(ps, ps.viewFolder);
-        std::string fileName = ps.lastFileName.str() + extensionOf(ps.fileKindLetter);
+        std::string fileName = ps.lastFileName.str() + "." + extensionOf(ps.fileKind);
         if (fileExistsIgnoringCase(ps.viewFolder, fileName)) viewDownloadFile(ps, ViewLastFile);
         else problem = "there is no such file";
         ps.viewFolder.clear();

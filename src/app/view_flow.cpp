@@ -53,8 +53,10 @@ void showSerialPrompt(ProgramState& ps) {
     printText(c, "\r\n or press [Enter] to view the index: <%.20s INDEX> ", ps.indexName.c_str());
 }
 
-void appendExtension(ProgramState& ps, const char* extension) {
-    ps.currentFileName = ps.currentFileName.str() + extension;
+// The file of this kind: its extension after the name.
+void chooseKind(ProgramState& ps, FileKind kind) {
+    ps.fileKind = kind;
+    ps.currentFileName = ps.currentFileName.str() + "." + extensionOf(kind);
 }
 
 // A one-key answer: an extended key's second code is taken with it (so the Delete key's
@@ -77,8 +79,8 @@ void reportUnknownSerial(ProgramState& ps, const std::string& word) {
 void viewRecord(ProgramState& ps, const IndexRecord& record) {
     ps.lastFileName = record.moduleSerial.view();
     takeLastFile(ps);
-    // The rebuild keeps the case of the extension it found; the letter is upper case.
-    ps.fileKindLetter = upperAscii(record.kind.c_str()[0]);
+    // The rebuild keeps the case of the extension it found.
+    ps.fileKind = fileKindOfInitial(record.kind.c_str()[0]);
     chooseFileKind(ps);
     if (ps.abortRequested) return;
     int shown = openAndShowFile(ps);
@@ -138,7 +140,7 @@ void askModuleSerial(ProgramState& ps) {
         // The name is built from the serial as typed; opening finds the file whatever
         // the case of its name on disk.
         ps.currentFileName = word;
-        ps.fileKindLetter = upperAscii(ps.indexTable[static_cast<std::size_t>(entry)].kind.c_str()[0]);
+        ps.fileKind = fileKindOfInitial(ps.indexTable[static_cast<std::size_t>(entry)].kind.c_str()[0]);
         return;
     }
 }
@@ -146,20 +148,15 @@ void askModuleSerial(ProgramState& ps) {
 void takeLastFile(ProgramState& ps) { ps.currentFileName = ps.lastFileName.view(); }
 
 void chooseFileKind(ProgramState& ps) {
-    if (ps.fileKindLetter == 'H') return appendExtension(ps, ".HIS");
-    if (ps.fileKindLetter == 'O') return appendExtension(ps, ".OLD");
+    if (ps.fileKind == FileKind::History || ps.fileKind == FileKind::OldError) return chooseKind(ps, ps.fileKind);
     Console& c = ps.console;
     printText(c, "\r\n\r\n View the Error file or the Start file [E/S]? <E> ");
     for (;;) {
         int key = readAnswerKey(c, false);
-        ps.fileKindLetter = static_cast<char>(key);
-        if (key == KeyEnter) {
-            ps.fileKindLetter = 'E';
-            return appendExtension(ps, ".ERR");
-        }
-        if (key == 'E') return appendExtension(ps, ".ERR");
-        if (key == 'S') return appendExtension(ps, ".STR");
+        if (key == KeyEnter || key == 'E') return chooseKind(ps, FileKind::Error);
+        if (key == 'S') return chooseKind(ps, FileKind::Start);
         if (key == KeyEsc) {
+            ps.fileKind = FileKind::None;
             ps.currentFileName.clear();
             ps.abortRequested = true;
             return;
@@ -180,7 +177,7 @@ int openAndShowFile(ProgramState& ps) {
         return 0;
     }
     bool whole = loadFileLines(ps.lineTable, file);
-    if (ps.fileKindLetter != 'H') ps.detailedView = false;
+    if (ps.fileKind != FileKind::History) ps.detailedView = false;
     showFileHeader(ps);
     scrollFile(ps, ps.lineTable.lineCount, whole ? "[Esc] >Exit" : TooLongStatus);
     closeTextReader(file);
@@ -191,16 +188,13 @@ int openAndShowFile(ProgramState& ps) {
 
 int offerOtherFile(ProgramState& ps) {
     Console& c = ps.console;
-    const char* extension;
-    char letter;
-    if (ps.fileKindLetter == 'E') {
+    FileKind other;
+    if (ps.fileKind == FileKind::Error) {
         printText(c, "\r\n View the Start file also [Y/N]? <Y> ");
-        extension = ".STR";
-        letter = 'S';
-    } else if (ps.fileKindLetter == 'S') {
+        other = FileKind::Start;
+    } else if (ps.fileKind == FileKind::Start) {
         printText(c, "\r\n\r\n View the Error file also [Y/N]? <Y> ");
-        extension = ".ERR";
-        letter = 'E';
+        other = FileKind::Error;
     } else {
         return 0;
     }
@@ -213,7 +207,7 @@ int offerOtherFile(ProgramState& ps) {
     std::string name = ps.currentFileName.str();
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return 0;
-    ps.currentFileName = name.substr(0, dot) + extension;
-    ps.fileKindLetter = letter;
+    ps.currentFileName = name.substr(0, dot) + "." + extensionOf(other);
+    ps.fileKind = other;
     return 1;
 }

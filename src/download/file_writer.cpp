@@ -36,7 +36,7 @@ const DownloadFileKind HistoryFile = {".HIS", "\r\n Creating VCM History File: %
 
 struct DownloadPlan {
     std::vector<const DownloadFileKind*> files;
-    char kindLetter = 0;
+    FileKind kind = FileKind::None;
 };
 
 // The files a download gives, from the module kind and the record block's flags. A kind 2
@@ -45,14 +45,14 @@ DownloadPlan planFor(const ProgramState& ps) {
     DownloadPlan plan;
     if (ps.moduleKind == 3) {
         plan.files = {&HistoryFile};
-        plan.kindLetter = 'H';
+        plan.kind = FileKind::History;
     } else if (ps.moduleKind == 2 && ps.RecordBlock[RecordUnusableAt] == 0) {
         if (ps.RecordBlock[RecordNextStartAt] == 0) {
             plan.files = {&OldErrorFile};
-            plan.kindLetter = 'O';
+            plan.kind = FileKind::OldError;
         } else {
             plan.files = {&ErrorFile, &StartFile};
-            plan.kindLetter = 'E';
+            plan.kind = FileKind::Error;
         }
     }
     return plan;
@@ -158,7 +158,7 @@ void writeDownloadFiles(ProgramState& ps) {
         landed += outcome == FileOutcome::Landed;
         failed += outcome == FileOutcome::Failed;
     }
-    ps.fileKindLetter = plan.kindLetter;
+    ps.fileKind = plan.kind;
     ps.lastFileName = ps.moduleSerial.view();
     const bool nothingSaved = landed == 0 && failed > 0;
     if (nothingSaved)

@@ -29,7 +29,7 @@ std::string cannotCreateText(const TextWriter& out) {
 }  // namespace
 
 PrintedFile printedFileOf(const ProgramState& ps) {
-    return PrintedFile{ps.fileHeader, ps.fileKindLetter, ps.detailedView, ps.lineTable.lineCount};
+    return PrintedFile{ps.fileHeader, ps.fileKind, ps.detailedView, ps.lineTable.lineCount};
 }
 
 void finishPrintout(ProgramState& ps) {

@@ -18,6 +18,7 @@
 #include "records/savings_inputs.h"
 #include "sim/sim_module.h"
 #include "records/file_header.h"
+#include "records/file_kind.h"
 
 // The longest path the system takes (PATH_MAX less its terminator): a download folder
 // is kept whole up to this length, never cut.
@@ -59,7 +60,7 @@ struct ProgramState {
     std::string startFolder;          // a cut start folder would lead back to the wrong place
     TextWriter printoutStream;        // PRINTOUT.TXT for the whole run
     FixedText<79> lastFileName;
-    char fileKindLetter = 0;
+    FileKind fileKind = FileKind::None;
     int baudIndex = 3;
 
     // Serial port and handshake

@@ -56,9 +56,10 @@ bool inIndexOrder(const IndexRecord& a, const IndexRecord& b) {
 }
 
 
-const char* kindForLetter(char letter) {
-    if (letter == 'H') return "HIS";
-    if (letter == 'O') return "OLD";
+// The kind an index line gives a download: a kind 2 module's error and start files
+// share one line.
+const char* indexKindOf(FileKind kind) {
+    if (kind == FileKind::History || kind == FileKind::OldError) return extensionOf(kind);
     return "E/S";
 }
 
@@ -137,7 +138,7 @@ void addToIndex(ProgramState& ps) {
     record.downloadDate = ps.downloadDate.view();
     record.heaterSerial = ps.heaterSerial.view();
     record.moduleSerial = ps.moduleSerial.view();
-    record.kind = kindForLetter(ps.fileKindLetter);
+    record.kind = indexKindOf(ps.fileKind);
     auto match = std::find_if(ps.indexTable.begin(), ps.indexTable.end(), [&](const IndexRecord& r) {
         return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());
     });

@@ -12,10 +12,10 @@
 #include "platform/text_file.h"
 #include "records/finite_figures.h"
 #include "platform/ascii.h"
+#include "records/line_writers.h"
 
 namespace {
 
-constexpr int SummaryLineNumber = 5;
 constexpr int CodeHighBitsFrom = 128;   // history error codes carry flags above bit 4
 constexpr int CodeLowBitsMask = 31;
 constexpr int FirstEventCode = 100;
@@ -143,11 +143,12 @@ const char* findName(const CodeName* names, std::size_t count, int code) {
     return nullptr;
 }
 
-SwitchClass switchClassOf(char fileKindLetter, int code, int state) {
-    int key = fileKindLetter == 'H' ? code : state;
-    int download = fileKindLetter == 'H' ? CodeDownload : StateDownload;
-    int on = fileKindLetter == 'H' ? CodeSwitchedOn : StateSwitchedOn;
-    int off = fileKindLetter == 'H' ? CodeSwitchedOff : StateSwitchedOff;
+SwitchClass switchClassOf(FileKind kind, int code, int state) {
+    const bool history = kind == FileKind::History;
+    int key = history ? code : state;
+    int download = history ? CodeDownload : StateDownload;
+    int on = history ? CodeSwitchedOn : StateSwitchedOn;
+    int off = history ? CodeSwitchedOff : StateSwitchedOff;
     if (key == download) return SwitchClass::Download;
     if (key == on) return SwitchClass::SwitchedOn;
     if (key == off) return SwitchClass::SwitchedOff;
@@ -173,8 +174,8 @@ std::string formatField(const char* fmt, const std::string& field) {
 
 }  // namespace
 
-Layout layoutFor(char fileKindLetter, bool detailedView) {
-    if (fileKindLetter != 'H') return Layout::Short;
+Layout layoutFor(FileKind kind, bool detailedView) {
+    if (kind != FileKind::History) return Layout::Short;
     return detailedView ? Layout::Detailed : Layout::History;
 }
 
@@ -229,43 +230,43 @@ int readInteger(std::string_view field) {
     return static_cast<int>(value);
 }
 
-void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLetter) {
+void parseFileHeader(FileHeader& header, const LineTable& table, FileKind kind) {
     header = FileHeader{};
     header.owner = lineText(table, 1);
     header.downloadDate = lineText(table, 2);
     header.heaterSerial = lineText(table, 3);
     header.moduleSerial = lineText(table, 4);
     std::vector<std::string> fields = splitFields(lineText(table, SummaryLineNumber));
-    header.totalCycles = fieldOr(fields, 1);
-    header.flameHours = fieldOr(fields, 2);
-    header.totalHours = fieldOr(fields, 3);
+    header.totalCycles = fieldOr(fields, LineFieldCycles);
+    header.flameHours = fieldOr(fields, LineFieldFlameHours);
+    header.totalHours = fieldOr(fields, LineFieldTotalHours);
     double total = readNumber(header.totalHours);
     header.dutyCycle = total > 0.0 ? finiteOrZero(roundHalfAway(readNumber(header.flameHours) * 100.0 / total)) : 0.0;
-    if (fileKindLetter != 'H') return;
-    header.powerHours = fieldOr(fields, 12);
-    header.firmwareVersion = fieldOr(fields, 14);
-    header.configText = fieldOr(fields, 15);
+    if (kind != FileKind::History) return;
+    header.powerHours = fieldOr(fields, LineFieldPowerHours);
+    header.firmwareVersion = fieldOr(fields, LineFieldFirmware);
+    header.configText = fieldOr(fields, LineFieldConfiguration);
     header.configByte = configByteOf(header.configText);
     header.modelIndex = (header.configByte >> 2) & 7;
     header.voltageIndex = (header.configByte >> 5) & 1;
 }
 
-RecordValues splitRecordLine(std::string_view line, char fileKindLetter) {
+RecordValues splitRecordLine(std::string_view line, FileKind kind) {
     std::vector<std::string> fields = splitFields(line);
     RecordValues v;
-    v.totalHours = fieldOr(fields, 3);
-    v.inputVoltage = fieldOr(fields, 9);
-    if (fileKindLetter == 'H') {
-        v.secondVoltage = fieldOr(fields, 10);
-        v.powerHours = fieldOr(fields, 12);
+    v.totalHours = fieldOr(fields, LineFieldTotalHours);
+    v.inputVoltage = fieldOr(fields, LineFieldVoltage);
+    if (kind == FileKind::History) {
+        v.secondVoltage = fieldOr(fields, LineFieldSecondVoltage);
+        v.powerHours = fieldOr(fields, LineFieldPowerHours);
     }
-    v.celsius = roundHalfAway(readNumber(fieldOr(fields, 8)));
+    v.celsius = roundHalfAway(readNumber(fieldOr(fields, LineFieldCoolant)));
     v.fahrenheit = finiteOrZero(roundHalfAway(32.0 + 1.8 * v.celsius));
-    v.code = readInteger(fieldOr(fields, 4));
+    v.code = readInteger(fieldOr(fields, LineFieldCode));
     if (v.code >= CodeHighBitsFrom) v.code &= CodeLowBitsMask;
-    v.state = readInteger(fieldOr(fields, 5));
-    v.flame = readInteger(fieldOr(fields, 6));
-    v.switchClass = switchClassOf(fileKindLetter, v.code, v.state);
+    v.state = readInteger(fieldOr(fields, LineFieldState));
+    v.flame = readInteger(fieldOr(fields, LineFieldFlame));
+    v.switchClass = switchClassOf(kind, v.code, v.state);
     return v;
 }
 

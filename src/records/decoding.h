@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "records/file_header.h"
+#include "records/file_kind.h"
 
 enum class Layout { Short, History, Detailed };
 
 // History files have two layouts (detailedView chooses); every other kind the short one.
-Layout layoutFor(char fileKindLetter, bool detailedView);
+Layout layoutFor(FileKind kind, bool detailedView);
 
 enum class SwitchClass { None, Download, SwitchedOn, SwitchedOff };
 
@@ -39,8 +40,8 @@ double readNumber(std::string_view field);
 int readInteger(std::string_view field);
 
 // Lines 1 to 5 of the table into `header`; missing lines and fields give empty texts and 0.
-void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLetter);
-RecordValues splitRecordLine(std::string_view line, char fileKindLetter);
+void parseFileHeader(FileHeader& header, const LineTable& table, FileKind kind);
+RecordValues splitRecordLine(std::string_view line, FileKind kind);
 
 // Decimal hours to "H:MM:SS.T", cut (never rounded) to the tenth of a second.
 std::string formatHours(std::string_view field);

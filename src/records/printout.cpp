@@ -24,16 +24,16 @@ const char* const ShortHeadings =
     "                                     TEMPERATURE                         VOLTAGE\r\n"
     "HOURS:MN:SEC                         (C)     (F)                                \r\n";
 
-const char* printTitle(char letter) {
-    switch (letter) {
-    case 'E': return "ERROR FILE\r\n";
-    case 'O': return "OLD ERROR FILE\r\n";
-    case 'S': return "START FILE\r\n";
+const char* printTitle(FileKind kind) {
+    switch (kind) {
+    case FileKind::Error: return "ERROR FILE\r\n";
+    case FileKind::OldError: return "OLD ERROR FILE\r\n";
+    case FileKind::Start: return "START FILE\r\n";
     default: return "HISTORY FILE\r\n";
     }
 }
 
-Layout currentLayout(const PrintedFile& f) { return layoutFor(f.fileKindLetter, f.detailedView); }
+Layout currentLayout(const PrintedFile& f) { return layoutFor(f.fileKind, f.detailedView); }
 
 int pageLimit(const PrintedFile& f) { return f.detailedView ? PageLimitDetailed : PageLimitOther; }
 
@@ -55,7 +55,7 @@ void printFilePages(TextWriter& out, const PrintedFile& f, TextReader& file) {
     const int limit = pageLimit(f);
     for (int page = 1; page <= limit; ++page) {
         int full = printPage(out, f, file);
-        if (f.fileKindLetter == 'E')
+        if (f.fileKind == FileKind::Error)
             writeText(out, "\n\r\n");
         else
             writeText(out, "\n     Note: Only two full cycles are recorded each time the heater is turned on\r\n");
@@ -71,7 +71,7 @@ void printHeaderBlock(TextWriter& out, const PrintedFile& f) {
     const FileHeader& h = f.header;
     writeFormat(out, "\r VELTHAR VANTOLIX %4.2f%c", ProgramVersion, ProgramVersionLetter);
     writeFormat(out, "%27s", "");
-    writeText(out, printTitle(f.fileKindLetter));
+    writeText(out, printTitle(f.fileKind));
     writeFormat(out, " %s %4d\r\n", MakerName, MakerYear);
     if (currentLayout(f) == Layout::Detailed) {
         writeFormat(out, " Power Hours: %13s", formatHours(h.powerHours).c_str());
@@ -118,7 +118,7 @@ int printPage(TextWriter& out, const PrintedFile& f, TextReader& file) {
 }
 
 int printRecordLine(TextWriter& out, const PrintedFile& f, const std::string& line) {
-    RecordValues values = splitRecordLine(line, f.fileKindLetter);
+    RecordValues values = splitRecordLine(line, f.fileKind);
     int blankFirst = values.switchClass == SwitchClass::SwitchedOff ? 1 : 0;
     if (blankFirst) writeText(out, "\r\n");
     writeText(out, recordRowText(values, currentLayout(f), f.header.modelIndex));

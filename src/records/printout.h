@@ -5,12 +5,13 @@
 
 #include "platform/text_file.h"
 #include "records/file_header.h"
+#include "records/file_kind.h"
 
 // What the printout reads of the file shown: its header values, its kind, the layout
 // chosen, and the viewer's line count (the page total is estimated from it).
 struct PrintedFile {
     const FileHeader& header;
-    char fileKindLetter = 0;
+    FileKind fileKind = FileKind::None;
     bool detailedView = false;
     int lineCount = 0;
 };

@@ -9,25 +9,22 @@
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
 #include "platform/ascii.h"
+#include "records/line_writers.h"
 
 namespace {
 
-constexpr int SummaryLine = 5;
-constexpr std::size_t Kind2SummaryFields = 10;
-constexpr std::size_t HistorySummaryFields = 16;
 constexpr int FirstEventCode = 100;
 
-struct KindName {
-    const char* extension;
-    char letter;
+struct KindTitle {
+    FileKind kind;
     const char* title;
 };
 
-constexpr KindName DownloadKinds[] = {
-    {"ERR", 'E', "an error file"},
-    {"STR", 'S', "a start file"},
-    {"HIS", 'H', "a history file"},
-    {"OLD", 'O', "an old error file"},
+constexpr KindTitle KindTitles[] = {
+    {FileKind::Error, "an error file"},
+    {FileKind::Start, "a start file"},
+    {FileKind::History, "a history file"},
+    {FileKind::OldError, "an old error file"},
 };
 
 std::string lineOf(const LineTable& table, int number) {
@@ -108,28 +105,26 @@ void appendJsonString(std::string& out, const std::string& value) {
 
 }  // namespace
 
-char downloadKindOfName(const std::string& name) {
+FileKind downloadKindOfName(const std::string& name) {
     std::size_t slash = name.rfind('/');
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
     std::size_t dot = base.rfind('.');
-    if (dot == std::string::npos || dot == 0) return 0;
-    for (const KindName& kind : DownloadKinds)
-        if (equalIgnoringCase(std::string_view(base).substr(dot + 1), kind.extension)) return kind.letter;
-    return 0;
+    if (dot == std::string::npos || dot == 0) return FileKind::None;
+    return fileKindOfExtension(std::string_view(base).substr(dot + 1));
 }
 
-bool checkDownloadLines(const LineTable& table, char fileKindLetter, std::string& why) {
+bool checkDownloadLines(const LineTable& table, FileKind kind, std::string& why) {
     const char* title = "a download file";
-    for (const KindName& kind : DownloadKinds)
-        if (kind.letter == fileKindLetter) title = kind.title;
-    if (table.lineCount < SummaryLine) {
+    for (const KindTitle& k : KindTitles)
+        if (k.kind == kind) title = k.title;
+    if (table.lineCount < SummaryLineNumber) {
         why = table.lineCount == 0 ? std::string("not a download file (it is empty)")
                                    : "not a download file (it ends after line " + std::to_string(table.lineCount) +
                                          "; " + title + " begins with four header lines and a summary line)";
         return false;
     }
-    std::size_t expected = fileKindLetter == 'H' ? HistorySummaryFields : Kind2SummaryFields;
-    std::size_t found = splitFields(lineOf(table, SummaryLine)).size();
+    std::size_t expected = kind == FileKind::History ? HistorySummaryFields : Kind2LineFields;
+    std::size_t found = splitFields(lineOf(table, SummaryLineNumber)).size();
     if (found != expected) {
         why = "not a download file (line 5 has " + std::to_string(found) + " fields; the summary line of " + title +
               " has " + std::to_string(expected) + ")";
@@ -147,24 +142,24 @@ const std::vector<std::string>& exportColumnNames() {
     return names;
 }
 
-std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& table, char fileKindLetter) {
+std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& table, FileKind kind) {
     FileHeader header;
-    parseFileHeader(header, table, fileKindLetter);
-    const bool history = fileKindLetter == 'H';
+    parseFileHeader(header, table, kind);
+    const bool history = kind == FileKind::History;
     const Layout layout = history ? Layout::History : Layout::Short;
     std::vector<ExportRow> rows;
-    for (int line = SummaryLine; line <= table.lineCount; ++line) {
+    for (int line = SummaryLineNumber; line <= table.lineCount; ++line) {
         std::string lineText = lineOf(table, line);
-        RecordValues v = splitRecordLine(lineText, fileKindLetter);
+        RecordValues v = splitRecordLine(lineText, kind);
         std::vector<std::string> fields = splitFields(lineText);
-        double celsius = fields.size() > 8 ? readNumber(fields[8]) : 0.0;
+        double celsius = fields.size() > LineFieldCoolant ? readNumber(fields[LineFieldCoolant]) : 0.0;
         rows.push_back(ExportRow{
             text(fileName),
             text(header.moduleSerial),
             text(header.owner),
             text(header.heaterSerial),
             text(header.downloadDate),
-            number(std::to_string(line - SummaryLine)),
+            number(std::to_string(line - SummaryLineNumber)),
             number(numberText(v.totalHours)),
             text(formatHours(v.totalHours)),
             text(trimmed(stateText(v.state, layout))),

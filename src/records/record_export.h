@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "records/file_header.h"
+#include "records/file_kind.h"
 
-// The kind letter of a download file's name ('E', 'S', 'H' or 'O', from .ERR, .STR,
-// .HIS, .OLD in any case), or 0 for any other name.
-char downloadKindOfName(const std::string& name);
+// The kind of download file a name's extension (.ERR, .STR, .HIS, .OLD in any case)
+// names, or None for any other name.
+FileKind downloadKindOfName(const std::string& name);
 
 // True when the lines read (loadFileLines) hold a download file of that kind: four
 // header lines and a summary line with the fields of its kind. False with `why`.
-bool checkDownloadLines(const LineTable& table, char fileKindLetter, std::string& why);
+bool checkDownloadLines(const LineTable& table, FileKind kind, std::string& why);
 
 // One value of a row; a number is written without quotes in JSON, an empty one as null.
 struct ExportValue {
@@ -28,7 +29,7 @@ const std::vector<std::string>& exportColumnNames();
 // The rows of a checked download file: the summary line as record 0 (the module's state
 // at download time), then the records, newest first, numbered from 1. Texts are the
 // file's own bytes; `fileName` fills the file column.
-std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& table, char fileKindLetter);
+std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& table, FileKind kind);
 
 // One CSV line with its CR LF: fields holding a comma, a quote, CR or LF are quoted, and
 // their quotes doubled.

@@ -29,11 +29,11 @@ const char* const ShortHeadings[] = {
     "HOURS:MN:SEC                         (C)     (F)                                ",
 };
 
-const char* screenTitle(char letter) {
-    switch (letter) {
-    case 'E': return "ERROR FILE    ";
-    case 'O': return "OLD ERROR FILE";
-    case 'S': return "START FILE    ";
+const char* screenTitle(FileKind kind) {
+    switch (kind) {
+    case FileKind::Error: return "ERROR FILE    ";
+    case FileKind::OldError: return "OLD ERROR FILE";
+    case FileKind::Start: return "START FILE    ";
     default: return "HISTORY FILE  ";
     }
 }
@@ -71,7 +71,7 @@ void drawHeaderValues(ProgramState& ps, Layout layout) {
     Console& c = ps.console;
     const FileHeader& h = ps.fileHeader;
     gotoXY(c, 51, 2);
-    printText(c, "%s", screenTitle(ps.fileKindLetter));
+    printText(c, "%s", screenTitle(ps.fileKind));
     if (layout == Layout::Detailed) {
         showFileText(c, 2, 4, formatted("Power Hours: %13s", formatHours(h.powerHours).c_str()));
         showFileText(c, 44, 4,
@@ -150,8 +150,8 @@ void freeFileLines(LineTable& table) {
 
 void showFileHeader(ProgramState& ps) {
     Console& c = ps.console;
-    parseFileHeader(ps.fileHeader, ps.lineTable, ps.fileKindLetter);
-    Layout layout = layoutFor(ps.fileKindLetter, ps.detailedView);
+    parseFileHeader(ps.fileHeader, ps.lineTable, ps.fileKind);
+    Layout layout = layoutFor(ps.fileKind, ps.detailedView);
     drawBanner(c, true);
     setWindow(c, 1, 1, 80, 25);
     setTextColor(c, Blue);
@@ -171,9 +171,9 @@ void showRecordLine(ProgramState& ps, int listRow, int lineNumber, int lineCount
     if (lineNumber < FirstRecordLine || lineNumber > lineCount) return;
     if (lineNumber > table.lineCount || static_cast<std::size_t>(lineNumber) >= table.lines.size()) return;
     Console& c = ps.console;
-    RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(lineNumber)], ps.fileKindLetter);
+    RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(lineNumber)], ps.fileKind);
     if (values.switchClass != SwitchClass::None) setTextColor(c, rowColour(values.switchClass));
-    Layout layout = layoutFor(ps.fileKindLetter, ps.detailedView);
+    Layout layout = layoutFor(ps.fileKind, ps.detailedView);
     // The list has no border: a row pushed to 80 characters (hours of 100000 and more in
     // the detailed layout) is shown whole, the rest of a wider one is cut.
     gotoXY(c, 1, listRow);
@@ -196,7 +196,7 @@ void scrollFile(ProgramState& ps, int lineCount, const char* statusText) {
         int code = readKey(c);
         if (code == -1) return;
         if (key == ExtendedLeadZero && code == CodeAltK) {
-            if (ps.fileKindLetter != 'H') continue;
+            if (ps.fileKind != FileKind::History) continue;
             ps.detailedView = !ps.detailedView;
             showFileHeader(ps);
             drawListRows(ps, firstLine, lineCount);

@@ -54,31 +54,31 @@ TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {
         std::string argument;
         bool matches;
         std::string baseName;
-        char kindLetter;
+        FileKind kind;
         std::string folder;    // what is written before the name
         std::string problem;   // part of the reason told for an argument that is refused
     };
     const std::string longBase(79, 'C');
     const std::string longFolder = "/" + std::string(200, 'd') + "/";
     const Case cases[] = {
-        {"C12345.err", true, "C12345", 'E', "", ""},
-        {"c12345.Str", true, "c12345", 'S', "", ""},
-        {"C12345.his", true, "C12345", 'H', "", ""},
-        {"c9.old", true, "c9", 'O', "", ""},
-        {longBase + ".ERR", true, longBase, 'E', "", ""},                 // a base of 79 characters still fits
-        {longBase + "X.ERR", false, "", 0, "", "longer than 79 characters"},   // 80 do not
-        {"./C12345.HIS", true, "C12345", 'H', "./", ""},
-        {"../data/c12345.err", true, "c12345", 'E', "../data/", ""},
-        {"/home/j.smith/C12345.HIS", true, "C12345", 'H', "/home/j.smith/", ""},   // a dot in the folder
-        {longFolder + "C1.OLD", true, "C1", 'O', longFolder, ""},          // only the name has a limit
-        {"C12345.BAK.ERR", true, "C12345.BAK", 'E', "", ""},              // the base runs to the last "."
-        {"C12345.ERR.BAK", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
-        {"C12345.SML", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
-        {"C12345.TST", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
-        {"C12345", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
-        {"data.v2/C12345", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},   // a dot in the folder is no extension
-        {"C12345.", false, "", 0, "", ".ERR, .STR, .HIS or .OLD"},
-        {"../data/.HIS", false, "", 0, "", "no name before its extension"},
+        {"C12345.err", true, "C12345", FileKind::Error, "", ""},
+        {"c12345.Str", true, "c12345", FileKind::Start, "", ""},
+        {"C12345.his", true, "C12345", FileKind::History, "", ""},
+        {"c9.old", true, "c9", FileKind::OldError, "", ""},
+        {longBase + ".ERR", true, longBase, FileKind::Error, "", ""},                 // a base of 79 characters still fits
+        {longBase + "X.ERR", false, "", FileKind::None, "", "longer than 79 characters"},   // 80 do not
+        {"./C12345.HIS", true, "C12345", FileKind::History, "./", ""},
+        {"../data/c12345.err", true, "c12345", FileKind::Error, "../data/", ""},
+        {"/home/j.smith/C12345.HIS", true, "C12345", FileKind::History, "/home/j.smith/", ""},   // a dot in the folder
+        {longFolder + "C1.OLD", true, "C1", FileKind::OldError, longFolder, ""},          // only the name has a limit
+        {"C12345.BAK.ERR", true, "C12345.BAK", FileKind::Error, "", ""},              // the base runs to the last "."
+        {"C12345.ERR.BAK", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
+        {"C12345.SML", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
+        {"C12345.TST", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
+        {"C12345", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
+        {"data.v2/C12345", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},   // a dot in the folder is no extension
+        {"C12345.", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
+        {"../data/.HIS", false, "", FileKind::None, "", "no name before its extension"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -87,7 +87,7 @@ TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {
         std::string problem;
         EXPECT_EQ(takeStartArgument(*ps, c.argument, problem), c.matches);
         EXPECT_EQ(ps->lastFileName.str(), c.baseName);
-        EXPECT_EQ(ps->fileKindLetter, c.kindLetter);
+        EXPECT_EQ(ps->fileKind, c.kind);
         EXPECT_EQ(ps->viewFolder, c.folder);
         if (c.matches) EXPECT_EQ(problem, "");
         else EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;

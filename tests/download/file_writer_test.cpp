@@ -92,17 +92,17 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
         int kind;
         bool oldError;
         std::vector<std::pair<std::string, std::string>> files;
-        char letter;
+        FileKind fileKind;
         const char* indexKind;
         double flame, total;
         const char* message;
     };
     const Case cases[] = {
-        {2, false, {{"C12345.ERR", ExpectedErr}, {"C12345.STR", ExpectedStr}}, 'E', "E/S", Kind2Flame, Kind2Total,
+        {2, false, {{"C12345.ERR", ExpectedErr}, {"C12345.STR", ExpectedStr}}, FileKind::Error, "E/S", Kind2Flame, Kind2Total,
          " Creating VCM Start File: C12345.STR  [Esc to abort]"},
-        {2, true, {{"C12345.OLD", ExpectedOld}}, 'O', "OLD", Kind2Flame, Kind2Total,
+        {2, true, {{"C12345.OLD", ExpectedOld}}, FileKind::OldError, "OLD", Kind2Flame, Kind2Total,
          " Creating VCM Old Error File: C12345.OLD  [Esc to abort]"},
-        {3, false, {{"C12345.HIS", ExpectedHis}}, 'H', "HIS", HisFlame, HisTotal,
+        {3, false, {{"C12345.HIS", ExpectedHis}}, FileKind::History, "HIS", HisFlame, HisTotal,
          " Creating VCM History File: C12345.HIS  [Esc to abort]"},
     };
     for (const Case& c : cases) {
@@ -118,7 +118,7 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
             names.push_back(name);
         }
         EXPECT_EQ(folderEntries(), names);
-        EXPECT_EQ(s.fileKindLetter, c.letter);
+        EXPECT_EQ(s.fileKind, c.fileKind);
         EXPECT_EQ(s.lastFileName.str(), "C12345");
         ASSERT_EQ(s.indexTable.size(), 1u);
         EXPECT_EQ(s.indexTable[0].kind.str(), c.indexKind);
@@ -162,7 +162,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         s.dataValid = c.dataValid;
         s.abortRequested = c.aborted;
         s.linkUp = c.linkUp;
-        s.fileKindLetter = 'E';
+        s.fileKind = FileKind::Error;
         pressKey(r->terminal, c.key);
         writeDownloadFiles(s);
         EXPECT_TRUE(onScreen(s.console, " *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!"));
@@ -174,7 +174,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         EXPECT_EQ(access("C12345.HIS", F_OK) == 0, c.written);
         EXPECT_EQ(s.indexTable.size(), c.written ? 1u : 0u);
         EXPECT_EQ(s.abortRequested, !c.written);   // nothing written: no file to offer for viewing
-        EXPECT_EQ(s.fileKindLetter, c.written ? 'H' : 'E');
+        EXPECT_EQ(s.fileKind, c.written ? FileKind::History : FileKind::Error);
         if (c.written) {
             EXPECT_TRUE(onScreen(s.console, " Creating VCM History File: C12345.HIS"));
         }
@@ -184,12 +184,12 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
 TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
     setKind2(ps, false);
     ps.RecordBlock[RecordUnusableAt] = 1;
-    ps.fileKindLetter = 'H';
+    ps.fileKind = FileKind::History;
     ps.lastFileName = "C999";
     writeDownloadFiles(ps);
     EXPECT_TRUE(folderEntries().empty());
     EXPECT_TRUE(ps.indexTable.empty());
-    EXPECT_EQ(ps.fileKindLetter, 'H');
+    EXPECT_EQ(ps.fileKind, FileKind::History);
     EXPECT_EQ(ps.lastFileName.str(), "C999");
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** VCM records not usable: no download file written"));
@@ -290,7 +290,7 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.ERR"));
     EXPECT_EQ(ps.indexTable.size(), 1u);
-    EXPECT_EQ(ps.fileKindLetter, 'E');
+    EXPECT_EQ(ps.fileKind, FileKind::Error);
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);

@@ -68,7 +68,7 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     ps.indexCount = 2;
     ps.moduleSerial = "C1";
     ps.ownerName = "A";
-    ps.fileKindLetter = 'H';
+    ps.fileKind = FileKind::History;
     pressKey(rig->terminal, namedKey(NamedKey::Up));   // an extended key is taken whole
     {
         RefuseLargeAllocations refuse(2 * sizeof(IndexRecord) + 1);

@@ -292,7 +292,7 @@ TEST(IndexList, SelectedHistoryFileIsViewedThenCostedThenTheBannerReturns) {
         EXPECT_TRUE(rig->terminal.script.empty()) << fileThere;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << fileThere;
         EXPECT_EQ(ps.currentFileName.str(), "C12345.HIS") << fileThere;
-        EXPECT_EQ(ps.fileKindLetter, 'H') << fileThere;
+        EXPECT_EQ(ps.fileKind, FileKind::History) << fileThere;
         EXPECT_FALSE(ps.abortRequested) << fileThere;
         if (fileThere) EXPECT_EQ(ps.fileHeader.owner, "ACME TRUCKING");
         else EXPECT_GE(clockMillis(ps.clock) - before, 2500);   // the "Cannot open" pause, no savings

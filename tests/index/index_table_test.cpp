@@ -98,7 +98,7 @@ TEST(IndexTable, SortIsByOwnerThenModuleSerialByteForByte) {
 }
 
 struct AddCase {
-    char letter;
+    FileKind fileKind;
     const char* kind;
 };
 
@@ -112,7 +112,7 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
     ps.downloadDate = "03/07/2008 morning";
     ps.heaterSerial = "HEATER-SERIAL-NUMBER";
     ps.moduleSerial = "c12345";
-    ps.fileKindLetter = 'H';
+    ps.fileKind = FileKind::History;
     addToIndex(ps);
     ASSERT_EQ(ps.indexTable.size(), 3u);
     EXPECT_EQ(fields(ps.indexTable[0]), "c12345|HIS|01/01/07|BETA|H2");   // the second entry is left alone
@@ -120,21 +120,21 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
     EXPECT_EQ(fields(ps.indexTable[2]), "C99|HIS|01/01/07|ZULU|H3");
     EXPECT_TRUE(ps.indexChanged);
 
-    const AddCase cases[] = {{'H', "HIS"}, {'O', "OLD"}, {'E', "E/S"}, {'S', "E/S"}, {0, "E/S"}};
+    const AddCase cases[] = {{FileKind::History, "HIS"}, {FileKind::OldError, "OLD"}, {FileKind::Error, "E/S"}, {FileKind::Start, "E/S"}, {FileKind::None, "E/S"}};
     for (const AddCase& c : cases) {
         ps.indexTable.clear();
         ps.indexCount = 0;
         ps.indexChanged = false;
         ps.ownerName = "NEW";
         ps.moduleSerial = "C1";
-        ps.fileKindLetter = c.letter;
+        ps.fileKind = c.fileKind;
         ps.indexTable = {record("C50", "HIS", "d", "ZED", "h"), record("C40", "HIS", "d", "ABLE", "h")};
         ps.indexCount = 2;
         addToIndex(ps);
         ASSERT_EQ(ps.indexTable.size(), 3u);
         EXPECT_EQ(ps.indexCount, 3);
         EXPECT_EQ(ps.indexTable[1].moduleSerial.str(), "C1");   // between ABLE and ZED
-        EXPECT_EQ(ps.indexTable[1].kind.str(), c.kind) << c.letter;
+        EXPECT_EQ(ps.indexTable[1].kind.str(), c.kind) << static_cast<int>(c.fileKind);
         EXPECT_TRUE(ps.indexChanged);
     }
 }

@@ -57,7 +57,7 @@ TEST(Decoding, NumbersAndFields) {
 }
 
 TEST(Decoding, RecordValues) {
-    RecordValues cold = splitRecordLine(" , , ,1.0,130,9,0,0,-12.5,24.0\n", 'E');
+    RecordValues cold = splitRecordLine(" , , ,1.0,130,9,0,0,-12.5,24.0\n", FileKind::Error);
     EXPECT_EQ(cold.code, 2);   // 130 keeps its low five bits
     EXPECT_EQ(cold.state, 9);
     EXPECT_EQ(cold.celsius, -13.0);
@@ -65,24 +65,24 @@ TEST(Decoding, RecordValues) {
     EXPECT_EQ(cold.switchClass, SwitchClass::SwitchedOff);
     EXPECT_EQ(cold.powerHours, "");   // kind 2 lines have no fields 10 and 12
 
-    RecordValues hot = splitRecordLine(" , , ,1.0,000,000,150,62.3,+85.0,24.0,23.7,3,2.5\n", 'H');
+    RecordValues hot = splitRecordLine(" , , ,1.0,000,000,150,62.3,+85.0,24.0,23.7,3,2.5\n", FileKind::History);
     EXPECT_EQ(hot.celsius, 85.0);
     EXPECT_EQ(hot.fahrenheit, 185.0);
     EXPECT_EQ(hot.switchClass, SwitchClass::Download);
     EXPECT_EQ(hot.secondVoltage, "23.7");
     EXPECT_EQ(hot.powerHours, "2.5");
 
-    struct Case { const char* line; char letter; SwitchClass expected; };
+    struct Case { const char* line; FileKind kind; SwitchClass expected; };
     const Case classes[] = {
-        {" , , ,1,101,107,0,0,0,0", 'H', SwitchClass::SwitchedOn},
-        {" , , ,1,102,0,0,0,0,0", 'H', SwitchClass::SwitchedOff},
-        {" , , ,1,5,9,0,0,0,0", 'H', SwitchClass::None},   // history files go by the code
-        {" , , ,1,0,8,0,0,0,0", 'S', SwitchClass::SwitchedOn},
-        {" , , ,1,0,0,0,0,0,0", 'O', SwitchClass::Download},
-        {" , , ,1,102,3,0,0,0,0", 'E', SwitchClass::None},  // other files go by the state
-        {"", 'E', SwitchClass::Download},                    // nothing there reads as 0
+        {" , , ,1,101,107,0,0,0,0", FileKind::History, SwitchClass::SwitchedOn},
+        {" , , ,1,102,0,0,0,0,0", FileKind::History, SwitchClass::SwitchedOff},
+        {" , , ,1,5,9,0,0,0,0", FileKind::History, SwitchClass::None},   // history files go by the code
+        {" , , ,1,0,8,0,0,0,0", FileKind::Start, SwitchClass::SwitchedOn},
+        {" , , ,1,0,0,0,0,0,0", FileKind::OldError, SwitchClass::Download},
+        {" , , ,1,102,3,0,0,0,0", FileKind::Error, SwitchClass::None},  // other files go by the state
+        {"", FileKind::Error, SwitchClass::Download},                    // nothing there reads as 0
     };
-    for (const Case& c : classes) EXPECT_EQ(splitRecordLine(c.line, c.letter).switchClass, c.expected) << c.line;
+    for (const Case& c : classes) EXPECT_EQ(splitRecordLine(c.line, c.kind).switchClass, c.expected) << c.line;
 }
 
 TEST(Decoding, StateTextsOfEveryLayout) {
@@ -150,7 +150,7 @@ TEST(Decoding, EventAndErrorTexts) {
         EXPECT_EQ(errorText(e.code, Layout::Detailed), e.detailed) << e.code;
     }
     // A code field of 130 reads as 2.
-    EXPECT_EQ(errorText(splitRecordLine(" , , ,1,130,0,0,0,0,0", 'E').code, Layout::Short), "     Flame Out (2)     ");
+    EXPECT_EQ(errorText(splitRecordLine(" , , ,1,130,0,0,0,0,0", FileKind::Error).code, Layout::Short), "     Flame Out (2)     ");
 }
 
 TEST(Decoding, FlameClassByModel) {
@@ -169,7 +169,7 @@ TEST(Decoding, HeaderOfHistoryFile) {
     LineTable t = tableOf({"OWNER LTD", "12/05/06", "H-778", "C12345",
                            "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C"});
     FileHeader h;
-    parseFileHeader(h, t, 'H');
+    parseFileHeader(h, t, FileKind::History);
     EXPECT_EQ(h.owner, "OWNER LTD");
     EXPECT_EQ(h.downloadDate, "12/05/06");
     EXPECT_EQ(h.heaterSerial, "H-778");
@@ -188,7 +188,7 @@ TEST(Decoding, HeaderOfHistoryFile) {
     EXPECT_STREQ(voltageLabel(h.voltageIndex), "24V");
 
     // The same line in an error file keeps only the kind 2 values.
-    parseFileHeader(h, t, 'E');
+    parseFileHeader(h, t, FileKind::Error);
     EXPECT_EQ(h.powerHours, "");
     EXPECT_EQ(h.configByte, 0);
 }
@@ -204,7 +204,7 @@ TEST(Decoding, ConfigurationTexts) {
         std::string summary = std::string("1,2,3,4,000,000,150,61.0,+78.4,24.0,24.0,0,2.0,03,0258,") + c.text;
         LineTable t = tableOf({"O", "D", "H", "C1", summary.c_str()});
         FileHeader h;
-        parseFileHeader(h, t, 'H');
+        parseFileHeader(h, t, FileKind::History);
         EXPECT_EQ(h.configByte, c.byte) << c.text;
         EXPECT_STREQ(modelLabel(h.modelIndex), c.model) << c.text;
         EXPECT_STREQ(voltageLabel(h.voltageIndex), c.volts) << c.text;
@@ -213,43 +213,43 @@ TEST(Decoding, ConfigurationTexts) {
 
 TEST(Decoding, ShortFileAndShortSummaryGiveEmptyValues) {
     FileHeader h;
-    parseFileHeader(h, tableOf({"OWNER", "DATE"}), 'H');
+    parseFileHeader(h, tableOf({"OWNER", "DATE"}), FileKind::History);
     EXPECT_EQ(h.owner, "OWNER");
     EXPECT_EQ(h.heaterSerial, "");
     EXPECT_EQ(h.totalCycles, "");
     EXPECT_EQ(h.dutyCycle, 0.0);
     EXPECT_EQ(h.configByte, 0);
 
-    parseFileHeader(h, tableOf({"O", "D", "H", "C", "3,1234,41.425"}), 'H');
+    parseFileHeader(h, tableOf({"O", "D", "H", "C", "3,1234,41.425"}), FileKind::History);
     EXPECT_EQ(h.flameHours, "41.425");
     EXPECT_EQ(h.totalHours, "");
     EXPECT_EQ(h.dutyCycle, 0.0);   // no total hours: no division
     EXPECT_EQ(h.firmwareVersion, "");
 
-    parseFileHeader(h, tableOf({"O", "D", "H", "C", "3,1234,41.425,0.000,1,1,150,-22.2,31.8,24.0"}), 'E');
+    parseFileHeader(h, tableOf({"O", "D", "H", "C", "3,1234,41.425,0.000,1,1,150,-22.2,31.8,24.0"}), FileKind::Error);
     EXPECT_EQ(h.dutyCycle, 0.0);
 }
 
 TEST(Decoding, RowsOfEachLayout) {
-    RecordValues his = splitRecordLine(" , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.25\n", 'H');
+    RecordValues his = splitRecordLine(" , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.25\n", FileKind::History);
     EXPECT_EQ(recordRowText(his, Layout::History, 7),
               "    9:34:46.4      Switched On        78     172                          24.0");
     EXPECT_EQ(recordRowText(his, Layout::Detailed, 7),
               "    9:34:46.4 Run         Switched On     G150   78 172 24.0 23.7     2:15:00.0");
     EXPECT_EQ(recordRowText(his, Layout::Detailed, 7).size(), 79u);
 
-    RecordValues err = splitRecordLine(" , , ,2.589,3,1,87,-22.2,-0.2,24.0\n", 'E');
+    RecordValues err = splitRecordLine(" , , ,2.589,3,1,87,-22.2,-0.2,24.0\n", FileKind::Error);
     EXPECT_EQ(recordRowText(err, Layout::Short, 0),
               "    2:35:20.4      Standby             0      32     Coolant Flow (3)     24.0");
     EXPECT_EQ(recordRowText(err, Layout::Short, 0).size(), 78u);
 
     // Even a temperature of hundreds of digits is shown whole, the rest of the row after it.
-    RecordValues hotter = splitRecordLine(" , , ,1.5,0,0,0,0,1e200,24.0\n", 'E');
+    RecordValues hotter = splitRecordLine(" , , ,1.5,0,0,0,0,1e200,24.0\n", FileKind::Error);
     std::string hotRow = recordRowText(hotter, Layout::Short, 0);
     EXPECT_GT(hotRow.size(), 78u + 2 * 195u);   // both temperatures of about 200 digits
     EXPECT_EQ(hotRow.substr(hotRow.size() - 30), "                          24.0");
     // A value wider than its column pushes the rest to the right.
-    RecordValues wide = splitRecordLine(" , , ,1.5,0,0,0,0,20,123.45\n", 'E');
+    RecordValues wide = splitRecordLine(" , , ,1.5,0,0,0,0,20,123.45\n", FileKind::Error);
     EXPECT_EQ(recordRowText(wide, Layout::Short, 0),
               "    1:30:00.0      Download           20      68                          123.45");
 }

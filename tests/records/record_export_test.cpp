@@ -24,21 +24,22 @@ const std::vector<std::string> HistoryLines = {
 };
 
 TEST(RecordExport, DownloadNamesInAnyCase) {
-    const std::pair<const char*, char> cases[] = {
-        {"C12345.HIS", 'H'}, {"c1.err", 'E'}, {"dir.d/C1.Str", 'S'}, {"C1.OLD", 'O'},
-        {"C1.SML", 0},       {"C1", 0},       {".HIS", 0},           {"dir.HIS/C1", 0},
+    const std::pair<const char*, FileKind> cases[] = {
+        {"C12345.HIS", FileKind::History}, {"c1.err", FileKind::Error}, {"dir.d/C1.Str", FileKind::Start},
+        {"C1.OLD", FileKind::OldError},    {"C1.SML", FileKind::None},  {"C1", FileKind::None},
+        {".HIS", FileKind::None},          {"dir.HIS/C1", FileKind::None},
     };
     for (const auto& [name, kind] : cases) EXPECT_EQ(downloadKindOfName(name), kind) << name;
 }
 
 TEST(RecordExport, TheSummaryLineMustHaveTheFieldsOfItsKind) {
     std::string why;
-    EXPECT_TRUE(checkDownloadLines(tableOf(HistoryLines), 'H', why));
-    EXPECT_FALSE(checkDownloadLines(tableOf(HistoryLines), 'E', why));   // a history file named .ERR
+    EXPECT_TRUE(checkDownloadLines(tableOf(HistoryLines), FileKind::History, why));
+    EXPECT_FALSE(checkDownloadLines(tableOf(HistoryLines), FileKind::Error, why));   // a history file named .ERR
     EXPECT_EQ(why, "not a download file (line 5 has 16 fields; the summary line of an error file has 10)");
-    EXPECT_FALSE(checkDownloadLines(tableOf({}), 'H', why));
+    EXPECT_FALSE(checkDownloadLines(tableOf({}), FileKind::History, why));
     EXPECT_EQ(why, "not a download file (it is empty)");
-    EXPECT_FALSE(checkDownloadLines(tableOf({"A", "B"}), 'S', why));
+    EXPECT_FALSE(checkDownloadLines(tableOf({"A", "B"}), FileKind::Start, why));
     EXPECT_EQ(why, "not a download file (it ends after line 2; a start file begins with four header lines and a "
                    "summary line)");
 }
@@ -54,7 +55,7 @@ TEST(RecordExport, JsonEscapesAndWritesNumbersBare) {
 }
 
 TEST(RecordExport, RowsTakeTheHeaderAndEachLinesValues) {
-    std::vector<ExportRow> rows = exportRows("x/C12345.HIS", tableOf(HistoryLines), 'H');
+    std::vector<ExportRow> rows = exportRows("x/C12345.HIS", tableOf(HistoryLines), FileKind::History);
     ASSERT_EQ(rows.size(), 2u);
     const std::vector<std::string>& names = exportColumnNames();
     ASSERT_EQ(rows[1].size(), names.size());
@@ -81,7 +82,7 @@ TEST(RecordExport, RowsTakeTheHeaderAndEachLinesValues) {
     // A kind 2 file has no flame reading and no second voltage: empty, never a made-up 0.
     std::vector<ExportRow> kind2 = exportRows("C1.ERR",
         tableOf({"A", "B", "", "C1", "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0",
-                 " , , ,2.589,3,1,87,-22.2,-0.2,24.0"}), 'E');
+                 " , , ,2.589,3,1,87,-22.2,-0.2,24.0"}), FileKind::Error);
     ASSERT_EQ(kind2.size(), 2u);
     EXPECT_EQ(kind2[1][10].text, "");
     EXPECT_EQ(kind2[1][15].text, "");

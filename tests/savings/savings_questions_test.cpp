@@ -287,7 +287,7 @@ void viewedHeater(ProgramState& ps) {
     ps.fleetTotalHours = 300;
     ps.fleetFlameHours = 200;
     ps.indexName = "FLEET";
-    ps.fileKindLetter = 'H';
+    ps.fileKind = FileKind::History;
 }
 
 TEST(SavingsCalculator, AnswerOtherThanYesEndsAtOnce) {

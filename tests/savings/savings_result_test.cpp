@@ -127,7 +127,7 @@ void setUpViewedFile(ProgramState& ps, const ShownCase& k) {
     ps.fleetTotalHours = k.sumT;
     ps.fleetFlameHours = k.sumH;
     ps.indexName = k.indexName;
-    ps.fileKindLetter = 'H';
+    ps.fileKind = FileKind::History;
 }
 
 TEST(SavingsBox, RowsOnTheScreen) {

@@ -84,23 +84,23 @@ TEST_F(ViewFlow, SerialPromptLooksTheSerialUp) {
     addEntry("C1234567", "E/S");
     addEntry("C55555", "his");      // the index rebuild keeps the extension's case
     addEntry("C66666", "SML");
-    struct Case { const char* typed; const char* name; char letter; };
+    struct Case { const char* typed; const char* name; FileKind kind; };
     const Case cases[] = {
-        {"c12345", "C12345", 'H'},              // typed lines arrive upper-cased
-        {"C12345 SPARE UNIT", "C12345", 'H'},   // the first word alone
-        {"   C12345", "C12345", 'H'},
-        {"C1234567XY", "C1234567XY", 'E'},      // 8 characters match; the name keeps all typed
-        {"C55555", "C55555", 'H'},
-        {"C66666", "C66666", 'S'},
+        {"c12345", "C12345", FileKind::History},              // typed lines arrive upper-cased
+        {"C12345 SPARE UNIT", "C12345", FileKind::History},   // the first word alone
+        {"   C12345", "C12345", FileKind::History},
+        {"C1234567XY", "C1234567XY", FileKind::Error},      // 8 characters match; the name keeps all typed
+        {"C55555", "C55555", FileKind::History},
+        {"C66666", "C66666", FileKind::Start},
     };
     for (const Case& c : cases) {
         ps.currentFileName.clear();
-        ps.fileKindLetter = 0;
+        ps.fileKind = FileKind::None;
         keys(std::string(c.typed) + "\r");
         askModuleSerial(ps);
         EXPECT_FALSE(ps.abortRequested) << c.typed;
         EXPECT_EQ(ps.currentFileName.str(), c.name) << c.typed;
-        EXPECT_EQ(ps.fileKindLetter, c.letter) << c.typed;
+        EXPECT_EQ(ps.fileKind, c.kind) << c.typed;
     }
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_TRUE(log.saw(" Enter Velthar Control Module Serial # [CXXXXX]"));
@@ -141,7 +141,7 @@ TEST_F(ViewFlow, ExtendedKeyAfterTheMessageTypesNothingAtTheNextPrompt) {
     askModuleSerial(ps);
     EXPECT_FALSE(ps.abortRequested);
     EXPECT_EQ(ps.currentFileName.str(), "C12345");
-    EXPECT_EQ(ps.fileKindLetter, 'H');
+    EXPECT_EQ(ps.fileKind, FileKind::History);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
@@ -165,33 +165,33 @@ TEST_F(ViewFlow, ChangeIndexKeyIsNotLookedUp) {
 }
 
 TEST_F(ViewFlow, ErrorOrStartQuestion) {
-    struct Case { std::vector<KeyEvent> keys; const char* name; char letter; bool abort; bool toldKeys; };
+    struct Case { std::vector<KeyEvent> keys; const char* name; FileKind kind; bool abort; bool toldKeys; };
     const Case cases[] = {
-        {{charKey('\r')}, "C12345.ERR", 'E', false, false},
-        {{charKey('e')}, "C12345.ERR", 'E', false, false},
-        {{charKey('s')}, "C12345.STR", 'S', false, false},
-        {{charKey('\x1b')}, "", '\x1b', true, false},
-        {{charKey('x'), charKey('s')}, "C12345.STR", 'S', false, true},
+        {{charKey('\r')}, "C12345.ERR", FileKind::Error, false, false},
+        {{charKey('e')}, "C12345.ERR", FileKind::Error, false, false},
+        {{charKey('s')}, "C12345.STR", FileKind::Start, false, false},
+        {{charKey('\x1b')}, "", FileKind::None, true, false},
+        {{charKey('x'), charKey('s')}, "C12345.STR", FileKind::Start, false, true},
         // The Delete key's code is S's; an extended key is a wrong key all the same.
-        {{namedKey(NamedKey::Delete), charKey('\r')}, "C12345.ERR", 'E', false, true},
+        {{namedKey(NamedKey::Delete), charKey('\r')}, "C12345.ERR", FileKind::Error, false, true},
     };
     for (const Case& c : cases) {
         log.frames.clear();
         ps.abortRequested = false;
         ps.currentFileName = "C12345";
-        ps.fileKindLetter = 'S';   // E and S from elsewhere still get the question
+        ps.fileKind = FileKind::Start;   // E and S from elsewhere still get the question
         for (const KeyEvent& k : c.keys) pressKey(rig->terminal, k);
         chooseFileKind(ps);
         EXPECT_EQ(ps.currentFileName.str(), c.name);
-        EXPECT_EQ(ps.fileKindLetter, c.letter);
+        EXPECT_EQ(ps.fileKind, c.kind);
         EXPECT_EQ(ps.abortRequested, c.abort);
         EXPECT_TRUE(log.saw(ErrorStartQuestion));
         EXPECT_EQ(log.saw(" Please press [Esc], [E], [S] or [Enter] "), c.toldKeys) << c.name;
     }
-    for (auto [letter, name] : {std::pair{'H', "C12345.HIS"}, std::pair{'O', "C12345.OLD"}}) {
+    for (auto [kind, name] : {std::pair{FileKind::History, "C12345.HIS"}, std::pair{FileKind::OldError, "C12345.OLD"}}) {
         log.frames.clear();
         ps.currentFileName = "C12345";
-        ps.fileKindLetter = letter;
+        ps.fileKind = kind;
         chooseFileKind(ps);
         EXPECT_EQ(ps.currentFileName.str(), name);
         EXPECT_FALSE(log.saw("[E/S]"));
@@ -200,27 +200,27 @@ TEST_F(ViewFlow, ErrorOrStartQuestion) {
 }
 
 TEST_F(ViewFlow, CompanionQuestion) {
-    struct Case { char letter; char key; int result; const char* name; char newLetter; const char* question; };
+    struct Case { FileKind kind; char key; int result; const char* name; FileKind newKind; const char* question; };
     const Case cases[] = {
-        {'E', '\r', 1, "C12345.STR", 'S', " View the Start file also [Y/N]? <Y> "},
-        {'E', 'y', 1, "C12345.STR", 'S', " View the Start file also [Y/N]? <Y> "},
-        {'E', 'n', 0, "", 'E', " View the Start file also [Y/N]? <Y> "},
-        {'E', '\x1b', 0, "", 'E', " View the Start file also [Y/N]? <Y> "},
-        {'S', 'q', 1, "C12345.ERR", 'E', " View the Error file also [Y/N]? <Y> "},
+        {FileKind::Error, '\r', 1, "C12345.STR", FileKind::Start, " View the Start file also [Y/N]? <Y> "},
+        {FileKind::Error, 'y', 1, "C12345.STR", FileKind::Start, " View the Start file also [Y/N]? <Y> "},
+        {FileKind::Error, 'n', 0, "", FileKind::Error, " View the Start file also [Y/N]? <Y> "},
+        {FileKind::Error, '\x1b', 0, "", FileKind::Error, " View the Start file also [Y/N]? <Y> "},
+        {FileKind::Start, 'q', 1, "C12345.ERR", FileKind::Error, " View the Error file also [Y/N]? <Y> "},
     };
     for (const Case& c : cases) {
         log.frames.clear();
         ps.currentFileName = "C12345.XYZ";
-        ps.fileKindLetter = c.letter;
+        ps.fileKind = c.kind;
         keys(std::string(1, c.key));
         EXPECT_EQ(offerOtherFile(ps), c.result);
         EXPECT_EQ(ps.currentFileName.str(), c.name);
-        EXPECT_EQ(ps.fileKindLetter, c.newLetter);
+        EXPECT_EQ(ps.fileKind, c.newKind);
         EXPECT_TRUE(log.saw(c.question));
     }
-    for (char letter : {'H', 'O'}) {
+    for (FileKind kind : {FileKind::History, FileKind::OldError}) {
         ps.currentFileName = "C12345.HIS";
-        ps.fileKindLetter = letter;
+        ps.fileKind = kind;
         EXPECT_EQ(offerOtherFile(ps), 0);
         EXPECT_EQ(ps.currentFileName.str(), "C12345.HIS");
     }
@@ -249,7 +249,7 @@ TEST_F(ViewFlow, ErrorFileThenStartFileThenSavings) {
 TEST_F(ViewFlow, NoToTheCompanionStillOffersSavings) {
     writeFileBytes("C12345.ERR", ErrorFile);
     ps.lastFileName = "C12345";
-    ps.fileKindLetter = 'E';
+    ps.fileKind = FileKind::Error;
     keys("\r\x1bnnn");
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(sawTitle("ERROR FILE    "));
@@ -259,7 +259,7 @@ TEST_F(ViewFlow, NoToTheCompanionStillOffersSavings) {
 
 TEST_F(ViewFlow, FileThatCannotBeOpenedEndsWithoutSavings) {
     ps.lastFileName = "C00000";
-    ps.fileKindLetter = 'H';
+    ps.fileKind = FileKind::History;
     std::int64_t before = clockMicros(ps.clock);
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(log.saw(" Cannot open C00000.HIS. Please check filename and/or folder."));
@@ -271,7 +271,7 @@ TEST_F(ViewFlow, FileThatCannotBeOpenedEndsWithoutSavings) {
     writeFileBytes("C12345.ERR", ErrorFile);
     log.frames.clear();
     ps.lastFileName = "C12345";
-    ps.fileKindLetter = 'E';
+    ps.fileKind = FileKind::Error;
     keys("\r\x1bn\r");
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(log.saw(" Cannot open C12345.STR. Please check filename and/or folder."));
@@ -281,7 +281,7 @@ TEST_F(ViewFlow, FileThatCannotBeOpenedEndsWithoutSavings) {
 
 TEST_F(ViewFlow, EscAtTheErrorStartQuestionEndsTheFlowWithoutTheBanner) {
     ps.lastFileName = "C12345";
-    ps.fileKindLetter = 'S';
+    ps.fileKind = FileKind::Start;
     keys("\x1b");
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(ps.abortRequested);
@@ -377,7 +377,7 @@ TEST_F(ViewFlow, DamagedFiguresShowAsZeroAndSixDigitHoursShowWhole) {
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(frameRow(list, 8).substr(1, 22), "Duty Cycle:        0% ");
     // 100000 hours: the row runs to column 80, shown whole, and the next row is its own.
-    const std::string row6 = recordRowText(splitRecordLine(record6, 'H'), Layout::Detailed, ps.fileHeader.modelIndex);
+    const std::string row6 = recordRowText(splitRecordLine(record6, FileKind::History), Layout::Detailed, ps.fileHeader.modelIndex);
     ASSERT_EQ(row6.size(), 80u);
     EXPECT_EQ(row6.substr(0, 15), "100000:30:00.0 ");
     EXPECT_EQ(frameRow(list, 14), row6);

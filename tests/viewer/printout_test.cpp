@@ -46,15 +46,15 @@ struct PrintFixture : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT")); }
 
     // As the viewer leaves it: header values and the line count of the file.
-    void viewed(const std::string& name, const std::string& bytes, char letter, bool detailed = false) {
+    void viewed(const std::string& name, const std::string& bytes, FileKind kind, bool detailed = false) {
         writeFileBytes(name, bytes);
         TextReader r;
         ASSERT_TRUE(openTextReader(r, name));
         loadFileLines(ps.lineTable, r);
         closeTextReader(r);
-        ps.fileKindLetter = letter;
+        ps.fileKind = kind;
         ps.detailedView = detailed;
-        parseFileHeader(ps.fileHeader, ps.lineTable, letter);
+        parseFileHeader(ps.fileHeader, ps.lineTable, kind);
         freeFileLines(ps.lineTable);
         ps.currentFileName = name;
     }
@@ -93,7 +93,7 @@ TEST_F(PrintFixture, OnePageOfAHistoryFile) {
     viewed("C12345.HIS",
            HistoryHeaderLines + crlf({" , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.25",
                                       " , , ,10.5,102,110,0,62.3,+20.0,24.0,23.7,3,2.5"}),
-           'H');
+           FileKind::History);
     printDownloadFile(ps, "C12345.HIS");
     std::string expected = "\r VELTHAR VANTOLIX 6.00d" + blanks(27) + L("HISTORY FILE") +
                            L(" Velthar Heater Systems, service software (c) 2006") + L("") +
@@ -114,7 +114,7 @@ TEST_F(PrintFixture, OnePageOfAHistoryFile) {
 }
 
 TEST_F(PrintFixture, DetailedPageHeader) {
-    viewed("C12345.HIS", HistoryHeaderLines, 'H', true);
+    viewed("C12345.HIS", HistoryHeaderLines, FileKind::History, true);
     printPageHeader(ps.printoutStream, printedFileOf(ps));
     std::string expected = "\r VELTHAR VANTOLIX 6.00d" + blanks(27) + L("HISTORY FILE") +
                            L(" Velthar Heater Systems, service software (c) 2006") +
@@ -130,7 +130,7 @@ TEST_F(PrintFixture, DetailedPageHeader) {
 }
 
 TEST_F(PrintFixture, PagesOfAnErrorFile) {
-    viewed("C777.ERR", ErrorHeaderLines + errorRecords(45), 'E');   // 50 lines: 2 pages
+    viewed("C777.ERR", ErrorHeaderLines + errorRecords(45), FileKind::Error);   // 50 lines: 2 pages
     printDownloadFile(ps, "C777.ERR");
     std::string bytes = printout();
     std::vector<std::string> pages = pagesOf(bytes);
@@ -153,7 +153,7 @@ TEST_F(PrintFixture, PagesOfAnErrorFile) {
 }
 
 TEST_F(PrintFixture, ExactlyFullLastPageIsFollowedByABlankPage) {
-    viewed("C777.STR", ErrorHeaderLines + errorRecords(41), 'S');   // summary + 41 records = 42 units
+    viewed("C777.STR", ErrorHeaderLines + errorRecords(41), FileKind::Start);   // summary + 41 records = 42 units
     printDownloadFile(ps, "C777.STR");
     std::vector<std::string> pages = pagesOf(printout());
     ASSERT_EQ(pages.size(), 2u);
@@ -167,7 +167,7 @@ TEST_F(PrintFixture, ExactlyFullLastPageIsFollowedByABlankPage) {
 
 TEST_F(PrintFixture, SwitchedOffRecordsCanMakeAPageOf43LinesAndPassTheTotal) {
     // Summary + 40 records leave one unit; the switched-off record takes two.
-    viewed("C777.OLD", ErrorHeaderLines + errorRecords(40) + errorRecords(1, 9) + errorRecords(1), 'O');
+    viewed("C777.OLD", ErrorHeaderLines + errorRecords(40) + errorRecords(1, 9) + errorRecords(1), FileKind::OldError);
     printDownloadFile(ps, "C777.OLD");
     std::vector<std::string> pages = pagesOf(printout());
     ASSERT_EQ(pages.size(), 2u);
@@ -184,7 +184,7 @@ TEST_F(PrintFixture, SwitchedOffRecordsCanMakeAPageOf43LinesAndPassTheTotal) {
 TEST_F(PrintFixture, PageNumberCanExceedTheEstimatedTotal) {
     // 42 lines estimate one page, but the blank lines before switched-off records push
     // the last records onto a second one.
-    viewed("C777.ERR", ErrorHeaderLines + errorRecords(37, 9), 'E');
+    viewed("C777.ERR", ErrorHeaderLines + errorRecords(37, 9), FileKind::Error);
     printDownloadFile(ps, "C777.ERR");
     std::vector<std::string> pages = pagesOf(printout());
     ASSERT_EQ(pages.size(), 2u);
@@ -198,7 +198,7 @@ TEST_F(PrintFixture, PageLimitOfEachLayout) {
     for (bool detailed : {false, true}) {
         SCOPED_TRACE(detailed ? "detailed" : "history");
         ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
-        viewed("C12345.HIS", HistoryHeaderLines + records, 'H', detailed);   // the viewer holds 524 lines
+        viewed("C12345.HIS", HistoryHeaderLines + records, FileKind::History, detailed);   // the viewer holds 524 lines
         printDownloadFile(ps, "C12345.HIS");
         std::vector<std::string> pages = pagesOf(printout());
         int limit = detailed ? 13 : 5;
@@ -210,7 +210,7 @@ TEST_F(PrintFixture, PageLimitOfEachLayout) {
 }
 
 TEST_F(PrintFixture, OnlyYesPrints) {
-    viewed("C777.ERR", ErrorHeaderLines, 'E');
+    viewed("C777.ERR", ErrorHeaderLines, FileKind::Error);
     for (KeyEvent key : {charKey('n'), charKey('\r'), charKey('\x1b'), charKey('q'), namedKey(NamedKey::Down)})
         pressKey(rig->terminal, key);
     for (int i = 0; i < 5; ++i) askPrintFile(ps);
@@ -228,7 +228,7 @@ TEST_F(PrintFixture, QuestionLeavesTheHeaderBlockAndClearsTheRowsBelowIt) {
     ASSERT_TRUE(openTextReader(r, "C777.ERR"));
     loadFileLines(ps.lineTable, r);
     closeTextReader(r);
-    ps.fileKindLetter = 'E';
+    ps.fileKind = FileKind::Error;
     ps.currentFileName = "C777.ERR";
     typeText(rig->terminal, "\x1b");
     showFileHeader(ps);
@@ -245,13 +245,13 @@ TEST_F(PrintFixture, QuestionLeavesTheHeaderBlockAndClearsTheRowsBelowIt) {
 }
 
 TEST_F(PrintFixture, FileIsFoundAgainWhateverTheCaseOfItsName) {
-    viewed("c777.err", ErrorHeaderLines, 'E');
+    viewed("c777.err", ErrorHeaderLines, FileKind::Error);
     printDownloadFile(ps, "C777.ERR");
     EXPECT_NE(printout().find(L(ErrorSummaryRow)), std::string::npos);
 }
 
 TEST_F(PrintFixture, FileThatCannotBeOpenedAgainWritesNothing) {
-    viewed("C777.ERR", ErrorHeaderLines, 'E');
+    viewed("C777.ERR", ErrorHeaderLines, FileKind::Error);
     std::remove("C777.ERR");
     printDownloadFile(ps, "C777.ERR");
     EXPECT_EQ(printout(), "");
@@ -260,7 +260,7 @@ TEST_F(PrintFixture, FileThatCannotBeOpenedAgainWritesNothing) {
 }
 
 TEST_F(PrintFixture, NoPrintoutFileWritesNothing) {
-    viewed("C777.ERR", ErrorHeaderLines, 'E');
+    viewed("C777.ERR", ErrorHeaderLines, FileKind::Error);
     commitWriter(ps.printoutStream);
     std::remove("PRINTOUT.TXT");
     printDownloadFile(ps, "C777.ERR");
@@ -273,7 +273,7 @@ TEST_F(PrintFixture, NoPrintoutFileWritesNothing) {
 namespace {
 
 TEST_F(PrintFixture, APrintoutIsOnDiskAsSoonAsItIsMade) {
-    viewed("C777.ERR", ErrorHeaderLines + errorRecords(3), 'E');
+    viewed("C777.ERR", ErrorHeaderLines + errorRecords(3), FileKind::Error);
     printDownloadFile(ps, "C777.ERR");
     const std::string onDisk = readFileBytes("PRINTOUT.TXT");   // the stream is still open
     EXPECT_EQ(onDisk, printout());
@@ -281,7 +281,7 @@ TEST_F(PrintFixture, APrintoutIsOnDiskAsSoonAsItIsMade) {
 }
 
 TEST_F(PrintFixture, AFailedPrintoutWriteIsToldAndStaysOnTheStatusLine) {
-    viewed("C777.ERR", ErrorHeaderLines + errorRecords(3), 'E');
+    viewed("C777.ERR", ErrorHeaderLines + errorRecords(3), FileKind::Error);
     typeText(rig->terminal, "y");
     {
         FileSizeLimit limit(100);

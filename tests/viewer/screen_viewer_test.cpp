@@ -54,13 +54,13 @@ struct ViewerFixture : ::testing::Test {
     std::unique_ptr<TestRig> rig = makeTestRig();
     ProgramState& ps = rig->ps();
 
-    void load(const std::string& bytes, char letter) {
+    void load(const std::string& bytes, FileKind kind) {
         writeFileBytes("VIEW.TXT", bytes);
         TextReader r;
         ASSERT_TRUE(openTextReader(r, "VIEW.TXT"));
         loadFileLines(ps.lineTable, r);
         closeTextReader(r);
-        ps.fileKindLetter = letter;
+        ps.fileKind = kind;
     }
     void press(NamedKey key) { pressKey(rig->terminal, namedKey(key)); }
     // The header screen, then the list with the scripted keys and a final Esc.
@@ -80,7 +80,7 @@ struct ViewerFixture : ::testing::Test {
 };
 
 TEST_F(ViewerFixture, HeaderScreenOfHistoryFile) {
-    load(crlf({"NORTHERN FREIGHT", "12/05/2006", "H-778", "C12345", HistorySummary}), 'H');
+    load(crlf({"NORTHERN FREIGHT", "12/05/2006", "H-778", "C12345", HistorySummary}), FileKind::History);
     view();
     Console& c = ps.console;
     EXPECT_EQ(screenRow(c, 1), "\xD5" + std::string(78, '\xCD') + "\xB8");
@@ -111,7 +111,7 @@ TEST_F(ViewerFixture, HeaderScreenOfHistoryFile) {
 TEST_F(ViewerFixture, HeaderScreenOfErrorFile) {
     load(crlf({"SMITH TRUCKING", "05/11/2006", "", "C12345 EXTRA", "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0",
                " , , ,2.589,3,1,87,-22.2,-0.2,24.0"}),
-         'E');
+         FileKind::Error);
     view();
     Console& c = ps.console;
     EXPECT_EQ(screenRow(c, 2), boxRow({{2, "VELTHAR VANTOLIX 6.00d"}, {51, "ERROR FILE    "}}));
@@ -127,7 +127,7 @@ TEST_F(ViewerFixture, HeaderScreenOfErrorFile) {
 }
 
 TEST_F(ViewerFixture, DetailedLayoutKeySwitchesHistoryFiles) {
-    load(numberedHistoryFile(45), 'H');
+    load(numberedHistoryFile(45), FileKind::History);
     press(NamedKey::PageDown);
     pressKey(rig->terminal, altKey('k'));
     view();
@@ -153,7 +153,7 @@ TEST_F(ViewerFixture, DetailedLayoutKeySwitchesHistoryFiles) {
 
 TEST_F(ViewerFixture, DetailedLayoutKeyDoesNothingOnErrorFiles) {
     std::string bytes = crlf({"O", "D", "H", "C1", "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0"});
-    load(bytes, 'E');
+    load(bytes, FileKind::Error);
     view();
     std::vector<std::string> before;
     for (int row = 1; row <= 25; ++row) before.push_back(screenRow(ps.console, row));
@@ -164,7 +164,7 @@ TEST_F(ViewerFixture, DetailedLayoutKeyDoesNothingOnErrorFiles) {
 }
 
 TEST_F(ViewerFixture, ScrollKeysAtFirstMiddleAndLastPage) {
-    load(numberedHistoryFile(45), 'H');   // lines 5 to 45: the last page starts at line 34
+    load(numberedHistoryFile(45), FileKind::History);   // lines 5 to 45: the last page starts at line 34
     using K = NamedKey;
     struct Case { std::vector<K> keys; int firstLine; };
     const Case cases[] = {
@@ -200,7 +200,7 @@ TEST_F(ViewerFixture, ScrollKeysAtFirstMiddleAndLastPage) {
 }
 
 TEST_F(ViewerFixture, UpAfterDownShowsTheRowsShownBefore) {
-    load(numberedHistoryFile(45), 'H');
+    load(numberedHistoryFile(45), FileKind::History);
     view();
     std::vector<std::string> before;
     for (int row = 13; row <= 24; ++row) before.push_back(screenRow(ps.console, row));
@@ -212,7 +212,7 @@ TEST_F(ViewerFixture, UpAfterDownShowsTheRowsShownBefore) {
 
 TEST_F(ViewerFixture, ShortFilesStayOnTheFirstPage) {
     for (int lineCount : {5, 12}) {
-        load(numberedHistoryFile(lineCount), 'H');
+        load(numberedHistoryFile(lineCount), FileKind::History);
         for (NamedKey key : {NamedKey::Down, NamedKey::PageDown, NamedKey::End, NamedKey::Up, NamedKey::PageUp, NamedKey::Home})
             press(key);
         view();
@@ -222,19 +222,19 @@ TEST_F(ViewerFixture, ShortFilesStayOnTheFirstPage) {
 }
 
 TEST_F(ViewerFixture, RowColoursFollowTheSwitchClass) {
-    struct Case { char letter; const char* record; int colour; };
+    struct Case { FileKind kind; const char* record; int colour; };
     const Case cases[] = {
-        {'H', " , , ,1.0,000,000,150,62.3,+78.4,24.0,23.7,3,1.0", Cyan},
-        {'H', " , , ,1.0,101,107,150,62.3,+78.4,24.0,23.7,3,1.0", Green},
-        {'H', " , , ,1.0,102,107,150,62.3,+78.4,24.0,23.7,3,1.0", Red},
-        {'H', " , , ,1.0,005,107,150,62.3,+78.4,24.0,23.7,3,1.0", White},
-        {'S', " , , ,1.0,0,0,87,-22.2,-0.2,24.0", Cyan},
-        {'S', " , , ,1.0,0,8,87,-22.2,-0.2,24.0", Green},
-        {'S', " , , ,1.0,0,9,87,-22.2,-0.2,24.0", Red},
-        {'S', " , , ,1.0,3,5,87,-22.2,-0.2,24.0", White},
+        {FileKind::History, " , , ,1.0,000,000,150,62.3,+78.4,24.0,23.7,3,1.0", Cyan},
+        {FileKind::History, " , , ,1.0,101,107,150,62.3,+78.4,24.0,23.7,3,1.0", Green},
+        {FileKind::History, " , , ,1.0,102,107,150,62.3,+78.4,24.0,23.7,3,1.0", Red},
+        {FileKind::History, " , , ,1.0,005,107,150,62.3,+78.4,24.0,23.7,3,1.0", White},
+        {FileKind::Start, " , , ,1.0,0,0,87,-22.2,-0.2,24.0", Cyan},
+        {FileKind::Start, " , , ,1.0,0,8,87,-22.2,-0.2,24.0", Green},
+        {FileKind::Start, " , , ,1.0,0,9,87,-22.2,-0.2,24.0", Red},
+        {FileKind::Start, " , , ,1.0,3,5,87,-22.2,-0.2,24.0", White},
     };
     for (const Case& c : cases) {
-        load(crlf({"O", "D", "H", "C1", "1,1,1.0,2.0,1,1,150,-22.2,31.8,24.0", c.record}), c.letter);
+        load(crlf({"O", "D", "H", "C1", "1,1,1.0,2.0,1,1,150,-22.2,31.8,24.0", c.record}), c.kind);
         view();
         EXPECT_EQ(cellAttr(ps.console, 1, 14), c.colour) << c.record;
         EXPECT_EQ(cellAttr(ps.console, 78, 14), c.colour) << c.record;
@@ -244,7 +244,7 @@ TEST_F(ViewerFixture, RowColoursFollowTheSwitchClass) {
 
 TEST_F(ViewerFixture, FileTextCannotMoveTheCursorOrWrap) {
     std::string wide(60, '9');   // the line still fits one entry
-    load(crlf({"AB\bC\rD", "D", "H", "C1", "1,1,1.0,2.0,1,1,150,-22.2,31.8," + wide}), 'E');
+    load(crlf({"AB\bC\rD", "D", "H", "C1", "1,1,1.0,2.0,1,1,150,-22.2,31.8," + wide}), FileKind::Error);
     view();
     // Control bytes show as their glyphs in their own cells.
     EXPECT_EQ(screenRow(ps.console, 5).substr(43, 16), "Owner: AB\bC\rD   ");

@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "config/download_folder.h"
+#include "config/remembered_ports.h"
 #include "console/key_input.h"
 #include "index/index_rebuild.h"
 #include "index/index_table.h"
@@ -87,6 +88,7 @@ void startUp(ProgramState& ps) {
     openPrintout(ps);
     ps.baudIndex = StartBaudIndex;
     openPort(ps, ps.comPort == 2 ? "COM2" : "COM1");
+    rememberPortInUse(ps);
     flushInput(ps);
     installConsoleControl(ps);
     ps.quitRequested = false;
@@ -94,10 +96,12 @@ void startUp(ProgramState& ps) {
 
 void runMainProgram(ProgramState& ps) {
     drawBanner(ps.console, false);
+    tellPortsFileProblem(ps);
     if (ps.options.hasStartArgument) viewStartFile(ps);
     for (;;) {
         ps.abortRequested = false;
         tellTraceFailure(ps);
+        notePortNotOpened(ps);
         int key = askDownloadOrView(ps);
         if (key == KeyEsc) {
             ps.quitRequested = true;

@@ -41,11 +41,16 @@ struct PortsFolder : ::testing::Test {
         env.xdgConfigHome = configHome.c_str();
         env.home = "/nonexistent-home";
     }
+    // A run with these devices given, each of which then opens.
     RunOptions settle(const std::string& com1, const std::string& com2, std::string& warning) {
         RunOptions options;
         if (!com1.empty()) options.com1Path = com1;
         if (!com2.empty()) options.com2Path = com2;
-        settlePortPaths(options, !com1.empty(), !com2.empty(), env, warning);
+        PortMemory memory;
+        settlePortPaths(options, !com1.empty(), !com2.empty(), env, memory);
+        rememberOpenedDevice(memory, 1, options.com1Path);
+        rememberOpenedDevice(memory, 2, options.com2Path);
+        warning = memory.warning;
         return options;
     }
 };

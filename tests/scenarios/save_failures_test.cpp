@@ -325,7 +325,7 @@ TEST(PrintoutFailureScenario, AFailedPrintoutIsToldForThatPrintoutOnly) {
         << flow.statusAtSavingsQuestion(0);
     const std::size_t second = flow.rig->terminal.shownAtKeyWaits.size();
     flow.viewAndPrint();
-    EXPECT_EQ(flow.statusAtSavingsQuestion(second).substr(0, 35), " [Esc] >Exit    [Enter] ><Default> ");
+    EXPECT_EQ(flow.statusAtSavingsQuestion(second).substr(0, 28), " Printed to PRINTOUT.TXT in ");
     EXPECT_EQ(flow.rig->terminal.readsPastEnd, 0);
     shutDown(flow.ps);
     // The second printout is in the file whole: one page with its footer.

@@ -37,7 +37,7 @@ tt_wait_for "Do you want to calculate Velthar savings"
 tt_send N
 tt_wait_for " Exit the VANTOLIX program [Y/N]? <N>"
 tt_send Y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_stop
 cd "$TT_WORK" || exit 1
 [ -s C12345.HIS ] && [ -s PRINTOUT.TXT ] || tt_fail "the download or the printout is missing"

@@ -69,7 +69,7 @@ tt_send Enter
 tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
 tt_capture | grep -qF "Unable to record into" && tt_fail "the message outlived its key"
 tt_send y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_expect_usable_terminal
 tt_stop
 tt_stop_sim

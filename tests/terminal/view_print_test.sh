@@ -71,7 +71,7 @@ tt_wait_for "$SAVINGS_QUESTION"
 tt_send n
 tt_wait_for "$EXIT_QUESTION"
 tt_send y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_stop
 
 # The page as the printout writes it: "\r\n" of a format arrives as CR CR LF.

@@ -259,10 +259,11 @@ const char* usageText() {
            "\n"
            "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
            "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"
-           "(~/.config/vantolix/ports).\n"
+           "(~/.config/vantolix/ports) once they have opened.\n"
            "\n"
-           "The program ends with status 1 after a normal run, 2 after a bad option. Batch\n"
-           "options end with 0 when every file was done, 1 when one could not be.\n";
+           "The program ends with status 0 after a normal run, 1 when it cannot start, 2\n"
+           "after a bad option. Batch options end with 0 when every file was done, 1 when\n"
+           "one could not be.\n";
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }

@@ -79,5 +79,19 @@ tt_row 25 | grep -qF "vcn)" || tt_fail "the status line does not name the device
 tt_send Escape
 end_run
 [ "$(cat "$PORTS_FILE")" = "$DEVICE" ] || tt_fail "a device that did not open was remembered: $(cat "$PORTS_FILE")"
+
+# A ports file too large to be one is told above the main prompt with its path and why,
+# the run goes on with the defaults, and the file stays as it was.
+head -c 100000 /dev/zero | tr '\0' 'x' >"$PORTS_FILE"
+before=$(sha256sum <"$PORTS_FILE")
+tt_start tmux-256color "$PROGRAM" --com1 "$DEVICE"
+tt_wait_for "$MAIN_PROMPT"
+tt_capture | tr -d '\n' | grep -qF " *** WARNING *** The ports file $PORTS_FILE (100000 bytes: larger than a ports file can be) cannot be read" ||
+    tt_fail "the unreadable ports file is not told"
+tt_send Escape
+tt_wait_for "EXIT=0"
+tt_capture_all | tr -d '\n' | grep -qF "vantolix: the device of COM1 was not remembered: the ports file $PORTS_FILE" ||
+    tt_fail "the end does not say the device was not remembered"
+[ "$(sha256sum <"$PORTS_FILE")" = "$before" ] || tt_fail "the unreadable ports file was replaced"
 tt_stop_sim
 echo "PASS"

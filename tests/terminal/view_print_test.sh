@@ -68,6 +68,8 @@ tt_send Escape
 tt_wait_for "$PRINT_QUESTION"
 tt_send y
 tt_wait_for "$SAVINGS_QUESTION"
+# The status line at the next question says where the printout went.
+[ "$(tt_row 25)" = " Printed to PRINTOUT.TXT in $TT_WORK" ] || tt_fail "the status line after printing is \"$(tt_row 25)\""
 tt_send n
 tt_wait_for "$EXIT_QUESTION"
 tt_send y

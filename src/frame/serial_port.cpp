@@ -259,6 +259,50 @@ int offeredIndexOf(int key, const std::vector<std::string>& offered) {
 
 }  // namespace
 
+namespace {
+
+bool isEnterKey(int key) { return key == KeyEnter || key == KeyLineFeed; }
+
+void abortAtComQuestion(ProgramState& ps) {
+    printText(ps.console, "\r\n");
+    ps.abortRequested = true;
+    ps.quitRequested = false;
+    confirmAbortDownload(ps);
+}
+
+// One key at the COM port question: true when it answered it (Esc, or a port that
+// opened). A port that cannot be opened is no answer: after its box the question comes
+// again, so the user fixes the port before typing the rest of the dialogue. `lone` is
+// the device Enter takes, given up once it failed to open.
+bool takeComAnswer(ProgramState& ps, int key, const std::vector<std::string>& offered, int& lone) {
+    // A console that can no longer be read answers Esc, so the prompt cannot repeat
+    // forever.
+    if (key == KeyEsc || key == NoKey) {
+        abortAtComQuestion(ps);
+        return true;
+    }
+    if (isEnterKey(key) && lone >= 0) {
+        if (useDeviceOffered(ps, offered[static_cast<std::size_t>(lone)])) return true;
+        lone = -1;
+        return false;
+    }
+    // The port is kept; a device that failed or could not be opened is tried again, so
+    // an adapter plugged in (again) since then works without a restart.
+    if (isEnterKey(key)) return portUsable(ps) || reopenPort(ps, ps.comPort);
+    if (key == '1' || key == '2') {
+        leaveOldPort(ps);
+        ps.configChanged = true;
+        return reopenPort(ps, key - '0');
+    }
+    if (int index = offeredIndexOf(key, offered); index >= 0)
+        return useDeviceOffered(ps, offered[static_cast<std::size_t>(index)]);
+    // The second code of an extended key is no answer of its own (Alt+N gives 49).
+    if (isExtendedLead(key)) readKey(ps.console);
+    return false;
+}
+
+}  // namespace
+
 void askComPort(ProgramState& ps) {
     Console& c = ps.console;
     showPortDevice(ps, 1);
@@ -270,41 +314,7 @@ void askComPort(ProgramState& ps) {
     showLoneDevice(ps, offered, lone);
     while (!ps.abortRequested) {
         printText(c, "\r\n Enter COM Port [1,2]: <%d> ", lone >= 0 ? FirstDeviceNumber + lone : ps.comPort);
-        int key = upperKey(readKeyEcho(c));
-        // A console that can no longer be read answers Esc, so the prompt cannot repeat
-        // forever.
-        if (key == KeyEsc || key == NoKey) {
-            printText(c, "\r\n");
-            ps.abortRequested = true;
-            ps.quitRequested = false;
-            confirmAbortDownload(ps);
-            break;
-        }
-        // A port that cannot be opened is no answer: after its box the question comes
-        // again, so the user fixes the port before typing the rest of the dialogue.
-        if ((key == KeyEnter || key == KeyLineFeed) && lone >= 0) {
-            if (useDeviceOffered(ps, offered[static_cast<std::size_t>(lone)])) break;
-            lone = -1;
-            continue;
-        }
-        if (key == KeyEnter || key == KeyLineFeed) {
-            // The port is kept; a device that failed or could not be opened is tried
-            // again, so an adapter plugged in (again) since then works without a restart.
-            if (portUsable(ps) || reopenPort(ps, ps.comPort)) break;
-            continue;
-        }
-        if (key == '1' || key == '2') {
-            leaveOldPort(ps);
-            ps.configChanged = true;
-            if (reopenPort(ps, key - '0')) break;
-            continue;
-        }
-        if (int index = offeredIndexOf(key, offered); index >= 0) {
-            if (useDeviceOffered(ps, offered[static_cast<std::size_t>(index)])) break;
-            continue;
-        }
-        // The second code of an extended key is no answer of its own (Alt+N gives 49).
-        if (isExtendedLead(key)) readKey(c);
+        if (takeComAnswer(ps, upperKey(readKeyEcho(c)), offered, lone)) break;
     }
     if (ps.abortRequested) return;
     printText(c, "\r\n Install serial cable from COM%d port to Velthar Control Module\r\n", ps.comPort);

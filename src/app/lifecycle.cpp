@@ -98,6 +98,7 @@ void runMainProgram(ProgramState& ps) {
     for (;;) {
         ps.abortRequested = false;
         tellTraceFailure(ps);
+        tellFilesNotRead(ps);
         int key = askDownloadOrView(ps);
         if (key == KeyEsc) {
             ps.quitRequested = true;

@@ -13,22 +13,7 @@
 namespace {
 
 constexpr int SummaryLine = 5;
-constexpr std::size_t Kind2SummaryFields = 10;
-constexpr std::size_t HistorySummaryFields = 16;
 constexpr int FirstEventCode = 100;
-
-struct KindName {
-    const char* extension;
-    char letter;
-    const char* title;
-};
-
-constexpr KindName DownloadKinds[] = {
-    {"ERR", 'E', "an error file"},
-    {"STR", 'S', "a start file"},
-    {"HIS", 'H', "a history file"},
-    {"OLD", 'O', "an old error file"},
-};
 
 std::string lineOf(const LineTable& table, int number) {
     if (number < 1 || number > table.lineCount || static_cast<std::size_t>(number) >= table.lines.size()) return "";
@@ -107,36 +92,6 @@ void appendJsonString(std::string& out, const std::string& value) {
 }
 
 }  // namespace
-
-char downloadKindOfName(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::size_t dot = base.rfind('.');
-    if (dot == std::string::npos || dot == 0) return 0;
-    for (const KindName& kind : DownloadKinds)
-        if (equalIgnoringCase(std::string_view(base).substr(dot + 1), kind.extension)) return kind.letter;
-    return 0;
-}
-
-bool checkDownloadLines(const LineTable& table, char fileKindLetter, std::string& why) {
-    const char* title = "a download file";
-    for (const KindName& kind : DownloadKinds)
-        if (kind.letter == fileKindLetter) title = kind.title;
-    if (table.lineCount < SummaryLine) {
-        why = table.lineCount == 0 ? std::string("not a download file (it is empty)")
-                                   : "not a download file (it ends after line " + std::to_string(table.lineCount) +
-                                         "; " + title + " begins with four header lines and a summary line)";
-        return false;
-    }
-    std::size_t expected = fileKindLetter == 'H' ? HistorySummaryFields : Kind2SummaryFields;
-    std::size_t found = splitFields(lineOf(table, SummaryLine)).size();
-    if (found != expected) {
-        why = "not a download file (line 5 has " + std::to_string(found) + " fields; the summary line of " + title +
-              " has " + std::to_string(expected) + ")";
-        return false;
-    }
-    return true;
-}
 
 const std::vector<std::string>& exportColumnNames() {
     static const std::vector<std::string> names = {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "app/batch.h"
 #include "app/download_flow.h"
@@ -106,30 +107,46 @@ TEST(Batch, PrintGivesTheBytesOfAnInteractivePrintout) {
 TEST(Batch, EveryFileThatCannotBeDoneIsToldAndTheOthersAreStillDone) {
     TempFolder folder;
     const std::string printout = downloadViewAndPrint(3, "\x1by" "n");
-    writeFileBytes("C99.HIS", "NOT A DOWNLOAD\r\n");
-    writeFileBytes("C98.HIS", "A\r\nB\r\nC\r\nC98\r\n1,2,3\r\n");
+    writeFileBytes("C99.HIS", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
+    writeFileBytes("C98.HIS", "A\r\nB\r\nC\r\nC98\r\n1,2,\x1b[2J\r\n");
     writeFileBytes("notes.txt", "x");
     std::filesystem::create_directory("C97.HIS");
-    BatchResult r = runBatchOf({"--print", "missing.his", "C99.HIS", "C12345.HIS", "C98.HIS", "notes.txt", "C97.HIS"});
+    ASSERT_EQ(::mkfifo("C96.HIS", 0644), 0);
+    BatchResult r = runBatchOf({"--print", "missing.his", "C99.HIS", "C12345.HIS", "C98.HIS", "notes.txt", "C97.HIS",
+                                "C96.HIS"});
     EXPECT_EQ(r.status, BatchFailed);
     EXPECT_TRUE(r.out == printout);
     EXPECT_EQ(r.err,
               "vantolix: missing.his: cannot be read (No such file or directory)\n"
-              "vantolix: C99.HIS: not a download file (it ends after line 1; a history file begins with four "
-              "header lines and a summary line)\n"
-              "vantolix: C98.HIS: not a download file (line 5 has 3 fields; the summary line of a history file "
-              "has 16)\n"
+              "vantolix: C99.HIS: not a download file (line 1 holds bytes that are not text)\n"
+              "vantolix: C98.HIS: not a download file (line 5 holds bytes that are not text)\n"
               "vantolix: notes.txt: not a download file (the name must end in .ERR, .STR, .HIS or .OLD)\n"
-              "vantolix: C97.HIS: is a folder, not a download file\n");
+              "vantolix: C97.HIS: is a folder, not a download file\n"
+              "vantolix: C96.HIS: is a FIFO, not a download file\n");
+
+    // Every file the viewer shows is taken: a short one, a kind 2 summary line with an
+    // 11th field.
+    writeFileBytes("C95.HIS", "A\r\nB\r\nC\r\nC95\r\n1,2,3\r\n");
+    writeFileBytes("C95.ERR", "A\r\n1/1/25\r\nH-1\r\nC95\r\n3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0,7\r\n"
+                              " , , ,9.579,101,107,150,62.3,31.8,24.0\r\n");
+    for (const char* name : {"C95.HIS", "C95.ERR"}) {
+        BatchResult taken = runBatchOf({"--print", name});
+        EXPECT_EQ(taken.status, BatchDone) << name;
+        EXPECT_EQ(taken.err, "") << name;
+        EXPECT_NE(taken.out.find("C95"), std::string::npos) << name;
+        BatchResult exported = runBatchOf({"--export", name});
+        EXPECT_EQ(exported.status, BatchDone) << name;
+        EXPECT_EQ(exported.err, "") << name;
+    }
 
     // A file longer than any download: done as far as the viewer goes, and told.
     std::string longFile = readFileBytes("C12345.HIS");
     while (std::count(longFile.begin(), longFile.end(), '\n') <= LineTableCapacity)
         longFile += " , , ,1.000000,101,107,150,62.3,+78.4,24.0,23.7,3,2.25\r\n";
-    writeFileBytes("C96.HIS", longFile);
-    BatchResult cut = runBatchOf({"--export", "--format", "json", "C96.HIS"});
+    writeFileBytes("C94.HIS", longFile);
+    BatchResult cut = runBatchOf({"--export", "--format", "json", "C94.HIS"});
     EXPECT_EQ(cut.status, BatchFailed);
-    EXPECT_EQ(cut.err, "vantolix: C96.HIS: longer than a download file can be: only its first 524 lines are taken\n");
+    EXPECT_EQ(cut.err, "vantolix: C94.HIS: longer than a download file can be: only its first 524 lines are taken\n");
     EXPECT_EQ(std::count(cut.out.begin(), cut.out.end(), '\n'), LineTableCapacity - 4);
 
     BatchResult exported = runBatchOf({"--export", "C12345.HIS", "missing.err"});

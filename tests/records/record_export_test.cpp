@@ -1,5 +1,5 @@
-// Download files for other programs: names, the check of a file's lines, CSV quoting
-// and JSON escaping, and the values of a row.
+// Download files for other programs: CSV quoting and JSON escaping, and the values of a
+// row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,26 +22,6 @@ const std::vector<std::string> HistoryLines = {
     "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C",
     " , , ,9.579583,101,107,150,62.3,-04.9,24.0,23.7,3,2.25",
 };
-
-TEST(RecordExport, DownloadNamesInAnyCase) {
-    const std::pair<const char*, char> cases[] = {
-        {"C12345.HIS", 'H'}, {"c1.err", 'E'}, {"dir.d/C1.Str", 'S'}, {"C1.OLD", 'O'},
-        {"C1.SML", 0},       {"C1", 0},       {".HIS", 0},           {"dir.HIS/C1", 0},
-    };
-    for (const auto& [name, kind] : cases) EXPECT_EQ(downloadKindOfName(name), kind) << name;
-}
-
-TEST(RecordExport, TheSummaryLineMustHaveTheFieldsOfItsKind) {
-    std::string why;
-    EXPECT_TRUE(checkDownloadLines(tableOf(HistoryLines), 'H', why));
-    EXPECT_FALSE(checkDownloadLines(tableOf(HistoryLines), 'E', why));   // a history file named .ERR
-    EXPECT_EQ(why, "not a download file (line 5 has 16 fields; the summary line of an error file has 10)");
-    EXPECT_FALSE(checkDownloadLines(tableOf({}), 'H', why));
-    EXPECT_EQ(why, "not a download file (it is empty)");
-    EXPECT_FALSE(checkDownloadLines(tableOf({"A", "B"}), 'S', why));
-    EXPECT_EQ(why, "not a download file (it ends after line 2; a start file begins with four header lines and a "
-                   "summary line)");
-}
 
 TEST(RecordExport, CsvQuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(csvLine({"plain", "a,b", "say \"hi\"", "two\nlines", "", " blank "}),

@@ -88,13 +88,13 @@ rm -f VANTOLIX.IND
 grep -qF 'C12345,HIS,' index.txt || tt_fail "--index lacks the download: $(cat index.txt)"
 
 # Failures: each told in one line naming the file, the others still done, status 1.
-printf 'HELLO\r\n' >C55555.ERR
+printf '\177ELF\002\001\001\000\000\000\r\n' >C55555.ERR   # the head of a program, not text
 "$PROGRAM" --print missing.his C55555.ERR notes.txt C12345.HIS >printed2.txt 2>errors.txt
 status=$?
 [ "$status" = 1 ] || tt_fail "--print with bad files ended with $status"
 [ "$(wc -l <errors.txt)" = 3 ] || tt_fail "not one line per bad file: $(cat errors.txt)"
 grep -q '^vantolix: missing.his: cannot be read (No such file or directory)$' errors.txt || tt_fail "$(cat errors.txt)"
-grep -q '^vantolix: C55555.ERR: not a download file' errors.txt || tt_fail "$(cat errors.txt)"
+grep -q '^vantolix: C55555.ERR: not a download file (line 1 holds bytes that are not text)$' errors.txt || tt_fail "$(cat errors.txt)"
 grep -q '^vantolix: notes.txt: not a download file' errors.txt || tt_fail "$(cat errors.txt)"
 [ -s printed2.txt ] || tt_fail "the good file was not printed"
 

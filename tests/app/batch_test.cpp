@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/batch.h"
 #include "app/download_flow.h"
@@ -202,6 +205,43 @@ TEST(Batch, IndexRebuildsTheFoldersIndexAsAtStartUp) {
     EXPECT_EQ(missing.status, BatchFailed);
     EXPECT_EQ(missing.err, "vantolix: nowhere: no such folder\n");
     EXPECT_EQ(missing.out, "");
+}
+
+// --index leaves out (and names, with status 1) every file named like a download file
+// that is none, by the rule --print keeps; and it sweeps what killed saves left behind
+// as the start-up does, never a file a running program holds.
+TEST(Batch, IndexTellsWhatItLeftOutAndSweepsAbandonedSaves) {
+    TempFolder folder;
+    downloadViewAndPrint(3, "\x1bn" "n");
+    std::filesystem::create_directory("fleet");
+    std::filesystem::rename("C12345.HIS", "fleet/C12345.HIS");
+    std::string random;
+    for (unsigned i = 0, seed = 5; i < 4096; ++i) random.push_back(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16));
+    writeFileBytes("fleet/C00001.HIS", random);
+    ASSERT_EQ(::mkfifo("fleet/C66666.HIS", 0644), 0);
+    for (const char* name : {"fleet/.VANTOLIX.IND.a1B2c3", "fleet/.C12345.HIS.Zz9y8X", "fleet/.VANTOLIX.IND.held00",
+                             "fleet/.NOTES.TXT.q1w2e3"})
+        writeFileBytes(name, "partial");
+    int held = ::open("fleet/.VANTOLIX.IND.held00", O_RDONLY);   // a running save holds its file locked
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    BatchResult r = runBatchOf({"--index", "fleet"});
+    ::close(held);
+    EXPECT_EQ(r.status, BatchFailed);
+    EXPECT_EQ(r.out, "C12345,HIS,03/07/08,O\"NEIL TRUCKING,H-1\n");
+    std::string err = r.err;
+    EXPECT_NE(err.find("vantolix: fleet/C00001.HIS: not a download file (line "), std::string::npos) << err;
+    EXPECT_NE(err.find("vantolix: fleet/C66666.HIS: is a FIFO, not a download file\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    BatchResult printed = runBatchOf({"--print", "fleet/C00001.HIS"});
+    EXPECT_EQ(printed.status, BatchFailed);
+    EXPECT_NE(err.find(printed.err.substr(printed.err.find(": not a download"))), std::string::npos)
+        << "--print and --index give one reason: " << printed.err;
+    EXPECT_FALSE(std::filesystem::exists("fleet/.VANTOLIX.IND.a1B2c3"));
+    EXPECT_FALSE(std::filesystem::exists("fleet/.C12345.HIS.Zz9y8X"));
+    EXPECT_TRUE(std::filesystem::exists("fleet/.VANTOLIX.IND.held00"));
+    EXPECT_TRUE(std::filesystem::exists("fleet/.NOTES.TXT.q1w2e3"));   // not a file of this program
 }
 
 }  // namespace

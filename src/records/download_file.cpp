@@ -61,11 +61,11 @@ bool checkDownloadHead(const std::vector<std::string>& lines, std::string& why) 
     for (std::size_t i = 0; i < lines.size() && i < DownloadHeadLines; ++i) {
         const std::string number = std::to_string(i + 1);
         if (lines[i].size() > DownloadLineLimit) {
-            why = notDownload("line " + number + " is longer than " + std::to_string(DownloadLineLimit) + " characters");
+            why = notDownload("line " + number + " is over " + std::to_string(DownloadLineLimit) + " characters");
             return false;
         }
         if (!isText(lines[i])) {
-            why = notDownload("line " + number + " holds bytes that are not text");
+            why = notDownload("line " + number + " is not text");
             return false;
         }
     }

@@ -121,8 +121,8 @@ TEST(Batch, EveryFileThatCannotBeDoneIsToldAndTheOthersAreStillDone) {
     EXPECT_TRUE(r.out == printout);
     EXPECT_EQ(r.err,
               "vantolix: missing.his: cannot be read (No such file or directory)\n"
-              "vantolix: C99.HIS: not a download file (line 1 holds bytes that are not text)\n"
-              "vantolix: C98.HIS: not a download file (line 5 holds bytes that are not text)\n"
+              "vantolix: C99.HIS: not a download file (line 1 is not text)\n"
+              "vantolix: C98.HIS: not a download file (line 5 is not text)\n"
               "vantolix: notes.txt: not a download file (the name must end in .ERR, .STR, .HIS or .OLD)\n"
               "vantolix: C97.HIS: is a folder, not a download file\n"
               "vantolix: C96.HIS: is a FIFO, not a download file\n");

@@ -310,10 +310,10 @@ TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
     std::vector<std::string> told = ps.filesNotRead;
     std::sort(told.begin(), told.end());
     EXPECT_EQ(told, (std::vector<std::string>{
-                        "C40002.HIS: not a download file (line 1 holds bytes that are not text)",
+                        "C40002.HIS: not a download file (line 1 is not text)",
                         "C40003.HIS: is a FIFO, not a download file",
                         "C40004.ERR: is a folder, not a download file",
-                        "C40005.OLD: not a download file (line 1 is longer than 8192 characters)",
+                        "C40005.OLD: not a download file (line 1 is over 8192 characters)",
                     }));
     tellFilesNotRead(ps);
     EXPECT_TRUE(ps.filesNotRead.empty());   // told once

@@ -75,14 +75,14 @@ TEST(DownloadFile, TheRuleTakesWhatTheViewerShowsAndTellsWhyItRefusesTheRest) {
         {"binary bytes past the head are records the viewer shows", Header + Kind2Summary + std::string("\0\x01\x02", 3),
          'E', nullptr},
         {"a NUL byte in the owner", std::string("O'N\0IL\r\n", 8) + "12/05/2006\r\nH\r\nC1\r\n" + Kind2Summary, 'E',
-         "not a download file (line 1 holds bytes that are not text)"},
+         "not a download file (line 1 is not text)"},
         {"an escape in the summary line", Header + "3,1234,\x1b[2J,80.261\r\n", 'O',
-         "not a download file (line 5 holds bytes that are not text)"},
-        {"random bytes", randomBytes(4096, 7), 'H', "not a download file (line 1 holds bytes that are not text)"},
+         "not a download file (line 5 is not text)"},
+        {"random bytes", randomBytes(4096, 7), 'H', "not a download file (line 1 is not text)"},
         {"zero bytes, as a sparse file reads", std::string(20000, '\0'), 'H',
-         "not a download file (line 1 is longer than 8192 characters)"},
+         "not a download file (line 1 is over 8192 characters)"},
         {"a line longer than any download file's", Header + std::string(DownloadLineLimit + 1, '1') + "\r\n", 'E',
-         "not a download file (line 5 is longer than 8192 characters)"},
+         "not a download file (line 5 is over 8192 characters)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

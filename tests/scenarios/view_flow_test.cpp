@@ -296,7 +296,7 @@ TEST_F(ViewFlow, TheViewerTakesWhatBatchUseTakes) {
     ps.fileKindLetter = 'H';
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(log.saw(" Cannot show C12345.HIS:"));
-    EXPECT_TRUE(log.saw(" not a download file (line 1 holds bytes that are not text)."));
+    EXPECT_TRUE(log.saw(" not a download file (line 1 is not text)."));
     EXPECT_FALSE(sawTitle("HISTORY FILE  "));
     EXPECT_FALSE(log.saw(SavingsQuestion));
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);

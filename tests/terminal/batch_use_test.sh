@@ -94,7 +94,7 @@ status=$?
 [ "$status" = 1 ] || tt_fail "--print with bad files ended with $status"
 [ "$(wc -l <errors.txt)" = 3 ] || tt_fail "not one line per bad file: $(cat errors.txt)"
 grep -q '^vantolix: missing.his: cannot be read (No such file or directory)$' errors.txt || tt_fail "$(cat errors.txt)"
-grep -q '^vantolix: C55555.ERR: not a download file (line 1 holds bytes that are not text)$' errors.txt || tt_fail "$(cat errors.txt)"
+grep -q '^vantolix: C55555.ERR: not a download file (line 1 is not text)$' errors.txt || tt_fail "$(cat errors.txt)"
 grep -q '^vantolix: notes.txt: not a download file' errors.txt || tt_fail "$(cat errors.txt)"
 [ -s printed2.txt ] || tt_fail "the good file was not printed"
 

@@ -81,6 +81,64 @@ for row, j in zip(rows, json_rows):
     assert j["state"] == row["state"] and j["event_or_error"] == row["event_or_error"]
 PY
 
+# A damaged file the viewer shows: numbers a C reader takes but JSON does not ("007",
+# ".5", "+5", "5."), a value past the largest number, a Fahrenheit value that overflows,
+# and a value of 70 digits. Every reader takes the whole stream, and every value read
+# back is the file's, digit for digit; what is not finite is null (empty in CSV).
+sed 's/$/\r/' >C31337.ERR <<'FILE'
+DAMAGED
+05/11/2006
+H-1
+C31337
+3,1234,41.425,0080.261,1,1,150,-22.2,31.8,24.0
+ , , ,007,1,1,87,-22.2,.5,24.0
+ , , ,+5,1,1,87,-22.2,-.5,5.
+ , , ,1234567890123456789012345678901234567890123456789012345678901234567890.125,1,1,87,-22.2,1e999,24.0
+ , , ,2.5,1,1,87,-22.2,1.7e308,-007.50
+ , , ,12abc,1,1,87,-22.2,-007.50,1E+05
+FILE
+"$PROGRAM" --export --format json C31337.ERR >damaged.jsonl || tt_fail "--export --format json of a damaged file failed"
+"$PROGRAM" --export C31337.ERR >damaged.csv || tt_fail "--export of a damaged file failed"
+jq -c . damaged.jsonl >damaged.jq || tt_fail "jq does not read the export of a damaged file: $(head -c 600 damaged.jsonl)"
+[ "$(wc -l <damaged.jq)" = 6 ] || tt_fail "jq read $(wc -l <damaged.jq) rows"
+jq -r '[.hours, .coolant_c, .coolant_f, .voltage] | map(if . == null then "null" else tostring end) | join(" ")' \
+    damaged.jsonl >damaged.values || tt_fail "jq cannot take the values"
+"$PYTHON" - <<'PY' || tt_fail "the export of a damaged file does not read back: $(cat damaged.jsonl)"
+import csv, json, math, re
+from decimal import Decimal
+lines = open("C31337.ERR", "rb").read().decode().split("\r\n")[4:-1]
+def fields(line):
+    return [f for f in line.split(",") if f]
+def number(field):   # what the viewer reads: the longest decimal number the field begins with
+    m = re.match(r"\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)", field)
+    return Decimal(m.group(1)) if m else Decimal(0)
+def finite(d):
+    return math.isfinite(float(d))
+json_rows = [json.loads(l, parse_float=Decimal, parse_int=Decimal) for l in open("damaged.jsonl", encoding="utf-8")]
+with open("damaged.csv", newline="") as f:
+    csv_rows = list(csv.DictReader(f))
+jq_values = [l.split() for l in open("damaged.values")]
+assert len(json_rows) == len(csv_rows) == len(jq_values) == len(lines)
+for line, j, c, q in zip(lines, json_rows, csv_rows, jq_values):
+    f = fields(line)
+    for column, index, jq_at in (("hours", 3, 0), ("coolant_c", 8, 1), ("voltage", 9, 3)):
+        want = number(f[index])
+        if finite(want):
+            assert j[column] == want, (column, f[index], j[column])          # no digit lost
+            assert Decimal(c[column]) == want, (column, f[index], c[column])
+            assert float(q[jq_at]) == float(want), (column, f[index], q[jq_at])
+        else:
+            assert j[column] is None and c[column] == "" and q[jq_at] == "null", (column, f[index], j[column], c[column])
+    celsius = number(f[8])
+    fahrenheit = 32 + 1.8 * float(celsius) if finite(celsius) else math.inf
+    if math.isfinite(fahrenheit):
+        assert abs(float(j["coolant_f"]) - fahrenheit) <= 0.05 * max(1, abs(fahrenheit)) * 1e-15 + 0.05, (j, fahrenheit)
+    else:
+        assert j["coolant_f"] is None and c["coolant_f"] == "" and q[2] == "null", (f[8], j["coolant_f"])
+assert json_rows[1]["hours"] == Decimal(7) and json_rows[1]["coolant_c"] == Decimal("0.5")
+assert json_rows[3]["hours"] == Decimal("1234567890123456789012345678901234567890123456789012345678901234567890.125")
+PY
+
 # --index on the folder: the same line the start-up rebuild writes.
 rm -f VANTOLIX.IND
 "$PROGRAM" --index . >index.txt || tt_fail "--index failed"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <langinfo.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,8 +29,23 @@ namespace {
 struct Batch {
     std::FILE* out;
     std::FILE* err;
+    bool utf8 = false;   // the files' code page 437 text goes out as UTF-8
     int status = BatchDone;
 };
+
+bool localeIsUtf8() {
+    const char* set = ::nl_langinfo(CODESET);
+    return set != nullptr && std::strcmp(set, "UTF-8") == 0;
+}
+
+bool writesUtf8(const CommandLine& cl) {
+    switch (cl.encoding) {
+    case OutputEncoding::Cp437: return false;
+    case OutputEncoding::Utf8: return true;
+    case OutputEncoding::Locale: break;
+    }
+    return localeIsUtf8();
+}
 
 void tell(Batch& b, const std::string& subject, const std::string& why) {
     std::fprintf(b.err, "vantolix: %s: %s\n", subject.c_str(), why.c_str());
@@ -60,11 +76,13 @@ bool loadOrTell(Batch& b, const std::string& name, DownloadFile& f) {
 
 // Standard output as a text stream: LF becomes CR LF, as in PRINTOUT.TXT, unless the
 // text carries its own line ends.
-TextWriter writerOn(std::FILE* file, bool plainLineEnds) {
-    std::fflush(file);   // whatever the stream holds goes first
+// The text is the files' code page 437 bytes; it goes out in the batch's character set.
+TextWriter writerOn(const Batch& b, bool plainLineEnds, bool utf8) {
+    std::fflush(b.out);   // whatever the stream holds goes first
     TextWriter w;
-    w.fd = ::fileno(file);
+    w.fd = ::fileno(b.out);
     w.plainLineEnds = plainLineEnds;
+    if (utf8) w.convert = cp437ToUtf8;
     return w;
 }
 
@@ -75,7 +93,7 @@ bool outputWritten(Batch& b, TextWriter& w) {
 }
 
 void printFiles(Batch& b, const CommandLine& cl) {
-    TextWriter out = writerOn(b.out, false);
+    TextWriter out = writerOn(b, false, b.utf8);
     for (const std::string& name : cl.operands) {
         DownloadFile f;
         if (!loadOrTell(b, name, f)) continue;
@@ -138,35 +156,14 @@ void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
     if (!indexOpen)
         std::fprintf(b.err, "vantolix: %s/%s could not be written (%s); its lines are printed all the same\n",
                      folder.c_str(), IndexFileName, systemError(indexError).c_str());
-    TextWriter out = writerOn(b.out, true);
+    TextWriter out = writerOn(b, true, b.utf8);
     writeText(out, lines);
     outputWritten(b, out);
 }
 
 // ---- --export -------------------------------------------------------------------------
 
-// The file's bytes are code page 437: the upper half becomes its Unicode characters.
-std::string utf8FromCp437(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        char32_t u = cp437ToUnicode(c);
-        if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-    return out;
-}
-
-std::string exportLine(const CommandLine& cl, ExportRow row) {
-    for (ExportValue& v : row) v.text = utf8FromCp437(v.text);
+std::string exportLine(const CommandLine& cl, const ExportRow& row) {
     if (cl.format == ExportFormat::JsonLines) return jsonLine(exportColumnNames(), row);
     std::vector<std::string> fields;
     for (const ExportValue& v : row) fields.push_back(v.text);
@@ -174,7 +171,9 @@ std::string exportLine(const CommandLine& cl, ExportRow row) {
 }
 
 void exportFiles(Batch& b, const CommandLine& cl) {
-    TextWriter out = writerOn(b.out, true);   // the lines carry their own ends (CR LF in CSV)
+    // The lines carry their own ends (CR LF in CSV). An export is for other programs:
+    // UTF-8 whatever the locale, unless CSV is asked for in code page 437.
+    TextWriter out = writerOn(b, true, cl.encoding != OutputEncoding::Cp437);
     if (cl.format == ExportFormat::Csv) writeText(out, csvLine(exportColumnNames()));
     for (const std::string& name : cl.operands) {
         DownloadFile f;
@@ -188,7 +187,7 @@ void exportFiles(Batch& b, const CommandLine& cl) {
 }  // namespace
 
 int runBatch(const CommandLine& cl, std::FILE* out, std::FILE* err) {
-    Batch b{out, err};
+    Batch b{out, err, writesUtf8(cl)};
     switch (cl.action) {
     case CommandAction::Print: printFiles(b, cl); break;
     case CommandAction::Index: rebuildFolderIndex(b, cl); break;

@@ -226,18 +226,27 @@ bool openStreamWriter(TextWriter& w, const std::string& path, FileFaults* faults
 
 bool writerIsOpen(const TextWriter& w) { return w.fd >= 0; }
 
+namespace {
+
+// Runs between line ends are copied whole; each LF goes out as CR LF (or as it is).
+void appendWithLineEnds(TextWriter& w, std::string_view text) {
+    const char* lineEnd = w.plainLineEnds ? "\n" : "\r\n";
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t lf = text.find('\n', from);
+        if (lf == std::string_view::npos) lf = text.size();
+        w.pending.append(text.data() + from, lf - from);
+        if (lf < text.size()) w.pending.append(lineEnd);
+        from = lf + 1;
+    }
+}
+
+}  // namespace
+
 int writeText(TextWriter& w, std::string_view text) {
     if (w.fd < 0) return -1;
     if (!w.failed) {
-        // Runs between line ends are copied whole; each LF goes out as CR LF (or as it is).
-        const char* lineEnd = w.plainLineEnds ? "\n" : "\r\n";
-        for (std::size_t from = 0; from < text.size();) {
-            std::size_t lf = text.find('\n', from);
-            if (lf == std::string_view::npos) lf = text.size();
-            w.pending.append(text.data() + from, lf - from);
-            if (lf < text.size()) w.pending.append(lineEnd);
-            from = lf + 1;
-        }
+        if (w.convert) appendWithLineEnds(w, w.convert(text));
+        else appendWithLineEnds(w, text);
         if (w.pending.size() >= PendingLimit) drainPending(w);
     }
     return w.failed ? -1 : static_cast<int>(text.size());

@@ -20,6 +20,9 @@ struct TextWriter {
     bool atomic = false;
     bool failed = false;       // a write failed; sticky until the writer is closed or cleared
     bool plainLineEnds = false; // LF stays LF: a file of this system, not of a download folder
+    // The text on its way out in another character set (batch output in UTF-8); none:
+    // the bytes as given.
+    std::string (*convert)(std::string_view) = nullptr;
     int lastErrno = 0;
     FileFaults* faults = nullptr;
     sigset_t heldSignals{};    // atomic writer: the signal mask to put back when it is closed

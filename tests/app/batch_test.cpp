@@ -244,4 +244,40 @@ TEST(Batch, IndexTellsWhatItLeftOutAndSweepsAbandonedSaves) {
     EXPECT_TRUE(std::filesystem::exists("fleet/.NOTES.TXT.q1w2e3"));   // not a file of this program
 }
 
+// --print and --index write the files' code page 437 text as UTF-8 when asked (or when
+// the locale's character set is UTF-8), the file's own bytes with --encoding cp437.
+TEST(Batch, PrintAndIndexWriteTheOutputsCharacterSet) {
+    TempFolder folder;
+    writeFileBytes("C12345.ERR", "J\x9aRGEN M\x9aLLER\r\n05/11/2006\r\nH-\x9a" "1\r\nC12345\r\n"
+                                 "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n");
+    const std::string utf8Owner = "J\xc3\x9cRGEN M\xc3\x9cLLER";
+    const std::string cp437Owner = "J\x9aRGEN M\x9aLLER";
+    struct Case {
+        std::vector<std::string> args;
+        const std::string& owner;
+    };
+    const Case cases[] = {
+        {{"--print", "--encoding", "utf-8", "C12345.ERR"}, utf8Owner},
+        {{"--print", "--encoding", "cp437", "C12345.ERR"}, cp437Owner},
+        {{"--index", "--encoding=utf-8"}, utf8Owner},
+        {{"--index", "--encoding", "cp437"}, cp437Owner},
+        {{"--export", "C12345.ERR"}, utf8Owner},
+        {{"--export", "--encoding", "cp437", "C12345.ERR"}, cp437Owner},
+    };
+    for (const Case& c : cases) {
+        BatchResult r = runBatchOf(c.args);
+        EXPECT_EQ(r.status, BatchDone) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(r.out.find(c.owner), std::string::npos) << c.args[0] << " " << c.args[1] << ":\n" << r.out;
+        const std::string& other = &c.owner == &utf8Owner ? cp437Owner : utf8Owner;
+        EXPECT_EQ(r.out.find(other), std::string::npos) << c.args[0] << " " << c.args[1];
+    }
+    // The index file itself keeps the files' bytes, whatever the output.
+    EXPECT_NE(readFileBytes("VANTOLIX.IND").find(cp437Owner), std::string::npos);
+    CommandLine json = parseCommandLine({"--export", "--format", "json", "--encoding", "cp437", "C12345.ERR"});
+    EXPECT_EQ(json.action, CommandAction::UsageError);
+    CommandLine alone = parseCommandLine({"--encoding", "utf-8"});
+    EXPECT_EQ(alone.action, CommandAction::UsageError);
+    EXPECT_EQ(parseCommandLine({"--print", "--encoding", "latin1", "C1.HIS"}).error, "--encoding takes cp437 or utf-8");
+}
+
 }  // namespace

@@ -24,7 +24,7 @@ tt_send D
 answer " Enter COM Port [1,2]: <1>" ""
 answer "press [Enter] to accept current location:" ""
 answer " Enter Download Date:" ""
-tt_answer_dialogue 'O"NEIL TRUCKING' "H1" "C12345"
+tt_answer_dialogue 'o"neil trücking' "H1" "C12345"
 tt_wait_for " View this file now [Y/N]? <Y>" 60
 tt_send Y
 tt_wait_for "HISTORY FILE"
@@ -42,11 +42,23 @@ tt_stop
 cd "$TT_WORK" || exit 1
 [ -s C12345.HIS ] && [ -s PRINTOUT.TXT ] || tt_fail "the download or the printout is missing"
 
-# --print without a terminal (standard input and output are no terminal here).
-"$PROGRAM" --print --detailed c12345.his </dev/null >printed.txt 2>errors.txt
+# The editor upper-cased the code page's letters too: the file holds code page 437's Ü.
+head -c 17 C12345.HIS | cmp -s - <(printf 'O"NEIL TR\232CKING\r\n') ||
+    tt_fail "the owner line is $(head -n 1 C12345.HIS | od -c | head -2)"
+
+# --print without a terminal (standard input and output are no terminal here): the
+# file's own bytes where the locale's character set is not UTF-8, UTF-8 where it is.
+LC_ALL=C "$PROGRAM" --print --detailed c12345.his </dev/null >printed.txt 2>errors.txt
 [ $? = 0 ] || tt_fail "--print ended with a failure: $(cat errors.txt)"
 cmp -s printed.txt PRINTOUT.TXT || tt_fail "--print differs from the interactive printout"
 [ ! -s errors.txt ] || tt_fail "--print said: $(cat errors.txt)"
+LC_ALL=C.UTF-8 "$PROGRAM" --print --detailed c12345.his >printed-utf8.txt || tt_fail "--print in UTF-8 failed"
+grep -qF 'O"NEIL TRÜCKING' printed-utf8.txt || tt_fail "--print in a UTF-8 locale: $(grep -a NEIL printed-utf8.txt)"
+LC_ALL=C.UTF-8 "$PROGRAM" --print --encoding cp437 --detailed c12345.his | cmp -s - PRINTOUT.TXT ||
+    tt_fail "--print --encoding cp437 is not the file's bytes"
+iconv -f CP437 -t UTF-8 PRINTOUT.TXT | cmp -s - printed-utf8.txt || tt_fail "--print in UTF-8 is not the printout in UTF-8"
+[ "$(LC_ALL=C.UTF-8 "$PROGRAM" --index . 2>/dev/null | grep -c 'O"NEIL TRÜCKING')" = 1 ] || tt_fail "--index in UTF-8"
+[ "$(LC_ALL=C "$PROGRAM" --index . 2>/dev/null | grep -ac $'O"NEIL TR\x9aCKING')" = 1 ] || tt_fail "--index in bytes"
 
 # The dialogue refuses commas in the owner's name; a file edited by hand may hold one.
 "$PYTHON" - <<'PY' || tt_fail "cannot edit the owner line"

@@ -20,12 +20,7 @@ struct KindName {
 
 constexpr KindName DownloadKinds[] = {{"ERR", 'E'}, {"STR", 'S'}, {"HIS", 'H'}, {"OLD", 'O'}};
 
-// A CR is what "\r\n" in a field leaves before the line end.
-bool isText(std::string_view line) {
-    for (unsigned char c : line)
-        if (c < 0x20 && c != '\t' && c != '\r' && c != EndOfFileMark) return false;
-    return true;
-}
+
 
 std::string notDownload(const std::string& reason) { return "not a download file (" + reason + ")"; }
 
@@ -47,6 +42,13 @@ std::vector<std::string> headLinesOf(const LineTable& table) {
 
 }  // namespace
 
+// A CR is what "\r\n" in a field leaves before the line end.
+bool isDownloadText(std::string_view line) {
+    for (unsigned char c : line)
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != EndOfFileMark) return false;
+    return true;
+}
+
 char downloadKindOfName(const std::string& name) {
     std::size_t slash = name.rfind('/');
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -60,12 +62,12 @@ char downloadKindOfName(const std::string& name) {
 bool checkDownloadHead(const std::vector<std::string>& lines, std::string& why) {
     for (std::size_t i = 0; i < lines.size() && i < DownloadHeadLines; ++i) {
         const std::string number = std::to_string(i + 1);
-        if (lines[i].size() > DownloadLineLimit) {
-            why = notDownload("line " + number + " is over " + std::to_string(DownloadLineLimit) + " characters");
+        if (!isDownloadText(lines[i])) {
+            why = notDownload("line " + number + " is not text");
             return false;
         }
-        if (!isText(lines[i])) {
-            why = notDownload("line " + number + " is not text");
+        if (lines[i].size() > DownloadLineLimit) {
+            why = notDownload("line " + number + " is over " + std::to_string(DownloadLineLimit) + " characters");
             return false;
         }
     }

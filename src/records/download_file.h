@@ -13,6 +13,7 @@
 // what no reader can show: binary data, a disk image, a sparse file of zero bytes.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text_file.h"
@@ -25,6 +26,9 @@ constexpr std::size_t DownloadHeadReadLimit = DownloadHeadLines * (DownloadLineL
 // The kind letter of a download file's name ('E', 'S', 'H' or 'O', from .ERR, .STR,
 // .HIS, .OLD in any case), or 0 for any other name.
 char downloadKindOfName(const std::string& name);
+
+// True when no byte of the text is a control byte but the tab, CR, LF and the end mark.
+bool isDownloadText(std::string_view text);
 
 // The rule on a file's first lines (line ends stripped; fewer than five when the file
 // ends sooner, a line of more than DownloadLineLimit characters may be cut one past it).

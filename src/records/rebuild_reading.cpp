@@ -60,14 +60,15 @@ bool acceptName(const std::string& name, std::string& base, std::string& kind) {
     return kindForExtension(name.substr(dot + 1), kind);
 }
 
-// One head line, whole up to one character past the longest the rule takes (the rule
-// refuses a longer one, so the rest need not be read). False at end of file.
+// One head line, whole up to one character past the longest the rule takes, or up to
+// the first piece that is not text: the rule refuses either, so the rest need not be
+// read (a sparse file costs its first block). False at end of file.
 bool readHeadLine(HeadReader& reader, std::string& line) {
     line.clear();
     std::string chunk;
     while (line.size() <= DownloadLineLimit && readTextChunk(reader, chunk, HeaderLineChars)) {
         line += chunk;
-        if (chunk.back() == '\n') break;
+        if (chunk.back() == '\n' || !isDownloadText(chunk)) break;
     }
     if (line.empty()) return false;
     stripLineEnd(line);

@@ -313,7 +313,7 @@ TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
                         "C40002.HIS: not a download file (line 1 is not text)",
                         "C40003.HIS: is a FIFO, not a download file",
                         "C40004.ERR: is a folder, not a download file",
-                        "C40005.OLD: not a download file (line 1 is over 8192 characters)",
+                        "C40005.OLD: not a download file (line 1 is not text)",
                     }));
     tellFilesNotRead(ps);
     EXPECT_TRUE(ps.filesNotRead.empty());   // told once

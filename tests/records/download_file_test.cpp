@@ -79,8 +79,7 @@ TEST(DownloadFile, TheRuleTakesWhatTheViewerShowsAndTellsWhyItRefusesTheRest) {
         {"an escape in the summary line", Header + "3,1234,\x1b[2J,80.261\r\n", 'O',
          "not a download file (line 5 is not text)"},
         {"random bytes", randomBytes(4096, 7), 'H', "not a download file (line 1 is not text)"},
-        {"zero bytes, as a sparse file reads", std::string(20000, '\0'), 'H',
-         "not a download file (line 1 is over 8192 characters)"},
+        {"zero bytes, as a sparse file reads", std::string(20000, '\0'), 'H', "not a download file (line 1 is not text)"},
         {"a line longer than any download file's", Header + std::string(DownloadLineLimit + 1, '1') + "\r\n", 'E',
          "not a download file (line 5 is over 8192 characters)"},
     };

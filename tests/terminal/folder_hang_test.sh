@@ -25,7 +25,7 @@ took=$(($(millis) - started))
 [ "$status" = 1 ] || tt_fail "--index with a FIFO in the folder ended with $status: $(cat errors.txt)"
 [ "$took" -lt 2000 ] || tt_fail "--index took $took ms"
 grep -qx 'vantolix: C66666.HIS: is a FIFO, not a download file' errors.txt || tt_fail "FIFO not named: $(cat errors.txt)"
-grep -qx 'vantolix: C77777.OLD: not a download file (line 1 is over 8192 characters)' errors.txt ||
+grep -qx 'vantolix: C77777.OLD: not a download file (line 1 is not text)' errors.txt ||
     tt_fail "sparse file not named: $(cat errors.txt)"
 [ "$(cat index.txt)" = "C12345,E/S,05/11/2006,SMITH,H-1" ] || tt_fail "--index printed $(cat index.txt)"
 ls -a | grep -q '^\.VANTOLIX\.IND\.' && tt_fail "a temporary index file was left: $(ls -a)"
@@ -37,7 +37,7 @@ tt_poll_for "$MAIN_PROMPT" 2 || tt_fail "no main prompt within 2 s"
 took=$(($(millis) - started))
 [ "$took" -lt 2500 ] || tt_fail "the main prompt took $took ms"
 tt_capture | grep -qF " Not read: C66666.HIS: is a FIFO, not a download file" || tt_fail "the FIFO is not named"
-tt_capture | grep -qx " Not read: C77777.OLD: not a download file (line 1 is over 8192 characters)" ||
+tt_capture | grep -qx " Not read: C77777.OLD: not a download file (line 1 is not text)" ||
     tt_fail "the sparse file is not named in one row"
 
 # SIGTERM ends it at once, the terminal as it was.

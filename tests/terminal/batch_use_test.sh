@@ -174,6 +174,13 @@ if command -v setpriv >/dev/null; then
     mkdir "$shared/locked" && cp C12345.HIS "$shared/locked/" && chmod 000 "$shared/locked"
     message=$(cd "$shared" && setpriv --reuid=65534 --regid=65534 --clear-groups "$PROGRAM" --index locked 2>&1 >/dev/null)
     status=$?
+    # A download file that cannot be read is left out by --index, named with the reason.
+    mkdir "$shared/fleet" && cp C12345.HIS C31337.ERR "$shared/fleet/" && chmod 000 "$shared/fleet/C12345.HIS"
+    chmod 777 "$shared/fleet"
+    left=$(cd "$shared" && setpriv --reuid=65534 --regid=65534 --clear-groups "$PROGRAM" --index fleet 2>&1 >/dev/null)
+    left_status=$?
+    [ "$left_status" = 1 ] || tt_fail "--index with an unreadable file ended with $left_status"
+    [ "$left" = "vantolix: fleet/C12345.HIS: cannot be read (Permission denied)" ] || tt_fail "unreadable file: $left"
     rm -rf "$shared"
     [ "$status" = 1 ] || tt_fail "--index on a locked folder ended with $status"
     [ "$message" = "vantolix: locked: cannot be entered (Permission denied)" ] || tt_fail "locked folder: $message"

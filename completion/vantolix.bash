@@ -38,6 +38,10 @@ _vantolix() {
             COMPREPLY=($(compgen -W "csv json" -- "$cur"))
             return
             ;;
+        --encoding)
+            COMPREPLY=($(compgen -W "cp437 utf-8" -- "$cur"))
+            return
+            ;;
         --trace)
             _filedir
             return
@@ -62,7 +66,7 @@ _vantolix() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--com1 --com2 --simulate --simulate= --sim-fault --sim-no-pacing --trace
-            --list-ports --print --detailed --index --export --format --help --version --" -- "$cur"))
+            --list-ports --print --detailed --index --export --format --encoding --help --version --" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

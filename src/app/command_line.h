@@ -10,6 +10,10 @@ enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, Print, Index, 
 
 enum class ExportFormat { Csv, JsonLines };
 
+// The character set of the batch options' output: the locale's (UTF-8 when its character
+// set is UTF-8, else the files' own code page 437 bytes), or the one --encoding names.
+enum class OutputEncoding { Locale, Cp437, Utf8 };
+
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     RunOptions options;
@@ -19,12 +23,13 @@ struct CommandLine {
     bool detailed = false;               // --print: the detailed layout of history files
     ExportFormat format = ExportFormat::Csv;
     bool formatGiven = false;
+    OutputEncoding encoding = OutputEncoding::Locale;
     std::string error;                   // for UsageError: what was wrong
 };
 
 // Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
 // --list-ports, --print FILE..., --detailed, --index [FOLDER], --export FILE...,
-// --format csv|json, --help, --version. "--" ends the options. A value given as the next
+// --format csv|json, --encoding cp437|utf-8, --help, --version. "--" ends the options. A value given as the next
 // argument may not look like an option ("--com1 --simulate" is a usage error).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();

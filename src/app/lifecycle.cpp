@@ -102,6 +102,7 @@ void runMainProgram(ProgramState& ps) {
         ps.abortRequested = false;
         tellTraceFailure(ps);
         notePortNotOpened(ps);
+        tellFilesNotRead(ps);
         int key = askDownloadOrView(ps);
         if (key == KeyEsc) {
             ps.quitRequested = true;

@@ -129,6 +129,7 @@ struct ProgramState {
     std::vector<IndexRecord> rebuiltIndex;
     bool indexFromRebuild = false;
     std::string indexNotSavedToldIn;  // the folder where the user was told the index cannot be saved
+    std::vector<std::string> filesNotRead;   // "NAME: why", left out by the last rebuild, not yet told
     int rememberedHighlightRow = 1;   // index list: the row of the last highlight drawn
 
     // Viewer

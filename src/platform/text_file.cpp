@@ -226,18 +226,27 @@ bool openStreamWriter(TextWriter& w, const std::string& path, FileFaults* faults
 
 bool writerIsOpen(const TextWriter& w) { return w.fd >= 0; }
 
+namespace {
+
+// Runs between line ends are copied whole; each LF goes out as CR LF (or as it is).
+void appendWithLineEnds(TextWriter& w, std::string_view text) {
+    const char* lineEnd = w.plainLineEnds ? "\n" : "\r\n";
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t lf = text.find('\n', from);
+        if (lf == std::string_view::npos) lf = text.size();
+        w.pending.append(text.data() + from, lf - from);
+        if (lf < text.size()) w.pending.append(lineEnd);
+        from = lf + 1;
+    }
+}
+
+}  // namespace
+
 int writeText(TextWriter& w, std::string_view text) {
     if (w.fd < 0) return -1;
     if (!w.failed) {
-        // Runs between line ends are copied whole; each LF goes out as CR LF (or as it is).
-        const char* lineEnd = w.plainLineEnds ? "\n" : "\r\n";
-        for (std::size_t from = 0; from < text.size();) {
-            std::size_t lf = text.find('\n', from);
-            if (lf == std::string_view::npos) lf = text.size();
-            w.pending.append(text.data() + from, lf - from);
-            if (lf < text.size()) w.pending.append(lineEnd);
-            from = lf + 1;
-        }
+        if (w.convert) appendWithLineEnds(w, w.convert(text));
+        else appendWithLineEnds(w, text);
         if (w.pending.size() >= PendingLimit) drainPending(w);
     }
     return w.failed ? -1 : static_cast<int>(text.size());
@@ -347,8 +356,54 @@ bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& 
     return removed;
 }
 
+namespace {
+
+const char* nonRegularKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a device";
+}
+
+// The file opened for reading without blocking, or -1 with `failure` telling why.
+int openRegularForReading(const std::string& path, OpenFailure& failure) {
+    failure = OpenFailure{};
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        failure.error = errno;
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        failure.error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failure.notRegular = nonRegularKind(st.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+std::string openFailureText(const OpenFailure& failure, const char* what) {
+    if (failure.notRegular) return std::string("is ") + failure.notRegular + ", not " + what;
+    return std::string("cannot be read (") + std::strerror(failure.error) + ")";
+}
+
 bool openTextReader(TextReader& r, const std::string& path) {
-    r.file = std::fopen(path.c_str(), "rb");
+    r.file = nullptr;
+    int fd = openRegularForReading(path, r.failure);
+    if (fd < 0) return false;
+    r.file = ::fdopen(fd, "rb");
+    if (r.file == nullptr) {
+        r.failure.error = errno;
+        ::close(fd);
+    }
     return r.file != nullptr;
 }
 
@@ -368,7 +423,9 @@ struct HeadBytes {
     int get() {
         if (r.next == r.end) {
             if (r.ended) return EOF;
-            ssize_t n = ::read(r.fd, r.buffer, r.capacity);
+            std::size_t want = r.capacity;
+            if (r.limit > 0) want = std::min(want, r.limit - r.taken);
+            ssize_t n = want == 0 ? 0 : ::read(r.fd, r.buffer, want);
             if (n <= 0) {
                 r.ended = true;
                 r.failed = n < 0;
@@ -376,6 +433,7 @@ struct HeadBytes {
             }
             r.next = 0;
             r.end = static_cast<std::size_t>(n);
+            r.taken += r.end;
         }
         return static_cast<unsigned char>(r.buffer[r.next++]);
     }
@@ -428,11 +486,13 @@ bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars) {
     return readChunk(StreamBytes{r.file}, line, maxChars);
 }
 
-bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity) {
+bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity,
+                    std::size_t limit) {
     r = HeadReader{};
-    r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    r.fd = openRegularForReading(path, r.failure);
     r.buffer = buffer;
     r.capacity = capacity;
+    r.limit = limit;
     return r.fd >= 0;
 }
 

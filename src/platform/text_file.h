@@ -20,6 +20,9 @@ struct TextWriter {
     bool atomic = false;
     bool failed = false;       // a write failed; sticky until the writer is closed or cleared
     bool plainLineEnds = false; // LF stays LF: a file of this system, not of a download folder
+    // The text on its way out in another character set (batch output in UTF-8); none:
+    // the bytes as given.
+    std::string (*convert)(std::string_view) = nullptr;
     int lastErrno = 0;
     FileFaults* faults = nullptr;
     sigset_t heldSignals{};    // atomic writer: the signal mask to put back when it is closed
@@ -71,8 +74,19 @@ void listFolderAndTemporaryFiles(const std::string& folder, std::vector<std::str
 // False when it is being written, or is gone or no plain file.
 bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& name);
 
+// Readers open a file without waiting on it (a FIFO or a device named like a download
+// file would block open and read) and keep only a regular file: for anything else the
+// open fails with `notRegular` naming what the name is.
+struct OpenFailure {
+    int error = 0;                     // errno of a failed open (0 when it opened)
+    const char* notRegular = nullptr;  // "a folder", "a FIFO", "a device", "a socket"
+};
+// "is a FIFO, not a <what>" or "cannot be read (<the system's words>)".
+std::string openFailureText(const OpenFailure& failure, const char* what);
+
 struct TextReader {
     std::FILE* file = nullptr;
+    OpenFailure failure;
 };
 
 bool openTextReader(TextReader& r, const std::string& path);
@@ -89,10 +103,16 @@ struct HeadReader {
     char* buffer = nullptr;
     std::size_t capacity = 0, next = 0, end = 0;
     bool ended = false;    // a read found the end of the file, or failed
-    bool failed = false;   // a read failed (a folder, an I/O error)
+    bool failed = false;   // a read failed (an I/O error)
+    std::size_t limit = 0; // bytes it reads at most (0: no limit); past them the file reads as ended
+    std::size_t taken = 0;
+    OpenFailure failure;
 };
 
-bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity);
+// `limit`: the reader stops there, so a huge file (a sparse one, say) costs no more than
+// its head.
+bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity,
+                    std::size_t limit = 0);
 // As readTextChunk.
 bool readTextChunk(HeadReader& r, std::string& line, std::size_t maxChars);
 void closeHeadReader(HeadReader& r);

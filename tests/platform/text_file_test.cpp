@@ -235,15 +235,33 @@ TEST(TextFile, TheHeadReaderChunksAsTheStreamReaderDoes) {
         EXPECT_EQ(chunksOf(head, closeHeadReader), expected) << "buffer of " << size;
         EXPECT_FALSE(head.failed);
     }
-    // A folder opens but cannot be read: the reader says so.
+    // Only a regular file is opened, and never in a way that waits: a folder, a FIFO (no
+    // writer) and a device are told by what they are.
     ASSERT_EQ(::mkdir("SUB", 0755), 0);
-    char buffer[16];
-    HeadReader folderReader;
-    ASSERT_TRUE(openHeadReader(folderReader, "SUB", buffer, sizeof buffer));
-    std::string line;
-    EXPECT_FALSE(readTextChunk(folderReader, line, 119));
-    EXPECT_TRUE(folderReader.failed);
-    closeHeadReader(folderReader);
+    ASSERT_EQ(::mkfifo("PIPE", 0644), 0);
+    const std::pair<const char*, const char*> others[] = {{"SUB", "a folder"}, {"PIPE", "a FIFO"}, {"/dev/null", "a device"}};
+    for (const auto& [path, what] : others) {
+        char buffer[16];
+        HeadReader head;
+        EXPECT_FALSE(openHeadReader(head, path, buffer, sizeof buffer)) << path;
+        EXPECT_STREQ(head.failure.notRegular, what) << path;
+        TextReader other;
+        EXPECT_FALSE(openTextReader(other, path)) << path;
+        EXPECT_EQ(openFailureText(other.failure, "a download file"), std::string("is ") + what + ", not a download file");
+    }
+    TextReader missing;
+    EXPECT_FALSE(openTextReader(missing, "MISSING"));
+    EXPECT_EQ(openFailureText(missing.failure, "a file"), "cannot be read (No such file or directory)");
+
+    // A limit ends the file there, whatever the buffer.
+    char small[4];
+    HeadReader limited;
+    ASSERT_TRUE(openHeadReader(limited, "IN.TXT", small, sizeof small, 6));
+    std::string head, chunk;
+    while (readTextChunk(limited, chunk, 119)) head += chunk;
+    EXPECT_EQ(head, "AB\nxx");
+    EXPECT_EQ(limited.taken, 6u);
+    closeHeadReader(limited);
 }
 
 TEST(FolderOps, NamesAreFoundWithoutRegardToLetterCase) {

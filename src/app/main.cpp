@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
                      "vantolix: the settings of this run could not be saved to %s/VANTOLIX.CFG "
                      "(does the folder still exist, is it writable and the disk not full?). The previous settings are unchanged.\n",
                      ps->startFolder.c_str());
+    }
+    if (ps->configSaveUnconfirmed != 0) {
+        std::fprintf(stderr,
+                     "vantolix: the settings of this run are saved in %s/VANTOLIX.CFG, but this disk did not "
+                     "confirm they will stay there: %s\n",
+                     ps->startFolder.c_str(), std::strerror(ps->configSaveUnconfirmed));
     }
     if (!portsWarning.empty()) std::fprintf(stderr, "vantolix: %s\n", portsWarning.c_str());
     return ExitAfterRun;

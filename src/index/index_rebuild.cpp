@@ -104,4 +104,5 @@ void rebuildIndex(ProgramState& ps) {
     ps.rebuiltIndex = std::move(records);
     ps.indexFromRebuild = true;
     if (failure != nullptr) tellIndexNotSaved(ps, failure, reason);
+    else if (out.landedUnconfirmed) tellIndexUnconfirmed(ps, out.lastErrno);
 }

@@ -287,8 +287,9 @@ bool commitWriter(TextWriter& w) {
         if (!renamed) noteFailure(w);
         ok = renamed;
     }
-    // The new name must be on the disk too: a folder that cannot be synced fails the save.
-    if (ok) ok = syncFolder(w, folderOf(w.targetPath));
+    // The new name is in place once renamed; a folder that cannot be synced leaves its
+    // durability unconfirmed, which the caller tells.
+    if (ok) w.landedUnconfirmed = !syncFolder(w, folderOf(w.targetPath));
     if (!renamed) ::unlink(w.tempPath.c_str());
     closeLock(w);
     releaseEndingSignals(w);
@@ -302,6 +303,86 @@ void abandonWriter(TextWriter& w) {
     if (w.atomic && !w.tempPath.empty()) ::unlink(w.tempPath.c_str());
     closeLock(w);
     releaseEndingSignals(w);
+}
+
+void holdSignalsUntilBoth(TextWriter& first, TextWriter& second) {
+    // The mask from before the first was opened goes to the one that releases last; the
+    // first then puts back a mask that still holds them.
+    if (first.signalsHeld && second.signalsHeld) std::swap(first.heldSignals, second.heldSignals);
+}
+
+namespace {
+
+// A free hidden name of the writer's pattern beside `target`, for a link to the old file.
+bool makeAsideName(const std::string& target, std::string& aside) {
+    std::string pattern = joinPath(folderOf(target), "." + baseOf(target) + ".XXXXXX");
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(name.data());
+    aside = name.data();
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[16384];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    int readErrno = errno;
+    ::close(fd);
+    errno = readErrno;
+    return n == 0;
+}
+
+}  // namespace
+
+bool keepOldFile(const TextWriter& w, KeptOldFile& kept) {
+    kept = KeptOldFile{};
+    kept.targetPath = w.targetPath;
+    struct stat st{};
+    if (::lstat(w.targetPath.c_str(), &st) != 0) return errno == ENOENT;
+    kept.existed = true;
+    std::string aside;
+    if (makeAsideName(w.targetPath, aside) && ::link(w.targetPath.c_str(), aside.c_str()) == 0) {
+        kept.asidePath = aside;
+        return true;
+    }
+    // A file system without hard links (FAT): the bytes are kept instead.
+    kept.inMemory = readWholeFile(w.targetPath, kept.bytes);
+    return kept.inMemory;
+}
+
+bool restoreOldFile(KeptOldFile& kept) {
+    bool restored;
+    if (!kept.existed) {
+        restored = ::unlink(kept.targetPath.c_str()) == 0 || errno == ENOENT;
+    } else if (!kept.asidePath.empty()) {
+        restored = std::rename(kept.asidePath.c_str(), kept.targetPath.c_str()) == 0;
+        if (restored) kept.asidePath.clear();
+    } else {
+        TextWriter back;
+        restored = openAtomicWriter(back, kept.targetPath);
+        if (restored) {
+            back.plainLineEnds = true;
+            writeText(back, kept.bytes);
+            restored = commitWriter(back);
+        }
+        if (!restored) errno = back.lastErrno;
+    }
+    int restoreErrno = errno;
+    dropOldFile(kept);
+    errno = restoreErrno;
+    return restored;
+}
+
+void dropOldFile(KeptOldFile& kept) {
+    if (!kept.asidePath.empty()) ::unlink(kept.asidePath.c_str());
+    kept.asidePath.clear();
+    kept.bytes.clear();
 }
 
 namespace {
@@ -347,10 +428,14 @@ bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& 
     return removed;
 }
 
-bool openTextReader(TextReader& r, const std::string& path) {
+bool openTextReader(TextReader& r, const std::string& path, FileFaults* faults) {
+    r.file = nullptr;
+    if (injectedFailure(faults, FileCall::OpenToRead, path)) return false;
     r.file = std::fopen(path.c_str(), "rb");
     return r.file != nullptr;
 }
+
+bool readerFailed(const TextReader& r) { return r.file != nullptr && std::ferror(r.file) != 0; }
 
 namespace {
 

@@ -292,6 +292,36 @@ TEST(IndexSaveFailureScenario, AtTheEndTheFailureStaysUntilAKey) {
     }
 }
 
+// The index and the settings renamed into place, their folder not synced: saved, and
+// told as saved with the durability not confirmed; never "cannot be saved".
+TEST(IndexSaveFailureScenario, AnIndexAndSettingsInPlaceButNotSyncedAreToldAsSaved) {
+    TempFolder folder;
+    writeHistoryFile("C12345.HIS", "ACME TRUCKING", "C12345");
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    startUp(ps);
+    ps.indexTable[0].owner = "NEW OWNER";
+    ps.ownerName = "NEW OWNER";
+    ps.configChanged = true;
+    ps.fileFaults.call = FileCall::SyncFolder;
+    ps.fileFaults.failAt = 1;
+    ps.fileFaults.andAfter = true;
+    ps.fileFaults.failErrno = EIO;
+    typeText(rig->terminal, " ");
+    shutDown(ps);
+    ASSERT_EQ(rig->terminal.shownAtKeyWaits.size(), 1u);
+    const std::string& seen = rig->terminal.shownAtKeyWaits[0];
+    EXPECT_NE(seen.find(" *** WARNING *** VANTOLIX.IND is saved in " + folder.path), std::string::npos) << seen;
+    EXPECT_NE(seen.find(std::string(15, ' ') + "Input/output error"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("did not confirm"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("cannot be saved"), std::string::npos) << seen;
+    EXPECT_NE(readFileBytes("VANTOLIX.IND").find("NEW OWNER"), std::string::npos);
+    EXPECT_FALSE(ps.configSaveFailed);
+    EXPECT_EQ(ps.configSaveUnconfirmed, EIO);
+    EXPECT_NE(readFileBytes("VANTOLIX.CFG").find("NEW OWNER"), std::string::npos);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
 // Temporary files that a killed program left are swept at start-up (the settings' in the
 // start folder too) and after a change of folder; a file being written is not.
 TEST(StaleSaveScenario, LeftOverTemporaryFilesAreRemovedAtStartUpAndAfterAChangeOfFolder) {

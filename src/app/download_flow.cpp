@@ -18,8 +18,7 @@ void runDownload(ProgramState& ps) {
     if (ps.options.simulate) markSimulatedModule(ps.console);
     askComPort(ps);
     noteControlDevice(ps);
-    promptDownloadFolder(ps);
-    if (!ps.abortRequested) enterDownloadFolder(ps);
+    chooseDownloadFolder(ps);
     promptDownloadDate(ps);
     promptOwnerName(ps);
     promptHeaterSerial(ps);

@@ -2,7 +2,6 @@
 // entering it in the index.
 #include "download/file_writer.h"
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -200,18 +199,6 @@ void addFleetHours(ProgramState& ps, const DownloadFile& file) {
     ps.fleetTotalHours += file.hours.totalHours;
 }
 
-// The advice after a download of which nothing was saved follows the reason.
-const char* adviceFor(int reason) {
-    switch (reason) {
-    case ENOSPC:
-    case EDQUOT: return "Free some space on this disk, or choose another folder";
-    case EACCES:
-    case EPERM:
-    case EROFS: return "Choose another folder, or get the right to write in this one";
-    default: return "Choose another folder";
-    }
-}
-
 int firstReason(const std::vector<DownloadFile>& files) {
     for (const DownloadFile& file : files)
         if (file.outcome == FileOutcome::Failed && file.target.writer.lastErrno != 0) return file.target.writer.lastErrno;
@@ -264,7 +251,7 @@ void writeDownloadFiles(ProgramState& ps) {
     const bool nothingSaved = landed == 0 && failed > 0;
     if (nothingSaved) {
         printText(ps.console, "               Nothing of this download was saved\r\n");
-        printText(ps.console, "               %s\r\n", adviceFor(firstReason(files)));
+        printText(ps.console, "               %s\r\n", adviceForSaveFailure(firstReason(files)));
     }
     // The flow goes on to the banner or another question: what failed stays in view
     // until the user has seen it.

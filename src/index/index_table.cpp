@@ -22,6 +22,12 @@ constexpr const char* LowMemoryMessage = "Index incomplete - LOW MEMORY - Press 
 
 void restoreWorkWindow(ProgramState& ps) { setWindow(ps.console, 1, 5, 80, 24); }
 
+// Back from the status row (the save at the end shows its status first); a caller in
+// the work window keeps its cursor, so nothing printed is written over.
+void leaveStatusRow(ProgramState& ps) {
+    if (ps.console.windowTop == ps.console.windowBottom) restoreWorkWindow(ps);
+}
+
 // Any key goes on; an extended key is taken whole, so its second code cannot turn up as
 // a typed character at the next prompt.
 void reportLowMemory(ProgramState& ps) {
@@ -151,7 +157,7 @@ void saveIndex(ProgramState& ps) {
     TextWriter writer;
     if (!openAtomicWriter(writer, IndexFileName, &ps.fileFaults)) {
         tellIndexNotSaved(ps, "INDEX MISSING", writer.lastErrno);
-        restoreWorkWindow(ps);
+        leaveStatusRow(ps);
         return;
     }
     bool written = true;
@@ -166,7 +172,7 @@ void saveIndex(ProgramState& ps) {
     else written = commitWriter(writer);
     if (!written) tellIndexNotSaved(ps, "INDEX FULL", writer.lastErrno);
     else if (writer.landedUnconfirmed) tellIndexUnconfirmed(ps, writer.lastErrno);
-    if (!written || writer.landedUnconfirmed) restoreWorkWindow(ps);
+    if (!written || writer.landedUnconfirmed) leaveStatusRow(ps);
 }
 
 namespace {

@@ -313,17 +313,23 @@ void holdSignalsUntilBoth(TextWriter& first, TextWriter& second) {
 
 namespace {
 
+// Makes and removes at once a hidden file of the writer's pattern for `name` in
+// `folder`: 0 and the name it had, or the system's error number.
+int makeAndRemoveHiddenFile(const std::string& folder, const std::string& name, std::string& made) {
+    std::string pattern = joinPath(folder, "." + name + ".XXXXXX");
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(path.data());
+    made = path.data();
+    return 0;
+}
+
 // A free hidden name of the writer's pattern beside `target`, for a link to the old file.
 bool makeAsideName(const std::string& target, std::string& aside) {
-    std::string pattern = joinPath(folderOf(target), "." + baseOf(target) + ".XXXXXX");
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(name.data());
-    aside = name.data();
-    return true;
+    return makeAndRemoveHiddenFile(folderOf(target), baseOf(target), aside) == 0;
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
@@ -401,6 +407,13 @@ void scanFolder(const std::string& folder, std::vector<std::string>* names, std:
 }
 
 }  // namespace
+
+int fileCreationRefusal(const std::string& folder, const std::string& name, FileFaults* faults) {
+    const std::string target = joinPath(folder, name);
+    if (injectedFailure(faults, FileCall::Create, target)) return errno;
+    std::string made;
+    return makeAndRemoveHiddenFile(folder, name, made);
+}
 
 std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder) {
     std::vector<TemporaryFile> found;

@@ -83,6 +83,11 @@ void abandonWriter(TextWriter& w);
 // is done too.
 void holdSignalsUntilBoth(TextWriter& first, TextWriter& second);
 
+// Whether a file can be made in `folder`: a temporary file of the atomic writer's
+// pattern for `name` is created there and removed at once. 0 when it could be, else
+// the system's error number (EACCES, EROFS, ENOSPC, ...).
+int fileCreationRefusal(const std::string& folder, const std::string& name, FileFaults* faults = nullptr);
+
 // A hidden temporary file of the atomic writer found in a folder, and the name it was
 // to be renamed to.
 struct TemporaryFile {

@@ -1,12 +1,16 @@
 // Start-up and shutdown with the configuration file and the download folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "platform/folder_ops.h"
 #include "app/lifecycle.h"
 #include "config/download_folder.h"
+#include "app/download_flow.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -126,6 +130,97 @@ TEST(ConfigScenario, AMissingFileIsAFirstRunWithoutAMessage) {
     EXPECT_FALSE(screenContains(ps.console, "cannot be read"));
     shutDown(ps);
     EXPECT_TRUE(fs::is_regular_file("VANTOLIX.CFG"));
+}
+
+
+std::vector<std::string> rowsOf(const std::string& screen) {
+    std::vector<std::string> rows;
+    std::istringstream in(screen);
+    for (std::string row; std::getline(in, row);) {
+        row.erase(row.find_last_not_of(' ') + 1);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool hasRow(const std::vector<std::string>& rows, const std::string& row) {
+    for (const std::string& r : rows)
+        if (r == row) return true;
+    return false;
+}
+
+// A folder where no file can be made is refused at the folder question, with the
+// system's reason and the advice that follows it, and the question comes again: no
+// dialogue, no transfer, nothing left in the folder.
+TEST(FolderScenario, AFolderWhereNoFileCanBeMadeIsRefusedWithItsReason) {
+    struct Case {
+        int failErrno;
+        const char* advice;
+    };
+    const char* rights = "Choose another folder, or get the right to write in this one";
+    const char* space = "Free some space on this disk, or choose another folder";
+    for (const Case& k : {Case{EACCES, rights}, Case{EPERM, rights}, Case{EROFS, rights}, Case{ENOSPC, space},
+                          Case{EDQUOT, space}, Case{EIO, "Choose another folder"}}) {
+        SCOPED_TRACE(std::strerror(k.failErrno));
+        TempFolder folder;
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        startUp(ps);
+        const std::vector<std::string> before = folderEntries();
+        ps.fileFaults.call = FileCall::Create;
+        ps.fileFaults.failAt = 1;
+        ps.fileFaults.failErrno = k.failErrno;
+        MemoryTerminal& t = rig->terminal;
+        typeText(t, "\r\r");                     // the COM port, the folder as it is
+        pressKey(t, namedKey(NamedKey::Esc));   // at the folder question asked again
+        runDownload(ps);
+        ASSERT_EQ(t.shownAtKeyWaits.size(), 3u);
+        const std::vector<std::string> rows = rowsOf(t.shownAtKeyWaits[2]);
+        EXPECT_TRUE(hasRow(rows, " *** ERROR *** No file can be made in " + folder.path)) << t.shownAtKeyWaits[2];
+        EXPECT_TRUE(hasRow(rows, std::string(15, ' ') + std::strerror(k.failErrno))) << t.shownAtKeyWaits[2];
+        EXPECT_TRUE(hasRow(rows, std::string(15, ' ') + k.advice)) << t.shownAtKeyWaits[2];
+        EXPECT_EQ(rows.back(), " [Esc] >Exit    [Enter] ><Default>");
+        EXPECT_EQ(keyWaitShowing(t, "Enter Download Date"), -1);
+        EXPECT_TRUE(ps.abortRequested);
+        EXPECT_FALSE(ps.linkUp);
+        EXPECT_EQ(folderEntries(), before);
+        EXPECT_EQ(t.readsPastEnd, 0);
+    }
+}
+
+// A message printed while the folder is entered (the index cannot be saved) stays as it
+// was printed: each of its rows whole, and the date question on a row of its own below.
+TEST(FolderScenario, AMessageOfTheFolderStepIsNotWrittenOverByTheNextQuestion) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    startUp(ps);
+    ps.fileFaults.call = FileCall::Fsync;   // the index is empty: nothing to write, only to sync
+    ps.fileFaults.failAt = 1;
+    ps.fileFaults.andAfter = true;
+    ps.fileFaults.failErrno = ENOSPC;
+    ps.fileFaults.onlyFile = "VANTOLIX.IND";
+    MemoryTerminal& t = rig->terminal;
+    typeText(t, "\r\r  ");                  // the COM port, the folder, the keys after the messages
+    pressKey(t, namedKey(NamedKey::Esc));   // at the date
+    typeText(t, "y");                       // abort the download
+    runDownload(ps);
+    const int dateWait = keyWaitShowing(t, " Enter Download Date: <");
+    ASSERT_GE(dateWait, 0);
+    const std::vector<std::string> rows = rowsOf(t.shownAtKeyWaits[static_cast<std::size_t>(dateWait)]);
+    EXPECT_TRUE(hasRow(rows, " *** ERROR *** VANTOLIX.IND cannot be saved in " + folder.path))
+        << t.shownAtKeyWaits[static_cast<std::size_t>(dateWait)];
+    EXPECT_TRUE(hasRow(rows, std::string(15, ' ') + "No space left on device"));
+    EXPECT_TRUE(hasRow(rows, std::string(15, ' ') + "Press any key to continue"));
+    // The date question's row holds the question alone, nothing of a message after it.
+    int dateRows = 0;
+    for (const std::string& row : rows) {
+        if (row.find("Enter Download Date") == std::string::npos) continue;
+        ++dateRows;
+        EXPECT_EQ(row, " Enter Download Date: <" + row.substr(23, 8) + ">");
+    }
+    EXPECT_EQ(dateRows, 1) << t.shownAtKeyWaits[static_cast<std::size_t>(dateWait)];
+    EXPECT_EQ(t.readsPastEnd, 0);
 }
 
 }  // namespace

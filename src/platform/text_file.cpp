@@ -353,7 +353,8 @@ bool keepOldFile(const TextWriter& w, KeptOldFile& kept) {
     if (::lstat(w.targetPath.c_str(), &st) != 0) return errno == ENOENT;
     kept.existed = true;
     std::string aside;
-    if (makeAsideName(w.targetPath, aside) && ::link(w.targetPath.c_str(), aside.c_str()) == 0) {
+    if (makeAsideName(w.targetPath, aside) && !injectedFailure(w.faults, FileCall::Link, w.targetPath) &&
+        ::link(w.targetPath.c_str(), aside.c_str()) == 0) {
         kept.asidePath = aside;
         return true;
     }

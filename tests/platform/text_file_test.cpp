@@ -115,24 +115,32 @@ TEST(TextFile, AKeptOldFileComesBackOrGoes) {
         const char* what;
         bool existed;
         bool undo;
+        bool noLinks;   // a file system without hard links (FAT): the old bytes are kept
     };
-    for (const Case& k : {Case{"undone over an old file", true, true}, Case{"undone over none", false, true},
-                          Case{"kept over an old file", true, false}}) {
+    for (const Case& k : {Case{"undone over an old file", true, true, false}, Case{"undone over none", false, true, false},
+                          Case{"kept over an old file", true, false, false},
+                          Case{"undone without links", true, true, true},
+                          Case{"kept without links", true, false, true}}) {
         SCOPED_TRACE(k.what);
         TempFolder folder;
-        if (k.existed) writeFileBytes("C1.ERR", "old\r\n");
+        if (k.existed) writeFileBytes("C1.ERR", "old\r\nwith\nbare line feeds\r\r\n");
+        FileFaults faults;
+        faults.call = FileCall::Link;
+        faults.failAt = k.noLinks ? 1 : 0;
+        faults.failErrno = EPERM;
         TextWriter w;
-        ASSERT_TRUE(openAtomicWriter(w, "C1.ERR"));
+        ASSERT_TRUE(openAtomicWriter(w, "C1.ERR", &faults));
         writeText(w, "new\n");
         KeptOldFile kept;
         ASSERT_TRUE(keepOldFile(w, kept));
+        EXPECT_EQ(kept.inMemory, k.noLinks);
         ASSERT_TRUE(commitWriter(w));
         EXPECT_EQ(readFileBytes("C1.ERR"), "new\r\n");
         if (k.undo) EXPECT_TRUE(restoreOldFile(kept));
         else dropOldFile(kept);
         const bool present = k.existed || !k.undo;
         EXPECT_EQ(folderEntries(), present ? std::vector<std::string>{"C1.ERR"} : std::vector<std::string>{});
-        if (present) EXPECT_EQ(readFileBytes("C1.ERR"), k.undo ? "old\r\n" : "new\r\n");
+        if (present) EXPECT_EQ(readFileBytes("C1.ERR"), k.undo ? "old\r\nwith\nbare line feeds\r\r\n" : "new\r\n");
     }
 }
 

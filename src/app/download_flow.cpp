@@ -20,8 +20,7 @@ void runDownload(ProgramState& ps) {
     askComPort(ps);
     rememberPortInUse(ps);
     noteControlDevice(ps);
-    promptDownloadFolder(ps);
-    if (!ps.abortRequested) enterDownloadFolder(ps);
+    chooseDownloadFolder(ps);
     promptDownloadDate(ps);
     promptOwnerName(ps);
     promptHeaterSerial(ps);

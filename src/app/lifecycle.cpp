@@ -125,7 +125,8 @@ void shutDown(ProgramState& ps) {
     }
     freeIndex(ps);
     bool backInStartFolder = changeFolder(ps.startFolder);
-    if (ps.configChanged) {
+    // Settings that could not be read at start are never replaced by this run's.
+    if (ps.configChanged && ps.configReadErrno == 0) {
         showStatus(ps.console, "Updating Configuration File ...", StatusNotice);
         // The settings belong to the start folder only: when it has gone, they must not
         // land in the download folder, where the next start would never look.

@@ -111,6 +111,12 @@ int main(int argc, char** argv) {
                      "(does the folder still exist, is it writable and the disk not full?). The previous settings are unchanged.\n",
                      ps->startFolder.c_str());
     }
+    if (ps->configSaveUnconfirmed != 0) {
+        std::fprintf(stderr,
+                     "vantolix: the settings of this run are saved in %s/VANTOLIX.CFG, but this disk did not "
+                     "confirm they will stay there: %s\n",
+                     ps->startFolder.c_str(), std::strerror(ps->configSaveUnconfirmed));
+    }
     const PortMemory& ports = ps->portMemory;
     if (!ports.readProblem.empty())
         std::fprintf(stderr, "vantolix: the ports file %s cannot be read; it is left as it is\n", ports.readProblem.c_str());

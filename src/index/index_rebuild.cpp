@@ -116,6 +116,7 @@ void rebuildIndex(ProgramState& ps) {
     ps.rebuiltIndex = std::move(records);
     ps.indexFromRebuild = true;
     if (failure != nullptr) tellIndexNotSaved(ps, failure, reason);
+    else if (out.landedUnconfirmed) tellIndexUnconfirmed(ps, out.lastErrno);
 }
 
 void tellFilesNotRead(ProgramState& ps) {

@@ -296,8 +296,9 @@ bool commitWriter(TextWriter& w) {
         if (!renamed) noteFailure(w);
         ok = renamed;
     }
-    // The new name must be on the disk too: a folder that cannot be synced fails the save.
-    if (ok) ok = syncFolder(w, folderOf(w.targetPath));
+    // The new name is in place once renamed; a folder that cannot be synced leaves its
+    // durability unconfirmed, which the caller tells.
+    if (ok) w.landedUnconfirmed = !syncFolder(w, folderOf(w.targetPath));
     if (!renamed) ::unlink(w.tempPath.c_str());
     closeLock(w);
     releaseEndingSignals(w);
@@ -311,6 +312,93 @@ void abandonWriter(TextWriter& w) {
     if (w.atomic && !w.tempPath.empty()) ::unlink(w.tempPath.c_str());
     closeLock(w);
     releaseEndingSignals(w);
+}
+
+void holdSignalsUntilBoth(TextWriter& first, TextWriter& second) {
+    // The mask from before the first was opened goes to the one that releases last; the
+    // first then puts back a mask that still holds them.
+    if (first.signalsHeld && second.signalsHeld) std::swap(first.heldSignals, second.heldSignals);
+}
+
+namespace {
+
+// Makes and removes at once a hidden file of the writer's pattern for `name` in
+// `folder`: 0 and the name it had, or the system's error number.
+int makeAndRemoveHiddenFile(const std::string& folder, const std::string& name, std::string& made) {
+    std::string pattern = joinPath(folder, "." + name + ".XXXXXX");
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(path.data());
+    made = path.data();
+    return 0;
+}
+
+// A free hidden name of the writer's pattern beside `target`, for a link to the old file.
+bool makeAsideName(const std::string& target, std::string& aside) {
+    return makeAndRemoveHiddenFile(folderOf(target), baseOf(target), aside) == 0;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[16384];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    int readErrno = errno;
+    ::close(fd);
+    errno = readErrno;
+    return n == 0;
+}
+
+}  // namespace
+
+bool keepOldFile(const TextWriter& w, KeptOldFile& kept) {
+    kept = KeptOldFile{};
+    kept.targetPath = w.targetPath;
+    struct stat st{};
+    if (::lstat(w.targetPath.c_str(), &st) != 0) return errno == ENOENT;
+    kept.existed = true;
+    std::string aside;
+    if (makeAsideName(w.targetPath, aside) && !injectedFailure(w.faults, FileCall::Link, w.targetPath) &&
+        ::link(w.targetPath.c_str(), aside.c_str()) == 0) {
+        kept.asidePath = aside;
+        return true;
+    }
+    // A file system without hard links (FAT): the bytes are kept instead.
+    kept.inMemory = readWholeFile(w.targetPath, kept.bytes);
+    return kept.inMemory;
+}
+
+bool restoreOldFile(KeptOldFile& kept) {
+    bool restored;
+    if (!kept.existed) {
+        restored = ::unlink(kept.targetPath.c_str()) == 0 || errno == ENOENT;
+    } else if (!kept.asidePath.empty()) {
+        restored = std::rename(kept.asidePath.c_str(), kept.targetPath.c_str()) == 0;
+        if (restored) kept.asidePath.clear();
+    } else {
+        TextWriter back;
+        restored = openAtomicWriter(back, kept.targetPath);
+        if (restored) {
+            back.plainLineEnds = true;
+            writeText(back, kept.bytes);
+            restored = commitWriter(back);
+        }
+        if (!restored) errno = back.lastErrno;
+    }
+    int restoreErrno = errno;
+    dropOldFile(kept);
+    errno = restoreErrno;
+    return restored;
+}
+
+void dropOldFile(KeptOldFile& kept) {
+    if (!kept.asidePath.empty()) ::unlink(kept.asidePath.c_str());
+    kept.asidePath.clear();
+    kept.bytes.clear();
 }
 
 namespace {
@@ -329,6 +417,13 @@ void scanFolder(const std::string& folder, std::vector<std::string>* names, std:
 }
 
 }  // namespace
+
+int fileCreationRefusal(const std::string& folder, const std::string& name, FileFaults* faults) {
+    const std::string target = joinPath(folder, name);
+    if (injectedFailure(faults, FileCall::Create, target)) return errno;
+    std::string made;
+    return makeAndRemoveHiddenFile(folder, name, made);
+}
 
 std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder) {
     std::vector<TemporaryFile> found;
@@ -382,6 +477,7 @@ int openRegularForReading(const std::string& path, OpenFailure& failure) {
     if (!S_ISREG(st.st_mode)) {
         failure.notRegular = nonRegularKind(st.st_mode);
         ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;   // callers that only look at errno see no ENOENT
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -395,8 +491,13 @@ std::string openFailureText(const OpenFailure& failure, const char* what) {
     return std::string("cannot be read (") + std::strerror(failure.error) + ")";
 }
 
-bool openTextReader(TextReader& r, const std::string& path) {
+bool openTextReader(TextReader& r, const std::string& path, FileFaults* faults) {
     r.file = nullptr;
+    if (injectedFailure(faults, FileCall::OpenToRead, path)) {
+        r.failure = OpenFailure{};
+        r.failure.error = errno;
+        return false;
+    }
     int fd = openRegularForReading(path, r.failure);
     if (fd < 0) return false;
     r.file = ::fdopen(fd, "rb");
@@ -406,6 +507,8 @@ bool openTextReader(TextReader& r, const std::string& path) {
     }
     return r.file != nullptr;
 }
+
+bool readerFailed(const TextReader& r) { return r.file != nullptr && std::ferror(r.file) != 0; }
 
 namespace {
 

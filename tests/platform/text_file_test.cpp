@@ -88,7 +88,8 @@ TEST(TextFile, TheNthWriteFailsAndOnlyThatOne) {
     EXPECT_EQ(readFileBytes("OUT.TXT"), "3");
 }
 
-TEST(TextFile, AFolderSyncThatFailsIsAFailedSave) {
+// The rename had happened: the new file is in place, only not confirmed by the disk.
+TEST(TextFile, AFolderSyncThatFailsLeavesTheFileSavedButUnconfirmed) {
     TempFolder folder;
     FileFaults faults;
     faults.call = FileCall::SyncFolder;
@@ -97,11 +98,50 @@ TEST(TextFile, AFolderSyncThatFailsIsAFailedSave) {
     TextWriter w;
     ASSERT_TRUE(openAtomicWriter(w, "OUT.TXT", &faults));
     writeText(w, "new\n");
-    EXPECT_FALSE(commitWriter(w));
+    EXPECT_TRUE(commitWriter(w));
+    EXPECT_TRUE(w.landedUnconfirmed);
     EXPECT_EQ(w.lastErrno, EIO);
-    // The rename had happened: the complete new file, and no temporary file.
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
     EXPECT_EQ(readFileBytes("OUT.TXT"), "new\r\n");
+    ASSERT_TRUE(openAtomicWriter(w, "OUT.TXT", &faults));
+    EXPECT_TRUE(commitWriter(w));
+    EXPECT_FALSE(w.landedUnconfirmed);   // a sync that works confirms it
+}
+
+// A commit kept undoable: undone, the name holds its old file again (or none, when there
+// was none); kept, the aside link goes. Nothing hidden is left either way.
+TEST(TextFile, AKeptOldFileComesBackOrGoes) {
+    struct Case {
+        const char* what;
+        bool existed;
+        bool undo;
+        bool noLinks;   // a file system without hard links (FAT): the old bytes are kept
+    };
+    for (const Case& k : {Case{"undone over an old file", true, true, false}, Case{"undone over none", false, true, false},
+                          Case{"kept over an old file", true, false, false},
+                          Case{"undone without links", true, true, true},
+                          Case{"kept without links", true, false, true}}) {
+        SCOPED_TRACE(k.what);
+        TempFolder folder;
+        if (k.existed) writeFileBytes("C1.ERR", "old\r\nwith\nbare line feeds\r\r\n");
+        FileFaults faults;
+        faults.call = FileCall::Link;
+        faults.failAt = k.noLinks ? 1 : 0;
+        faults.failErrno = EPERM;
+        TextWriter w;
+        ASSERT_TRUE(openAtomicWriter(w, "C1.ERR", &faults));
+        writeText(w, "new\n");
+        KeptOldFile kept;
+        ASSERT_TRUE(keepOldFile(w, kept));
+        EXPECT_EQ(kept.inMemory, k.noLinks);
+        ASSERT_TRUE(commitWriter(w));
+        EXPECT_EQ(readFileBytes("C1.ERR"), "new\r\n");
+        if (k.undo) EXPECT_TRUE(restoreOldFile(kept));
+        else dropOldFile(kept);
+        const bool present = k.existed || !k.undo;
+        EXPECT_EQ(folderEntries(), present ? std::vector<std::string>{"C1.ERR"} : std::vector<std::string>{});
+        if (present) EXPECT_EQ(readFileBytes("C1.ERR"), k.undo ? "old\r\nwith\nbare line feeds\r\r\n" : "new\r\n");
+    }
 }
 
 TEST(TextFile, NewFilesHonourTheUmaskAndAReplacedFileKeepsItsMode) {

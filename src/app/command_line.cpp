@@ -79,6 +79,13 @@ bool applyFormat(CommandLine& cl, const std::string& name) {
     return true;
 }
 
+bool applyEncoding(CommandLine& cl, const std::string& name) {
+    if (name == "cp437") cl.encoding = OutputEncoding::Cp437;
+    else if (name == "utf-8" || name == "utf8") cl.encoding = OutputEncoding::Utf8;
+    else return usageError(cl, "--encoding takes cp437 or utf-8");
+    return true;
+}
+
 bool applyHelp(CommandLine& cl, const std::string&) {
     cl.action = CommandAction::ShowHelp;
     return true;
@@ -133,6 +140,7 @@ constexpr OptionSpec optionTable[] = {
     {"--index", ValueRule::None, applyIndex, false},
     {"--export", ValueRule::None, applyExport, false},
     {"--format", ValueRule::Required, applyFormat, false},
+    {"--encoding", ValueRule::Required, applyEncoding, false},
 };
 
 bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
@@ -181,6 +189,10 @@ void checkCombination(CommandLine& cl) {
         usageError(cl, "--detailed goes with --print");
     } else if (cl.formatGiven && cl.action != CommandAction::Export) {
         usageError(cl, "--format goes with --export");
+    } else if (cl.encoding != OutputEncoding::Locale && !isBatchAction(cl.action)) {
+        usageError(cl, "--encoding goes with --print, --index or --export");
+    } else if (cl.encoding == OutputEncoding::Cp437 && cl.format == ExportFormat::JsonLines) {
+        usageError(cl, "JSON is always UTF-8: --encoding cp437 goes with CSV");
     } else if ((cl.action == CommandAction::Print || cl.action == CommandAction::Export) && cl.operands.empty()) {
         usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
     } else if (cl.action == CommandAction::Index && cl.operands.size() > 1) {
@@ -255,13 +267,18 @@ const char* usageText() {
            "                       write its VANTOLIX.IND and print its lines\n"
            "  --export FILE...     the decoded records of each file, one row per record\n"
            "  --format csv|json    with --export: CSV with a header row (default), or JSON Lines\n"
+           "  --encoding cp437|utf-8  the character set of the output of --print and --index:\n"
+           "                       by default UTF-8 when the locale's is UTF-8, else the\n"
+           "                       files' own bytes (code page 437); --export writes UTF-8\n"
+           "                       unless CSV is asked for in cp437 (JSON is always UTF-8)\n"
            "\n"
            "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
            "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"
-           "(~/.config/vantolix/ports).\n"
+           "(~/.config/vantolix/ports) once they have opened.\n"
            "\n"
-           "The program ends with status 1 after a normal run, 2 after a bad option. Batch\n"
-           "options end with 0 when every file was done, 1 when one could not be.\n";
+           "The program ends with status 0 after a normal run, 1 when it cannot start, 2\n"
+           "after a bad option. Batch options end with 0 when every file was done, 1 when\n"
+           "one could not be.\n";
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }

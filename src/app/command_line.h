@@ -10,6 +10,10 @@ enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, Print, Index, 
 
 enum class ExportFormat { Csv, JsonLines };
 
+// The character set of the batch options' output: the locale's (UTF-8 when its character
+// set is UTF-8, else the files' own code page 437 bytes), or the one --encoding names.
+enum class OutputEncoding { Locale, Cp437, Utf8 };
+
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     RunOptions options;
@@ -19,19 +23,20 @@ struct CommandLine {
     bool detailed = false;               // --print: the detailed layout of history files
     ExportFormat format = ExportFormat::Csv;
     bool formatGiven = false;
+    OutputEncoding encoding = OutputEncoding::Locale;
     std::string error;                   // for UsageError: what was wrong
 };
 
 // Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
 // --list-ports, --print FILE..., --detailed, --index [FOLDER], --export FILE...,
-// --format csv|json, --help, --version. "--" ends the options. A value given as the next
+// --format csv|json, --encoding cp437|utf-8, --help, --version. "--" ends the options. A value given as the next
 // argument may not look like an option ("--com1 --simulate" is a usage error).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();
 const char* versionText();
 // A download file named on the command line, as a name or a path: its folder, the base
 // name up to the last full stop, and one of the viewable extensions in any case. Sets
-// lastFileName, the upper-case fileKindLetter and viewFolder (the folder written before
+// lastFileName, the fileKind and viewFolder (the folder written before
 // the name, empty for a bare name); false, with lastFileName emptied and `problem`
 // saying why, for any other argument (no viewable extension, a base name too long).
 bool takeStartArgument(ProgramState& ps, const std::string& argument, std::string& problem);

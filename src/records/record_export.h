@@ -1,5 +1,4 @@
-// Download files for other programs: which names are download files, whether a file's
-// lines are one, and its records as rows of named columns, written as CSV (RFC 4180)
+// Download files for other programs: a file's records as rows of named columns, written as CSV (RFC 4180)
 // or as JSON Lines.
 #pragma once
 #include <string>
@@ -7,14 +6,6 @@
 
 #include "records/file_header.h"
 #include "records/file_kind.h"
-
-// The kind of download file a name's extension (.ERR, .STR, .HIS, .OLD in any case)
-// names, or None for any other name.
-FileKind downloadKindOfName(const std::string& name);
-
-// True when the lines read (loadFileLines) hold a download file of that kind: four
-// header lines and a summary line with the fields of its kind. False with `why`.
-bool checkDownloadLines(const LineTable& table, FileKind kind, std::string& why);
 
 // One value of a row; a number is written without quotes in JSON, an empty one as null.
 struct ExportValue {

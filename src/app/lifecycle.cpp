@@ -17,6 +17,7 @@
 #include "frame/screen_frame.h"
 #include "app/view_flow.h"
 #include "app/trace_option.h"
+#include "console/colour_roles.h"
 
 namespace {
 
@@ -128,8 +129,7 @@ void shutDown(ProgramState& ps) {
     closePort(ps);
     if (writerIsOpen(ps.printoutStream)) commitWriter(ps.printoutStream);
     setWindow(ps.console, 1, 1, 80, 25);
-    setTextColor(ps.console, White);
-    setBackground(ps.console, Black);
+    useColours(ps.console, ColourRole::Text);
     clearWindow(ps.console);
     presentConsole(ps.console);
 }

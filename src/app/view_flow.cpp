@@ -17,6 +17,7 @@
 #include "frame/screen_frame.h"
 #include "viewer/print_file.h"
 #include "viewer/screen_viewer.h"
+#include "console/colour_roles.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ void showSerialPrompt(ProgramState& ps) {
     drawBanner(c, false);
     showStatus(c, SerialPromptStatus, StatusInfo);
     setWindow(c, 1, 5, 80, 24);
-    setTextColor(c, White);
-    setBackground(c, Black);
+    useColours(c, ColourRole::Text);
     printText(c, "\r\n Enter Velthar Control Module Serial # [CXXXXX]");
     printText(c, "\r\n or press [Enter] to view the index: <%.20s INDEX> ", ps.indexName.c_str());
 }

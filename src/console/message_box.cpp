@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "console/key_input.h"
+#include "console/colour_roles.h"
+#include "console/colour_roles.h"
 
 namespace {
 
 constexpr int BoxWidth = 60;
 constexpr std::uint8_t BoxTopLeft = 0xC9, BoxTopRight = 0xBB, BoxBottomLeft = 0xC8,
                        BoxBottomRight = 0xBC, BoxHorizontal = 0xCD, BoxVertical = 0xBA;
-constexpr std::uint8_t BoxAttr = (LightGrey << 4) | Black;
-constexpr std::uint8_t CaptionAttr = (Blue << 4) | White;
 
 void putCell(Console& c, int x, int y, std::uint8_t ch, std::uint8_t attr) {
     if (x < 0 || x >= ScreenColumns || y < 0 || y >= ScreenRows) return;
@@ -52,6 +52,8 @@ void showMessageBox(Console& c, const std::string& caption, const std::string& t
     std::memcpy(saved, c.cells, sizeof saved);
     std::int16_t savedVisibleX = c.visibleX, savedVisibleY = c.visibleY;
 
+    const std::uint8_t boxAttr = roleAttribute(ColourRole::Box);
+    const std::uint8_t captionAttr = roleAttribute(ColourRole::BoxCaption);
     const int inner = BoxWidth - 4;
     std::vector<std::string> rows = wrapText(text, static_cast<std::size_t>(inner));
     const int height = static_cast<int>(rows.size()) + 5;
@@ -59,26 +61,26 @@ void showMessageBox(Console& c, const std::string& caption, const std::string& t
     const int top = std::max(0, (ScreenRows - height) / 2);
 
     for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + BoxWidth; ++x) putCell(c, x, y, ' ', BoxAttr);
+        for (int x = left; x < left + BoxWidth; ++x) putCell(c, x, y, ' ', boxAttr);
     for (int x = left + 1; x < left + BoxWidth - 1; ++x) {
-        putCell(c, x, top, BoxHorizontal, BoxAttr);
-        putCell(c, x, top + height - 1, BoxHorizontal, BoxAttr);
+        putCell(c, x, top, BoxHorizontal, boxAttr);
+        putCell(c, x, top + height - 1, BoxHorizontal, boxAttr);
     }
     for (int y = top + 1; y < top + height - 1; ++y) {
-        putCell(c, left, y, BoxVertical, BoxAttr);
-        putCell(c, left + BoxWidth - 1, y, BoxVertical, BoxAttr);
+        putCell(c, left, y, BoxVertical, boxAttr);
+        putCell(c, left + BoxWidth - 1, y, BoxVertical, boxAttr);
     }
-    putCell(c, left, top, BoxTopLeft, BoxAttr);
-    putCell(c, left + BoxWidth - 1, top, BoxTopRight, BoxAttr);
-    putCell(c, left, top + height - 1, BoxBottomLeft, BoxAttr);
-    putCell(c, left + BoxWidth - 1, top + height - 1, BoxBottomRight, BoxAttr);
+    putCell(c, left, top, BoxTopLeft, boxAttr);
+    putCell(c, left + BoxWidth - 1, top, BoxTopRight, boxAttr);
+    putCell(c, left, top + height - 1, BoxBottomLeft, boxAttr);
+    putCell(c, left + BoxWidth - 1, top + height - 1, BoxBottomRight, boxAttr);
     std::string title = " " + caption + " ";
-    putTextAt(c, left + 2, top, title, CaptionAttr, static_cast<int>(title.size()));
+    putTextAt(c, left + 2, top, title, captionAttr, static_cast<int>(title.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)
-        putTextAt(c, left + 2, top + 2 + static_cast<int>(i), rows[i], BoxAttr, inner);
+        putTextAt(c, left + 2, top + 2 + static_cast<int>(i), rows[i], boxAttr, inner);
     const std::string ok = "[ OK ]";
     int okX = left + (BoxWidth - static_cast<int>(ok.size())) / 2;
-    putTextAt(c, okX, top + height - 2, ok, CaptionAttr, static_cast<int>(ok.size()));
+    putTextAt(c, okX, top + height - 2, ok, captionAttr, static_cast<int>(ok.size()));
     c.visibleX = static_cast<std::int16_t>(okX + 2);
     c.visibleY = static_cast<std::int16_t>(top + height - 2);
     c.dirty = true;

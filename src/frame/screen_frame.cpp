@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/program_state.h"
+#include "console/colour_roles.h"
 
 namespace {
 
@@ -37,12 +38,17 @@ std::string makerText() {
     return text;
 }
 
+ColourRole statusRole(int kind) {
+    if (kind == StatusInfo) return ColourRole::StatusInfo;
+    if (kind == StatusNotice) return ColourRole::StatusNotice;
+    return ColourRole::StatusAlert;
+}
+
 }  // namespace
 
 void drawBanner(Console& c, bool tall) {
     setWindow(c, 1, 1, 80, tall ? 10 : 5);
-    setTextColor(c, Blue);
-    setBackground(c, LightGrey);
+    useColours(c, ColourRole::Banner);
     const int bottomRow = tall ? 9 : 4;
     for (int row = 1; row <= bottomRow; ++row) {
         std::string text;
@@ -56,8 +62,7 @@ void drawBanner(Console& c, bool tall) {
     }
     showStatus(c, StatusDefaultHelp, StatusInfo);
     setWindow(c, 1, tall ? 10 : 5, 80, 24);
-    setBackground(c, Black);
-    setTextColor(c, White);
+    useColours(c, ColourRole::Text);
     clearWindow(c);
 }
 
@@ -68,8 +73,7 @@ void markSimulatedModule(Console& c) {
     saveWindow(c, save);
     const std::uint16_t foreground = c.foregroundBits, background = c.backgroundBits;
     setWindow(c, 1, 1, 80, 25);
-    setTextColor(c, Red);
-    setBackground(c, LightGrey);
+    useColours(c, ColourRole::BannerMark);
     gotoXY(c, MarkColumn, 2);
     printText(c, "%s", Mark);
     c.foregroundBits = foreground;
@@ -79,20 +83,13 @@ void markSimulatedModule(Console& c) {
 
 void showStatus(Console& c, const char* text, int kind) {
     setWindow(c, 1, 25, 80, 25);
-    setBackground(c, LightGrey);
-    if (kind == StatusInfo) {
-        setTextColor(c, Blue);
-    } else if (kind == StatusNotice) {
-        setTextColor(c, Yellow);
-    } else if (kind == StatusAlert) {
-        beep(c);
-    }
+    useColours(c, statusRole(kind));
+    if (kind == StatusAlert) beep(c);
     gotoXY(c, 1, 1);
     clearToEol(c);
     gotoXY(c, 2, 1);
     printText(c, "%s", text);
-    setTextColor(c, White);
-    setBackground(c, Black);
+    useColours(c, ColourRole::Text);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "console/key_input.h"
 #include "frame/screen_frame.h"
+#include "console/colour_roles.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ int listedCount(const ProgramState& ps) {
 
 void useListWindow(Console& c) {
     setWindow(c, 1, ListTopScreenRow, ScreenColumns, ListBottomScreenRow);
-    setTextColor(c, White);
-    setBackground(c, Black);
+    useColours(c, ColourRole::Text);
 }
 
 void parkCursor(Console& c) { gotoXY(c, ParkColumn, IndexListRows); }
@@ -111,8 +111,7 @@ int pickRecord(ProgramState& ps) {
 void drawIndexHeader(ProgramState& ps) {
     Console& c = ps.console;
     setWindow(c, 1, 1, ScreenColumns, ScreenRows);
-    setTextColor(c, Blue);
-    setBackground(c, LightGrey);
+    useColours(c, ColourRole::Heading);
     std::string title = ps.indexName.substr(0, TitleNameChars) + " INDEX";
     char shown[TitleColumns + 1];   // a folder name may hold any byte: shown as glyphs
     std::snprintf(shown, sizeof shown, "%-30.30s", title.c_str());
@@ -140,16 +139,13 @@ void highlightIndexRow(ProgramState& ps, int row, int n, int top) {
     Console& c = ps.console;
     const int before = ps.rememberedHighlightRow;
     if (std::abs(before - row) == 1) {
-        setTextColor(c, White);
-        setBackground(c, Black);
+        useColours(c, ColourRole::Text);
         drawIndexRow(ps, before, top + before - 1);
     }
-    setTextColor(c, White);
-    setBackground(c, Blue);
+    useColours(c, ColourRole::Highlight);
     drawIndexRow(ps, row, n);
     ps.rememberedHighlightRow = row;
-    setTextColor(c, White);
-    setBackground(c, Black);
+    useColours(c, ColourRole::Text);
     parkCursor(c);
 }
 

@@ -10,6 +10,7 @@
 #include "frame/wire_bytes.h"
 #include "frame/screen_frame.h"
 #include "frame/trace_log.h"
+#include "console/colour_roles.h"
 
 namespace {
 
@@ -75,8 +76,7 @@ void downloadSequence(ProgramState& ps) {
         }
     }
     setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);
-    setTextColor(c, White);
-    setBackground(c, Black);
+    useColours(c, ColourRole::Text);
     clearWindow(c);
 }
 

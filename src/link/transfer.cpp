@@ -12,6 +12,7 @@
 #include "frame/wire_bytes.h"
 #include "frame/trace_log.h"
 #include "platform/ascii.h"
+#include "console/colour_roles.h"
 
 namespace {
 
@@ -170,8 +171,7 @@ void receiveBlock(ProgramState& ps, bool first) {
     Console& c = ps.console;
     ps.linkFailed = false;
     ps.replyComplete = false;
-    setTextColor(c, Yellow);
-    setBackground(c, LightGrey);
+    useColours(c, ColourRole::ProgressMark);
     if (first) {
         gotoXY(c, ProgressColumn, 1);
         clearToEol(c);

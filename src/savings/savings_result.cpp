@@ -2,6 +2,7 @@
 #include "savings/savings_result.h"
 
 #include "frame/printout_stream.h"
+#include "console/colour_roles.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ void showSavings(ProgramState& ps) {
 
     Console& c = ps.console;
     clearWindow(c);
-    setTextColor(c, Blue);
-    setBackground(c, LightGrey);
+    useColours(c, ColourRole::Heading);
     drawFrame(c);
     gotoXY(c, 2, BoxTopRow);
     printText(c, " Cost Savings Calculation ");
@@ -67,13 +67,12 @@ void showSavings(ProgramState& ps) {
     else
         printText(c, "        + $%4.2f/hr) - (%4.2f hrs x %4.2f gal/hr x $%4.2f/gal)\r\n", in.maintenancePerHour, H,
                   in.heaterFuelPerHour, in.fuelCost);
-    setTextColor(c, Red);
+    useColours(c, ColourRole::Result);
     gotoXY(c, TextColumn, 10);
     printText(c, "Your fuel and maintenance cost savings on this unit is $%4.2f", ps.savingsThisUnit);
     gotoXY(c, TextColumn, 11);
     printText(c, "And your cost savings for all %.8s units is $%4.2f", ps.indexName.c_str(), ps.savingsAllUnits);
-    setTextColor(c, White);
-    setBackground(c, Black);
+    useColours(c, ColourRole::Text);
 }
 
 void printSavings(ProgramState& ps) {

@@ -6,6 +6,7 @@
 #include "frame/screen_frame.h"
 #include "platform/folder_ops.h"
 #include "records/printout.h"
+#include "console/colour_roles.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ void askPrintFile(ProgramState& ps) {
         tellPrintoutResult(ps, printed);
     }
     setWindow(c, 1, 10, 80, 24);
-    setTextColor(c, White);
-    setBackground(c, Black);
+    useColours(c, ColourRole::Text);
     clearWindow(c);
 }
 

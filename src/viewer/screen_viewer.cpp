@@ -9,6 +9,7 @@
 #include "console/key_input.h"
 #include "frame/screen_frame.h"
 #include "records/decoding.h"
+#include "console/colour_roles.h"
 
 namespace {
 
@@ -38,12 +39,12 @@ const char* screenTitle(FileKind kind) {
     }
 }
 
-int rowColour(SwitchClass switchClass) {
+ColourRole rowRole(SwitchClass switchClass) {
     switch (switchClass) {
-    case SwitchClass::Download: return Cyan;
-    case SwitchClass::SwitchedOn: return Green;
-    case SwitchClass::SwitchedOff: return Red;
-    default: return White;
+    case SwitchClass::Download: return ColourRole::RowDownload;
+    case SwitchClass::SwitchedOn: return ColourRole::RowSwitchedOn;
+    case SwitchClass::SwitchedOff: return ColourRole::RowSwitchedOff;
+    default: return ColourRole::RowOther;
     }
 }
 
@@ -99,8 +100,7 @@ void drawListRows(ProgramState& ps, int firstLine, int lineCount) {
 
 void setListWindow(Console& c) {
     setWindow(c, 1, ListTop, 80, ListBottom);
-    setTextColor(c, White);
-    setBackground(c, Black);
+    useColours(c, ColourRole::Text);
 }
 
 // The view position after an extended key; the same position when the key does not move.
@@ -137,8 +137,7 @@ void showFileHeader(ProgramState& ps) {
     Layout layout = layoutFor(ps.fileKind, ps.detailedView);
     drawBanner(c, true);
     setWindow(c, 1, 1, 80, 25);
-    setTextColor(c, Blue);
-    setBackground(c, LightGrey);
+    useColours(c, ColourRole::Heading);
     drawHeaderValues(ps, layout);
     const char* const* headings = layout == Layout::Detailed ? DetailedHeadings : ShortHeadings;
     for (int i = 0; i < 3; ++i) {
@@ -155,14 +154,13 @@ void showRecordLine(ProgramState& ps, int listRow, int lineNumber, int lineCount
     if (lineNumber > table.lineCount || static_cast<std::size_t>(lineNumber) >= table.lines.size()) return;
     Console& c = ps.console;
     RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(lineNumber)], ps.fileKind);
-    if (values.switchClass != SwitchClass::None) setTextColor(c, rowColour(values.switchClass));
+    if (values.switchClass != SwitchClass::None) useColours(c, rowRole(values.switchClass));
     Layout layout = layoutFor(ps.fileKind, ps.detailedView);
     // The list has no border: a row pushed to 80 characters (hours of 100000 and more in
     // the detailed layout) is shown whole, the rest of a wider one is cut.
     gotoXY(c, 1, listRow);
     printLiteralInRow(c, recordRowText(values, layout, ps.fileHeader.modelIndex));
-    setTextColor(c, White);
-    setBackground(c, Black);
+    useColours(c, ColourRole::Text);
 }
 
 void scrollFile(ProgramState& ps, int lineCount, const char* statusText) {

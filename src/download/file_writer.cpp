@@ -79,6 +79,7 @@ bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
     showStatus(ps.console, StatusContinue, StatusInfo);
     restoreWindow(ps.console, work);
     traceEvent(ps.trace, TraceResult, "DOWNLOAD PROCESS INTERRUPTED");
+    discardTypedKeys(ps.console);   // Alt+J typed before the notice showed overrides nothing
     int key = readKey(ps.console);
     if (key != ExtendedLeadZero && key != ExtendedLeadE0) return false;
     int second = readKey(ps.console);

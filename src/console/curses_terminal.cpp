@@ -449,19 +449,27 @@ void bell(void*) { beep(); }
 
 int inputFd(void*) { return InputFd; }
 
-// Ctrl+Z at a key read, as less and htop do it: the terminal as the user had it, the
-// job stopped with the default action of SIGTSTP, and on return (fg) the whole screen
-// drawn again at whatever size the terminal has now.
-void suspend(void* context) {
-    CursesTerminal& t = terminalOf(context);
-    endwin();
-    tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);
+// Stops the whole job as the terminal driver does for Ctrl+Z: SIGTSTP to the process
+// group, so a wrapper that runs the program (a script, "bash -c") stops with it and the
+// shell gets the terminal back. This process stops with the default action even where
+// SIGTSTP was caught, and goes on here once it is continued (fg).
+void stopJob() {
     struct sigaction stop {}, previous{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &previous);
-    raise(SIGTSTP);
+    if (kill(0, SIGTSTP) != 0) raise(SIGTSTP);
     sigaction(SIGTSTP, &previous, nullptr);
+}
+
+// Ctrl+Z at a key read, as less and htop do it: the terminal as the user had it, the
+// job stopped, and on return (fg) the whole screen drawn again at whatever size the
+// terminal has now.
+void suspend(void* context) {
+    CursesTerminal& t = terminalOf(context);
+    endwin();
+    tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);
+    stopJob();
     clearok(curscr, TRUE);
     takeNewSize(t);
 }

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The terminal a user has: at 80x24 the program asks for 80x25 and, while it does not
 # get it, says how to make room and that Esc ends the program; Ctrl+Z hands the terminal
-# back to the shell and fg draws the screen again; "--" ends the options and an option
+# back to the shell (under a wrapper too) and fg draws the screen again; "--" ends the options and an option
 # is never taken as an option's value; a simulated module is marked on the screen.
 # Usage: terminal_habits_test.sh PATH_TO_vantolix PATH_TO_vcm-sim
 set -u
@@ -94,5 +94,21 @@ tt_wait_for "$MAIN_PROMPT"
 tt_poll_for "BACK-42" 1 && tt_fail "fg left the shell's lines on the screen"
 tt_send Escape
 tt_wait_for 'shell$ '
+
+# Under a wrapper that does not exec it the whole job stops: the shell gets the terminal
+# back, and fg brings the program back with the wrapper still waiting for it.
+tt_send -l "clear; bash -c '$(printf '%q' "$PROGRAM") --simulate; echo WRAPPER-\$((40 + 3))'"
+tt_send Enter
+tt_wait_for "$MAIN_PROMPT"
+tt_send C-z
+tt_wait_for "Stopped"
+tt_send -l 'echo SHELL-$((40 + 4))'
+tt_send Enter
+tt_wait_for "SHELL-44"
+tt_send -l fg
+tt_send Enter
+tt_wait_for "$MAIN_PROMPT"
+tt_send Escape
+tt_wait_for "WRAPPER-43"
 tt_stop
 echo "PASS"

@@ -68,6 +68,10 @@ struct ProgramState {
     bool linkUp = false;
     bool linkFailed = false;
     std::string linkFailureReason;    // the link error of this download ("CONNECTION FAILED (DNLD)"), or ""
+    bool linkFailureSeen = false;     // the user saw that error and went on with Esc
+    // The work window while the status row is the window (the transfer): link errors are
+    // printed there, where they stay readable.
+    WindowSave transferWorkWindow{0, 4, ScreenColumns - 1, ScreenRows - 2, 0, 4};
     int resendCountdown = 0;
 
     // Transfer and decoding

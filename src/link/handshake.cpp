@@ -30,9 +30,7 @@ void reportNoAnswer(ProgramState& ps) {
     traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA): no ACK or NAK in 800 turns");
     ps.linkFailed = true;
     ps.linkFailureReason = NoAnswerReason;
-    printText(ps.console, "\r\n\r\n *** ERROR *** %s", NoAnswerReason);
-    printText(ps.console, "\r\n               Please check your serial cable connection");
-    printText(ps.console, "\r\n               and Velthar Control Module power connection");
+    printLinkError(ps, NoAnswerReason);
     showStatus(ps.console, StatusContinue, StatusInfo);
 }
 
@@ -55,8 +53,23 @@ void waitForQuietLine(ProgramState& ps) {
 
 }  // namespace
 
+void printLinkError(ProgramState& ps, const char* reason) {
+    Console& c = ps.console;
+    WindowSave current;
+    saveWindow(c, current);
+    const bool onStatusRow = current.windowTop == ScreenRows - 1;
+    if (onStatusRow) restoreWindow(c, ps.transferWorkWindow);
+    printText(c, "\r\n\r\n *** ERROR *** %s", reason);
+    printText(c, "\r\n               Please check your serial cable connection");
+    printText(c, "\r\n               and Velthar Control Module power connection\r\n");
+    if (!onStatusRow) return;
+    saveWindow(c, ps.transferWorkWindow);
+    restoreWindow(c, current);
+}
+
 void establishConnection(ProgramState& ps) {
     ps.linkFailureReason.clear();
+    ps.linkFailureSeen = false;
     if (ps.abortRequested) return;
     printText(ps.console, "\r\n Establishing Connection [Esc to abort] >> ");
     waitForQuietLine(ps);
@@ -77,6 +90,7 @@ void takeWaitKey(ProgramState& ps) {
     if (readWholeKey(ps.console) != KeyEsc) return;
     ps.abortRequested = true;
     if (ps.linkFailed) {
+        ps.linkFailureSeen = true;
         traceEvent(ps.trace, TraceKey, "Esc (after the failure)");
         return;
     }

@@ -1,6 +1,6 @@
 # bash completion for vantolix and vcm-sim                                -*- shell-script -*-
 
-_vantolix_faults="silent nak busy bad-checksum bad-crc unplug-after-header stall odd-digits overlong lower-case noise"
+_vantolix_faults="silent nak busy bad-checksum bad-crc unplug-after-header unplug-after-data stall odd-digits overlong lower-case noise"
 
 # Serial devices first (the stable by-id names), then any path: a vcm-sim link or a
 # device under another name.

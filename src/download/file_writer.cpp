@@ -115,6 +115,7 @@ FileOutcome writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
     bool landed = commitDownloadFile(ps, target);
     traceOutcome(ps, target.writer, landed);
     if (!landed) return FileOutcome::Failed;
+    ps.savedDownloadFiles.push_back(ps.downloadFileName);
     // Hours already in the fleet (a file replaced) and hours of files that did not land
     // are not counted.
     if (kind.addsHours && !ps.replacedExisting) {
@@ -127,6 +128,7 @@ FileOutcome writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
 }  // namespace
 
 void writeDownloadFiles(ProgramState& ps) {
+    ps.savedDownloadFiles.clear();
     if (!ps.dataValid || ps.abortRequested) {
         // An abort without a link error is the user's own Esc.
         bool stoppedByUser = ps.abortRequested && ps.linkFailureReason.empty();

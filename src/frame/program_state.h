@@ -102,6 +102,7 @@ struct ProgramState {
     // Download file writer
     std::string downloadFileName;
     bool replacedExisting = false;
+    std::vector<std::string> savedDownloadFiles;   // the files of this download that landed
     double fleetFlameHours = 0.0;
     double fleetTotalHours = 0.0;
 

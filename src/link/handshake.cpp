@@ -98,9 +98,22 @@ void takeWaitKey(ProgramState& ps) {
     traceEvent(ps.trace, TraceKey, ps.abortRequested ? "Esc (abort confirmed)" : "Esc (abort declined)");
 }
 
-}  // namespace
+// How a module that stays silent is told: as the link error that ends the download, or,
+// when the connection is broken after the download, as a note on a download that stands.
+enum class SilenceTold { AsError, AsNote };
 
-void waitForAck(ProgramState& ps, std::uint8_t pollByte) {
+// The end of a download whose records all arrived: the module no longer answering is
+// worth a note, not an error, and the program goes on at once to what follows.
+void noteNoAnswerAtBreak(ProgramState& ps) {
+    traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA) at the break: no ACK or NAK in 800 turns");
+    ps.linkFailed = true;
+    printText(ps.console, "\r\n *** WARNING *** No answer at the end: %s", NoAnswerReason);
+    for (const std::string& name : ps.savedDownloadFiles)
+        printText(ps.console, "\r\n               %s was saved: the download is complete", name.c_str());
+    printText(ps.console, "\r\n               Please check your serial cable before the next download\r\n");
+}
+
+void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
     ps.linkFailed = false;
     ps.linkUp = false;
     ps.resendCountdown = 0;
@@ -111,6 +124,10 @@ void waitForAck(ProgramState& ps, std::uint8_t pollByte) {
         if (turns > 0) {
             --turns;
             // An answer in the very last turn still counts: no error for a link that is up.
+            if (turns == 0 && !ps.linkUp && told == SilenceTold::AsNote) {
+                noteNoAnswerAtBreak(ps);
+                return;
+            }
             if (turns == 0 && !ps.linkUp) reportNoAnswer(ps);
         }
         if (keyAvailable(ps.console)) {
@@ -124,6 +141,10 @@ void waitForAck(ProgramState& ps, std::uint8_t pollByte) {
         if (ps.linkUp) return;
     }
 }
+
+}  // namespace
+
+void waitForAck(ProgramState& ps, std::uint8_t pollByte) { awaitAck(ps, pollByte, SilenceTold::AsError); }
 
 void pollAck(ProgramState& ps, std::uint8_t pollByte) {
     if (ps.resendCountdown == 0) {
@@ -169,5 +190,5 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
 
 void breakConnection(ProgramState& ps) {
     printText(ps.console, "\r\n Breaking Connection\r\n");
-    waitForAck(ps, WireEsc);
+    awaitAck(ps, WireEsc, SilenceTold::AsNote);
 }

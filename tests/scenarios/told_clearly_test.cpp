@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/download_flow.h"
 #include "app/lifecycle.h"
@@ -137,6 +138,56 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
         EXPECT_EQ(readFileBytes("C12345.HIS"), older);
         ASSERT_EQ(ps.indexTable.size(), 1u);   // only the older file's entry, from the rebuild
         EXPECT_EQ(ps.indexTable[0].owner.str(), "EARLIER DOWNLOAD");
+        shutDown(ps);
+    }
+}
+
+// A module that falls silent once its records have all arrived (a cable pulled at the
+// end): the files are saved and told as saved, the silence at the break is a note, and
+// "View this file now" is asked, with all of it on the screen.
+TEST(DownloadCompleteThenSilent, TheSavedFilesAreToldAndTheViewIsOffered) {
+    const struct {
+        int kind;
+        std::vector<std::string> files;
+    } cases[] = {
+        {3, {"C12345.HIS"}},
+        {2, {"C12345.ERR", "C12345.STR"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempFolder folder;
+        auto rig = makeTestRig();
+        SimOptions module;
+        module.kind = c.kind;
+        module.fault = SimFault::UnplugAfterData;
+        module.paced = false;
+        attachSimulatedModule(*rig, module);
+        ProgramState& ps = rig->ps();
+        startUp(ps);
+        KeyWaitScreens seen;
+        seen.attach(ps.console);
+        typeText(rig->terminal, Dialogue);
+        answerKey(rig->terminal, charKey('n'), ps.clock.virtualMicros + 900 * Second);   // View this file now
+        runDownload(ps);
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+        EXPECT_TRUE(rig->terminal.script.empty());   // the view question was asked
+        ASSERT_FALSE(seen.screens.empty());
+        const std::string& last = seen.screens.back();
+        EXPECT_NE(last.find(" View this file now [Y/N]? <Y>"), std::string::npos) << last;
+        EXPECT_NE(last.find(" *** WARNING *** No answer at the end: CONNECTION NOT ESTABLISHED (WFA)"),
+                  std::string::npos)
+            << last;
+        for (const std::string& name : c.files)
+            EXPECT_NE(last.find("               " + name + " was saved: the download is complete"), std::string::npos)
+                << last;
+        EXPECT_FALSE(seen.anyShowing("*** ERROR ***"));
+        EXPECT_FALSE(seen.anyShowing("DOWNLOAD PROCESS INTERRUPTED"));
+        for (const std::string& name : c.files) {
+            const std::string bytes = readFileBytes(name);
+            EXPECT_EQ(bytes.substr(0, 17), "SMITH J\r\n03/07/08") << name;
+        }
+        ASSERT_EQ(ps.indexTable.size(), 1u);
+        EXPECT_EQ(ps.indexTable[0].owner.str(), "SMITH J");
         shutDown(ps);
     }
 }

@@ -44,6 +44,14 @@ std::string errorFile(const std::string& owner) {
                  " , , ,2.589,3,1,87,-22.2,-0.2,24.0"});
 }
 
+// A started program with a simulated module of `kind` on both ports.
+std::unique_ptr<TestRig> startedWithModule(int kind, SimFault fault, bool paced) {
+    auto rig = makeTestRig();
+    attachSimulatedModule(*rig, kind, fault, paced);
+    startUp(rig->ps());
+    return rig;
+}
+
 // A device that cannot be opened makes the COM port question come again after its box,
 // before anything else of the dialogue is asked; Esc then ends the download.
 TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
@@ -112,14 +120,9 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
         TempFolder folder;
         const std::string older = historyFile("EARLIER DOWNLOAD");
         writeFileBytes("C12345.HIS", older);
-        auto rig = makeTestRig();
-        SimOptions module;
-        module.kind = 3;
-        module.fault = c.fault;
-        module.paced = c.fault == SimFault::None;   // paced, so Esc comes while the block still streams
-        attachSimulatedModule(*rig, module);
+        // Paced without a fault, so Esc comes while the block still streams.
+        auto rig = startedWithModule(3, c.fault, c.fault == SimFault::None);
         ProgramState& ps = rig->ps();
-        startUp(ps);
         KeyWaitScreens seen;
         seen.attach(ps.console);
         typeText(rig->terminal, Dialogue);
@@ -156,14 +159,8 @@ TEST(DownloadCompleteThenSilent, TheSavedFilesAreToldAndTheViewIsOffered) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         TempFolder folder;
-        auto rig = makeTestRig();
-        SimOptions module;
-        module.kind = c.kind;
-        module.fault = SimFault::UnplugAfterData;
-        module.paced = false;
-        attachSimulatedModule(*rig, module);
+        auto rig = startedWithModule(c.kind, SimFault::UnplugAfterData, false);
         ProgramState& ps = rig->ps();
-        startUp(ps);
         KeyWaitScreens seen;
         seen.attach(ps.console);
         typeText(rig->terminal, Dialogue);

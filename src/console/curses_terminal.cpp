@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "console/cp437.h"
+#include "console/enlarge_request.h"
 #include "platform/tty_restore.h"
 
 #include <curses.h>
@@ -247,8 +248,14 @@ Cell drawnForm(const CursesTerminal& t, const Cell& cell, const Cell* left) {
 
 int clampTo(int value, int limit) { return value < 0 ? 0 : (value >= limit ? limit - 1 : value); }
 
+void showEnlargeRequest(CursesTerminal& t);
+
 void presentScreen(CursesTerminal& t, const Console& c) {
-    if (t.tooSmall) return;
+    if (t.tooSmall) {
+        // The request says what Esc does now: it follows the user into a download and out.
+        if (c.escAction != t.requestEscAction) showEnlargeRequest(t);
+        return;
+    }
     bool changed = !t.shownValid;
     for (int y = 0; y < ScreenRows; ++y) {
         for (int x = 0; x < ScreenColumns; ++x) {
@@ -269,21 +276,15 @@ void presentScreen(CursesTerminal& t, const Console& c) {
     wrefresh(stdscr);
 }
 
-void showEnlargeRequest(const CursesTerminal& t) {
-    char first[96];
-    std::snprintf(first, sizeof first, "Please enlarge the terminal to at least %dx%d (now %dx%d):", ScreenColumns,
-                  ScreenRows, t.columns, t.rows);
-    char howTo[96];
-    std::snprintf(howTo, sizeof howTo, "in xterm end the program, type  resize -s %d %d  and start it again.", ScreenRows,
-                  ScreenColumns);
-    const char* lines[] = {first, "resize the window, or", howTo, "Esc ends the program."};
+const char* escActionOf(const CursesTerminal& t) { return t.console ? t.console->escAction : nullptr; }
+
+void showEnlargeRequest(CursesTerminal& t) {
+    t.requestEscAction = escActionOf(t);
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
     int row = 0;
-    for (const char* line : lines) {
-        if (row < t.rows) mvwaddnstr(stdscr, row, 0, line, t.columns);
-        ++row;
-    }
+    for (const std::string& line : enlargeRequestLines(t.columns, t.rows, t.requestEscAction))
+        mvwaddnstr(stdscr, row++, 0, line.c_str(), t.columns);
     wrefresh(stdscr);
 }
 

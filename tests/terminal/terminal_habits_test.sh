@@ -1,6 +1,7 @@
 #!/bin/bash
 # The terminal a user has: at 80x24 the program asks for 80x25 and, while it does not
-# get it, says how to make room and that Esc ends the program; Ctrl+Z hands the terminal
+# get it, says how to make room and that Esc ends the program (wrapped to a narrow one, and
+# during a download that Esc stops the download); Ctrl+Z hands the terminal
 # back to the shell (under a wrapper too) and fg draws the screen again; "--" ends the options and an option
 # is never taken as an option's value; a simulated module is marked on the screen.
 # Usage: terminal_habits_test.sh PATH_TO_vantolix PATH_TO_vcm-sim
@@ -72,6 +73,35 @@ tt_send Y
 tt_wait_for "EXIT=1"
 tt_stop
 TT_SESSION=main
+
+# At 20 columns the request wraps, names 80x25 in its first row and tells what Esc does
+# where the user is: during a transfer Esc twice stops the download and the program goes on.
+tt_start tmux-256color "$PROGRAM" --simulate   # paced: the history takes minutes
+tt_download "Smith J" "h-1" "c12345"
+tt_wait_for "DOWNLOADING>"
+tt_resize 20 10
+tt_wait_for "80x25 needed (now"
+[ "$(tt_row 1 | sed 's/ *$//')" = "80x25 needed (now" ] || tt_fail "first row of the request: $(tt_row 1)"
+tt_wait_for "Esc twice stops the"
+tt_wait_for "program goes on."
+tt_capture | grep -q "Esc ends the program" && tt_fail "the request says Esc ends the program during a transfer"
+tt_send Escape
+sleep 0.5
+tt_send Escape
+tt_resize 80 25
+tt_wait_for "DOWNLOAD PROCESS INTERRUPTED!" 30
+tt_wait_for "The download was stopped by the user"
+tt_send x
+tt_wait_for " Exit the VANTOLIX program [Y/N]? <N>"
+tt_capture | grep -q "EXIT=" && tt_fail "Esc during the transfer ended the program"
+# Back at the program's own questions Esc ends it, and the request says so.
+tt_resize 30 12
+tt_wait_for "Esc ends the program."
+tt_resize 80 25
+tt_wait_for " Exit the VANTOLIX program [Y/N]? <N>"
+tt_send Escape
+tt_wait_for "EXIT=1"
+tt_stop
 
 # Ctrl+Z and fg in an interactive shell with job control; "--" keeps "--help" a file name.
 TT_TARGET=$(tt_tmux new-window -d -P -F '#{window_id}' -t main: \

@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ PortEnvironment portEnvironment() {
     env.com1 = std::getenv("VANTOLIX_COM1");
     env.com2 = std::getenv("VANTOLIX_COM2");
     return env;
+}
+
+// The screen could no longer be written: the program answered what it would have asked
+// with Esc, so nothing was replaced on a key nobody saw.
+void tellTerminalLost(int error) {
+    std::fprintf(stderr,
+                 "vantolix: the screen could not be written to the terminal (%s): the questions still open were "
+                 "answered with Esc and the program ended; no download file was replaced on an unseen answer, and "
+                 "the index and settings were handled as at a normal end.\n",
+                 std::strerror(error));
 }
 
 }  // namespace
@@ -90,6 +101,7 @@ int main(int argc, char** argv) {
     shutDown(*ps);
     stopTrace(*ps);
     stopCursesTerminal(terminal);
+    if (terminal.outputErrno != 0) tellTerminalLost(terminal.outputErrno);
 
     if (ps->configSaveFailed) {
         std::fprintf(stderr,

@@ -204,6 +204,32 @@ void drawCell(const CursesTerminal& t, int y, int x, const Cell& cell) {
 
 // ---- Screen ---------------------------------------------------------------------------
 
+// A write to the terminal that failed for good, by the error curses left behind: curses
+// itself repeats a write interrupted by a signal or refused for the moment (EINTR, EAGAIN)
+// and drops the rest without a word.
+bool isFailedWrite(int error) {
+    switch (error) {
+    case EIO: case EBADF: case EPIPE: case ENXIO: case ENODEV: case ENOSPC: case EDQUOT: case EFBIG: return true;
+    default: return false;
+    }
+}
+
+bool refreshedWithoutFailure() {
+    errno = 0;
+    wrefresh(stdscr);
+    return !isFailedWrite(errno);
+}
+
+// Brings the terminal up to date. A failed write is tried again once with the whole
+// screen (a passing failure loses nothing); a second failure gives the terminal up.
+void refreshTerminal(CursesTerminal& t) {
+    if (t.outputErrno != 0 || refreshedWithoutFailure()) return;
+    clearok(curscr, TRUE);
+    if (refreshedWithoutFailure()) return;
+    t.outputErrno = errno;
+    t.inputClosed = true;
+}
+
 bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
 bool isBlank(const Cell& cell) { return cell.ch == BlankGlyph; }
@@ -251,6 +277,7 @@ int clampTo(int value, int limit) { return value < 0 ? 0 : (value >= limit ? lim
 void showEnlargeRequest(CursesTerminal& t);
 
 void presentScreen(CursesTerminal& t, const Console& c) {
+    if (t.outputErrno != 0) return;
     if (t.tooSmall) {
         // The request says what Esc does now: it follows the user into a download and out.
         if (c.escAction != t.requestEscAction) showEnlargeRequest(t);
@@ -273,7 +300,7 @@ void presentScreen(CursesTerminal& t, const Console& c) {
     t.shownCursorX = cursorX;
     t.shownCursorY = cursorY;
     wmove(stdscr, cursorY, cursorX);
-    wrefresh(stdscr);
+    refreshTerminal(t);
 }
 
 const char* escActionOf(const CursesTerminal& t) { return t.console ? t.console->escAction : nullptr; }
@@ -285,7 +312,7 @@ void showEnlargeRequest(CursesTerminal& t) {
     int row = 0;
     for (const std::string& line : enlargeRequestLines(t.columns, t.rows, t.requestEscAction))
         mvwaddnstr(stdscr, row++, 0, line.c_str(), t.columns);
-    wrefresh(stdscr);
+    refreshTerminal(t);
 }
 
 // The xterm window operation that asks for a size; many terminals honour it, the others
@@ -571,6 +598,15 @@ std::string resetSequence() {
     return bytes;
 }
 
+// The screen's output failed, so endwin could not put the terminal's screen back either:
+// where standard error is the same terminal, the reset goes that way.
+void resetThroughErrorOutput() {
+    constexpr int ErrorFd = 2;
+    if (!isatty(ErrorFd)) return;
+    const std::string reset = resetSequence();
+    [[maybe_unused]] ssize_t written = ::write(ErrorFd, reset.data(), reset.size());
+}
+
 bool localeIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -690,6 +726,7 @@ void stopCursesTerminal(CursesTerminal& t) {
         t.console = nullptr;
     }
     endwin();
+    if (t.outputErrno != 0) resetThroughErrorOutput();
     delscreen(static_cast<SCREEN*>(t.screen));
     t.screen = nullptr;
     tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);

@@ -37,6 +37,10 @@ struct CursesTerminal {
     // The terminal can no longer be read (closed, hung up): every read answers Esc from
     // then on, so each flow unwinds to the end and the shutdown still saves everything.
     bool inputClosed = false;
+    // The screen could not be written to the terminal (the system's error number): from
+    // then on nothing more is drawn and every read answers Esc as for a closed terminal,
+    // so no question waits unseen; the caller tells the reason once the terminal is back.
+    int outputErrno = 0;
     // A wait watched the terminal and found nothing to read: eventWaiting does not ask
     // the terminal again before this time (-1: ask at once).
     std::int64_t inputQuietUntilMicros = -1;

@@ -66,14 +66,7 @@ row=$(tt_capture | grep -F -- "$QUESTION")
 tt_capture | grep -qF "Enter alternate name" && tt_fail "the alternate name was asked unasked"
 [ "$(sha256sum <"$HISTORY")" = "$before" ] || tt_fail "C12345.HIS was changed before the question was answered"
 [ -e "$TT_WORK/SAVED" ] && tt_fail "the old file was renamed by keys of the pause"
-tt_send n
-tt_wait_for "Enter alternate name for existing file (C12345.HIS) :"
-tt_send Escape
-tt_wait_for "View this file now [Y/N]? <Y>" 60
-tt_send n
-tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
-tt_send Escape
-tt_wait_for "EXIT=1"
+tt_keep_old_file_and_leave C12345.HIS
 tt_stop
 [ "$(sha256sum <"$HISTORY")" = "$before" ] || tt_fail "C12345.HIS was changed"
 echo "download_keys: ok"

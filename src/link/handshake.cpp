@@ -124,11 +124,13 @@ void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
         if (turns > 0) {
             --turns;
             // An answer in the very last turn still counts: no error for a link that is up.
-            if (turns == 0 && !ps.linkUp && told == SilenceTold::AsNote) {
-                noteNoAnswerAtBreak(ps);
-                return;
+            if (turns == 0 && !ps.linkUp) {
+                if (told == SilenceTold::AsNote) {
+                    noteNoAnswerAtBreak(ps);
+                    return;
+                }
+                reportNoAnswer(ps);
             }
-            if (turns == 0 && !ps.linkUp) reportNoAnswer(ps);
         }
         if (keyAvailable(ps.console)) {
             takeWaitKey(ps);

@@ -55,6 +55,16 @@ PortEnvironment portEnvironment() {
     return env;
 }
 
+// The screen could no longer be written: the program answered what it would have asked
+// with Esc, so nothing was replaced on a key nobody saw.
+void tellTerminalLost(int error) {
+    std::fprintf(stderr,
+                 "vantolix: the screen could not be written to the terminal (%s): the questions still open were "
+                 "answered with Esc and the program ended; no download file was replaced on an unseen answer, and "
+                 "the index and settings were handled as at a normal end.\n",
+                 std::strerror(error));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +114,7 @@ int main(int argc, char** argv) {
     shutDown(*ps);
     stopTrace(*ps);
     stopCursesTerminal(terminal);
+    if (terminal.outputErrno != 0) tellTerminalLost(terminal.outputErrno);
 
     if (ps->configSaveFailed) {
         std::fprintf(stderr,

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "console/cp437.h"
+#include "console/enlarge_request.h"
 #include "platform/tty_restore.h"
 
 #include <curses.h>
@@ -203,6 +204,32 @@ void drawCell(const CursesTerminal& t, int y, int x, const Cell& cell) {
 
 // ---- Screen ---------------------------------------------------------------------------
 
+// A write to the terminal that failed for good, by the error curses left behind: curses
+// itself repeats a write interrupted by a signal or refused for the moment (EINTR, EAGAIN)
+// and drops the rest without a word.
+bool isFailedWrite(int error) {
+    switch (error) {
+    case EIO: case EBADF: case EPIPE: case ENXIO: case ENODEV: case ENOSPC: case EDQUOT: case EFBIG: return true;
+    default: return false;
+    }
+}
+
+bool refreshedWithoutFailure() {
+    errno = 0;
+    wrefresh(stdscr);
+    return !isFailedWrite(errno);
+}
+
+// Brings the terminal up to date. A failed write is tried again once with the whole
+// screen (a passing failure loses nothing); a second failure gives the terminal up.
+void refreshTerminal(CursesTerminal& t) {
+    if (t.outputErrno != 0 || refreshedWithoutFailure()) return;
+    clearok(curscr, TRUE);
+    if (refreshedWithoutFailure()) return;
+    t.outputErrno = errno;
+    t.inputClosed = true;
+}
+
 bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
 bool isBlank(const Cell& cell) { return cell.ch == BlankGlyph; }
@@ -247,8 +274,15 @@ Cell drawnForm(const CursesTerminal& t, const Cell& cell, const Cell* left) {
 
 int clampTo(int value, int limit) { return value < 0 ? 0 : (value >= limit ? limit - 1 : value); }
 
+void showEnlargeRequest(CursesTerminal& t);
+
 void presentScreen(CursesTerminal& t, const Console& c) {
-    if (t.tooSmall) return;
+    if (t.outputErrno != 0) return;
+    if (t.tooSmall) {
+        // The request says what Esc does now: it follows the user into a download and out.
+        if (c.escAction != t.requestEscAction) showEnlargeRequest(t);
+        return;
+    }
     bool changed = !t.shownValid;
     for (int y = 0; y < ScreenRows; ++y) {
         for (int x = 0; x < ScreenColumns; ++x) {
@@ -266,25 +300,19 @@ void presentScreen(CursesTerminal& t, const Console& c) {
     t.shownCursorX = cursorX;
     t.shownCursorY = cursorY;
     wmove(stdscr, cursorY, cursorX);
-    wrefresh(stdscr);
+    refreshTerminal(t);
 }
 
-void showEnlargeRequest(const CursesTerminal& t) {
-    char first[96];
-    std::snprintf(first, sizeof first, "Please enlarge the terminal to at least %dx%d (now %dx%d):", ScreenColumns,
-                  ScreenRows, t.columns, t.rows);
-    char howTo[96];
-    std::snprintf(howTo, sizeof howTo, "in xterm end the program, type  resize -s %d %d  and start it again.", ScreenRows,
-                  ScreenColumns);
-    const char* lines[] = {first, "resize the window, or", howTo, "Esc ends the program."};
+const char* escActionOf(const CursesTerminal& t) { return t.console ? t.console->escAction : nullptr; }
+
+void showEnlargeRequest(CursesTerminal& t) {
+    t.requestEscAction = escActionOf(t);
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
     int row = 0;
-    for (const char* line : lines) {
-        if (row < t.rows) mvwaddnstr(stdscr, row, 0, line, t.columns);
-        ++row;
-    }
-    wrefresh(stdscr);
+    for (const std::string& line : enlargeRequestLines(t.columns, t.rows, t.requestEscAction))
+        mvwaddnstr(stdscr, row++, 0, line.c_str(), t.columns);
+    refreshTerminal(t);
 }
 
 // The xterm window operation that asks for a size; many terminals honour it, the others
@@ -449,19 +477,27 @@ void bell(void*) { beep(); }
 
 int inputFd(void*) { return InputFd; }
 
-// Ctrl+Z at a key read, as less and htop do it: the terminal as the user had it, the
-// job stopped with the default action of SIGTSTP, and on return (fg) the whole screen
-// drawn again at whatever size the terminal has now.
-void suspend(void* context) {
-    CursesTerminal& t = terminalOf(context);
-    endwin();
-    tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);
+// Stops the whole job as the terminal driver does for Ctrl+Z: SIGTSTP to the process
+// group, so a wrapper that runs the program (a script, "bash -c") stops with it and the
+// shell gets the terminal back. This process stops with the default action even where
+// SIGTSTP was caught, and goes on here once it is continued (fg).
+void stopJob() {
     struct sigaction stop {}, previous{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &previous);
-    raise(SIGTSTP);
+    if (kill(0, SIGTSTP) != 0) raise(SIGTSTP);
     sigaction(SIGTSTP, &previous, nullptr);
+}
+
+// Ctrl+Z at a key read, as less and htop do it: the terminal as the user had it, the
+// job stopped, and on return (fg) the whole screen drawn again at whatever size the
+// terminal has now.
+void suspend(void* context) {
+    CursesTerminal& t = terminalOf(context);
+    endwin();
+    tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);
+    stopJob();
     clearok(curscr, TRUE);
     takeNewSize(t);
 }
@@ -550,6 +586,15 @@ std::string resetSequence() {
         if (const char* value = terminfoString(name)) bytes += withoutPadding(value);
     }
     return bytes;
+}
+
+// The screen's output failed, so endwin could not put the terminal's screen back either:
+// where standard error is the same terminal, the reset goes that way.
+void resetThroughErrorOutput() {
+    constexpr int ErrorFd = 2;
+    if (!isatty(ErrorFd)) return;
+    const std::string reset = resetSequence();
+    [[maybe_unused]] ssize_t written = ::write(ErrorFd, reset.data(), reset.size());
 }
 
 bool localeIsUtf8() {
@@ -671,6 +716,7 @@ void stopCursesTerminal(CursesTerminal& t) {
         t.console = nullptr;
     }
     endwin();
+    if (t.outputErrno != 0) resetThroughErrorOutput();
     delscreen(static_cast<SCREEN*>(t.screen));
     t.screen = nullptr;
     tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);

@@ -4,7 +4,7 @@
 //
 // Resizing: a terminal smaller than 80x25 at start is asked to grow (xterm's window
 // operation). While the terminal is smaller than 80x25 it shows only a request to enlarge
-// it and how; key presses typed meanwhile are dropped except Esc, so the program can still be
+// it, what Esc does there and how to make room; key presses typed meanwhile are dropped except Esc, so the program can still be
 // left, and nothing the program shows is lost: the screen comes back once it fits.
 #pragma once
 #include <cstdint>
@@ -29,6 +29,7 @@ struct CursesTerminal {
     bool tooSmall = false;             // smaller than 80x25: only the request shows
     bool growAsked = false;            // the size was looked at once (and, if too small, a larger one asked)
     int rows = 0, columns = 0;         // the terminal's size as last seen
+    const char* requestEscAction = nullptr;   // what the request on the screen says Esc does
     // What the terminal shows now, so only changed cells are written.
     Cell shown[ScreenRows][ScreenColumns];
     bool shownValid = false;
@@ -36,6 +37,10 @@ struct CursesTerminal {
     // The terminal can no longer be read (closed, hung up): every read answers Esc from
     // then on, so each flow unwinds to the end and the shutdown still saves everything.
     bool inputClosed = false;
+    // The screen could not be written to the terminal (the system's error number): from
+    // then on nothing more is drawn and every read answers Esc as for a closed terminal,
+    // so no question waits unseen; the caller tells the reason once the terminal is back.
+    int outputErrno = 0;
     // A wait watched the terminal and found nothing to read: eventWaiting does not ask
     // the terminal again before this time (-1: ask at once).
     std::int64_t inputQuietUntilMicros = -1;

@@ -124,7 +124,7 @@ tt_keep_old_file_and_leave() {
     tt_send n
     tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
     tt_send Escape
-    tt_wait_for "EXIT=1"
+    tt_wait_for "EXIT=0"
 }
 
 # Resizes the program's window.

@@ -138,7 +138,7 @@ AnswerFound answerAt(std::string_view text) {
 
 void takeAnswer(BackgroundQuery& q, const AnswerFound& found) {
     if (found.kind == Answer::Colour) {
-        TerminalBackground background = backgroundFromColourSpec(found.colour);
+        TerminalBackground background = backgroundOfColour(found.colour);
         if (background != TerminalBackground::Unknown) q.background = background;
     } else if (found.kind == Answer::Attributes) {
         q.pending = false;
@@ -162,11 +162,11 @@ TerminalBackground backgroundFromColorFgBg(const char* value) {
     return light ? TerminalBackground::Light : TerminalBackground::Dark;
 }
 
-TerminalBackground backgroundFromColourSpec(std::string_view spec) {
-    std::size_t colon = spec.find(':');
+TerminalBackground backgroundOfColour(std::string_view colour) {
+    std::size_t colon = colour.find(':');
     if (colon == std::string_view::npos) return TerminalBackground::Unknown;
-    std::string_view model = spec.substr(0, colon);
-    std::vector<std::string_view> parts = splitAt(spec.substr(colon + 1), '/');
+    std::string_view model = colour.substr(0, colon);
+    std::vector<std::string_view> parts = splitAt(colour.substr(colon + 1), '/');
     bool known = (model == "rgb" && parts.size() == 3) || (model == "rgba" && parts.size() == 4);
     if (!known) return TerminalBackground::Unknown;
     double red = componentShare(parts[0]), green = componentShare(parts[1]), blue = componentShare(parts[2]);

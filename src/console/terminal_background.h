@@ -24,7 +24,7 @@ TerminalBackground backgroundFromColorFgBg(const char* value);
 
 // The background of an OSC 11 colour ("rgb:RRRR/GGGG/BBBB", one to four hex digits a
 // component; "rgba:" with a fourth component): light when its luminance is above half.
-TerminalBackground backgroundFromColourSpec(std::string_view spec);
+TerminalBackground backgroundOfColour(std::string_view colour);
 
 struct BackgroundQuery {
     bool pending = false;   // asked, and the attributes answer that closes it not yet seen

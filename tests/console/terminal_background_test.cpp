@@ -35,13 +35,13 @@ TEST(TerminalBackground, ColorFgBgNamesTheBackgroundByItsLastField) {
     EXPECT_EQ(backgroundFromColorFgBg(nullptr), Unknown);
 }
 
-struct SpecCase {
-    const char* spec;
+struct ColourCase {
+    const char* colour;
     TerminalBackground want;
 };
 
 TEST(TerminalBackground, TheColourOfTheAnswerIsLightAboveHalfItsLuminance) {
-    const SpecCase cases[] = {
+    const ColourCase cases[] = {
         {"rgb:ffff/ffff/ffff", Light},   // xterm's default
         {"rgb:fdfd/f6f6/e3e3", Light},   // a light theme's cream
         {"rgb:f/f/f", Light},            {"rgb:ff/ff/ff", Light},
@@ -54,7 +54,7 @@ TEST(TerminalBackground, TheColourOfTheAnswerIsLightAboveHalfItsLuminance) {
         {"rgb://", Unknown},             {"#ffffff", Unknown},       {"", Unknown},
         {"rgba:ffff/ffff/ffff", Unknown},
     };
-    for (const SpecCase& c : cases) EXPECT_EQ(backgroundFromColourSpec(c.spec), c.want) << c.spec;
+    for (const ColourCase& c : cases) EXPECT_EQ(backgroundOfColour(c.colour), c.want) << c.colour;
 }
 
 struct InputCase {

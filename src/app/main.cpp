@@ -22,6 +22,7 @@ namespace {
 constexpr int ExitNormalEnd = 0;    // so that `vantolix && next` goes on after a normal end
 constexpr int ExitStartFailed = 1;
 constexpr int ExitWriteFailed = 1;
+constexpr int ExitTerminalLost = 1;  // the run ended because nothing could be shown any more
 constexpr int ExitUsage = 2;
 
 // Where the serial devices are looked for: the system's folders, or a test's own.
@@ -132,5 +133,5 @@ int main(int argc, char** argv) {
     if (!ports.readProblem.empty())
         std::fprintf(stderr, "vantolix: the ports file %s cannot be read; it is left as it is\n", ports.readProblem.c_str());
     if (!ports.warning.empty()) std::fprintf(stderr, "vantolix: %s\n", ports.warning.c_str());
-    return ExitNormalEnd;
+    return terminal.outputErrno != 0 ? ExitTerminalLost : ExitNormalEnd;
 }

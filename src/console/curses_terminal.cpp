@@ -109,19 +109,28 @@ short sixteenColourNumber(int pc) {
 }
 
 // A black background is the terminal's own, as for the normal colours, so coloured text
-// on it needs no background switch.
-short backgroundNumber(short colour) { return colour == COLOR_BLACK ? TerminalDefaultColour : colour; }
+// on it needs no background switch; on a light terminal it is black itself.
+short backgroundNumber(short colour, bool explicitBlack) {
+    return colour == COLOR_BLACK && !explicitBlack ? TerminalDefaultColour : colour;
+}
 
-void initialisePairs(CursesColourMode mode) {
-    assume_default_colors(TerminalDefaultColour, TerminalDefaultColour);
+// The normal colours' foreground (white; light grey made bright by bold with 8 colours).
+short normalForegroundNumber(CursesColourMode mode) {
+    return mode == CursesColourMode::SixteenColours ? sixteenColourNumber(NormalForeground) : COLOR_WHITE;
+}
+
+void initialisePairs(CursesColourMode mode, bool explicitBlack) {
+    if (explicitBlack) assume_default_colors(normalForegroundNumber(mode), COLOR_BLACK);
+    else assume_default_colors(TerminalDefaultColour, TerminalDefaultColour);
     int pairs = mode == CursesColourMode::SixteenColours ? SixteenColourPairs : EightColourPairs;
     for (short pair = 1; pair < pairs; ++pair) {
         int combination = combinationOfPair(mode, pair);
         if (mode == CursesColourMode::SixteenColours) {
             init_pair(pair, sixteenColourNumber(combination % 16),
-                      backgroundNumber(sixteenColourNumber(combination / 16)));
+                      backgroundNumber(sixteenColourNumber(combination / 16), explicitBlack));
         } else {
-            init_pair(pair, cursesColourOf[combination % 8], backgroundNumber(cursesColourOf[combination / 8]));
+            init_pair(pair, cursesColourOf[combination % 8],
+                      backgroundNumber(cursesColourOf[combination / 8], explicitBlack));
         }
     }
 }
@@ -139,7 +148,7 @@ CursesColourMode chooseColours() {
     } else if (COLORS >= 8 && COLOR_PAIRS >= EightColourPairs) {
         mode = CursesColourMode::EightColours;
     }
-    if (mode != CursesColourMode::Monochrome) initialisePairs(mode);
+    if (mode != CursesColourMode::Monochrome) initialisePairs(mode, false);
     return mode;
 }
 
@@ -343,6 +352,78 @@ void takeNewSize(CursesTerminal& t) {
     }
 }
 
+// ---- The terminal's background --------------------------------------------------------
+
+// Long enough for a terminal on this machine or a near network to answer, short enough
+// to pass unnoticed at a start where none answers. Most terminals end the wait at once:
+// the attributes answer comes right after the colour, or alone where the colour query
+// is not known (tmux without a client, the Linux console).
+constexpr int BackgroundAnswerWaitMs = 100;
+constexpr std::size_t InputChunk = 256;
+
+void useExplicitBlack(CursesTerminal& t) {
+    if (t.explicitBlack || t.colourMode == CursesColourMode::Monochrome) return;
+    t.explicitBlack = true;
+    initialisePairs(t.colourMode, true);
+}
+
+// The bytes waiting on the terminal, read past curses (nothing is drawn before the first
+// screen); empty when it is closed, which the first key read then finds out.
+std::string readWaitingBytes() {
+    char chunk[InputChunk];
+    ssize_t got = ::read(InputFd, chunk, sizeof chunk);
+    return got > 0 ? std::string(chunk, static_cast<std::size_t>(got)) : std::string();
+}
+
+// A signal (a resize) ends the wait too: an answer after it is still taken as it comes.
+bool inputArrivesWithin(int ms) {
+    pollfd input{InputFd, POLLIN, 0};
+    return poll(&input, 1, ms) > 0 && (input.revents & POLLIN);
+}
+
+// Until the attributes answer or the time-out: the answers are taken out, and whatever
+// else came (keys typed at start) goes to the key parser in its order.
+void waitForBackgroundAnswer(CursesTerminal& t) {
+    std::int64_t deadline = nowMs(t) + BackgroundAnswerWaitMs;
+    std::string keys;
+    for (std::int64_t now = nowMs(t); t.backgroundQuery.pending && now < deadline; now = nowMs(t)) {
+        if (!inputArrivesWithin(static_cast<int>(deadline - now))) break;
+        std::string bytes = readWaitingBytes();
+        if (bytes.empty()) break;
+        keys += takeTerminalAnswers(t.backgroundQuery, bytes, SplitAnswers::Hold);
+    }
+    keys += releaseHeldBytes(t.backgroundQuery);
+    feedKeyBytes(t.parser, keys, nowMs(t));
+}
+
+// Before the first screen: COLORFGBG where the terminal sets it, or else the terminal's
+// answer. Only colours need it: without them plain text is the terminal's own anyway.
+void learnBackground(CursesTerminal& t) {
+    if (t.colourMode == CursesColourMode::Monochrome) return;
+    TerminalBackground background = backgroundFromColorFgBg(std::getenv("COLORFGBG"));
+    if (background == TerminalBackground::Unknown) {
+        [[maybe_unused]] ssize_t written = ::write(OutputFd, BackgroundQueryBytes.data(), BackgroundQueryBytes.size());
+        t.backgroundQuery.pending = true;
+        waitForBackgroundAnswer(t);
+        background = t.backgroundQuery.background;
+    }
+    if (background == TerminalBackground::Light) useExplicitBlack(t);
+}
+
+// Input while the terminal's answers may still come (over a slow link, after the wait):
+// whole answers are taken out, and a light background found so late is taken at once,
+// the whole screen drawn again.
+std::string withoutLateAnswers(CursesTerminal& t, const std::string& bytes) {
+    if (!t.backgroundQuery.pending || bytes.empty()) return bytes;
+    std::string keys = takeTerminalAnswers(t.backgroundQuery, bytes, SplitAnswers::PassOn);
+    if (t.backgroundQuery.background == TerminalBackground::Light && !t.explicitBlack) {
+        useExplicitBlack(t);
+        clearok(curscr, TRUE);
+        takeNewSize(t);
+    }
+    return keys;
+}
+
 // ---- Input ----------------------------------------------------------------------------
 
 // Moves every byte the terminal has into the parser. The result counts the bytes and
@@ -355,14 +436,14 @@ int pumpInput(CursesTerminal& t) {
         if (ch == ERR) break;
         ++seen;
         if (ch == KEY_RESIZE) {
-            feedKeyBytes(t.parser, bytes, nowMs(t));
+            feedKeyBytes(t.parser, withoutLateAnswers(t, bytes), nowMs(t));
             bytes.clear();
             takeNewSize(t);
         } else if (ch >= 0 && ch <= 0xFF) {
             bytes.push_back(static_cast<char>(ch));
         }
     }
-    feedKeyBytes(t.parser, bytes, nowMs(t));
+    feedKeyBytes(t.parser, withoutLateAnswers(t, bytes), nowMs(t));
     return seen;
 }
 
@@ -703,6 +784,7 @@ bool startCursesTerminal(CursesTerminal& t, Console& c, std::string& error) {
     setTerminalResetSequence(OutputFd, resetSequence().c_str());
     initKeyParser(t.parser, escapeDelayFrom(std::getenv("ESCDELAY")), t.utf8);
     addTerminfoKeys(t.parser);
+    learnBackground(t);
     attachBackend(t, c);
     t.started = true;
     takeNewSize(t);

@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/key_sequences.h"
+#include "console/terminal_background.h"
 
 enum class CursesColourMode { Monochrome, EightColours, SixteenColours };
 
@@ -26,6 +27,10 @@ struct CursesTerminal {
     bool utf8 = true;                  // the locale's character set is UTF-8
     bool glyphInLocale[256] = {};      // the byte's code page 437 glyph can be written as is
     CursesColourMode colourMode = CursesColourMode::Monochrome;
+    // On a light terminal the program's black is drawn as black; on a dark one (or one
+    // that does not say) it is the terminal's own background, which needs no bytes.
+    bool explicitBlack = false;
+    BackgroundQuery backgroundQuery;   // the question put to the terminal at start
     bool tooSmall = false;             // smaller than 80x25: only the request shows
     bool growAsked = false;            // the size was looked at once (and, if too small, a larger one asked)
     int rows = 0, columns = 0;         // the terminal's size as last seen
@@ -46,8 +51,10 @@ struct CursesTerminal {
     std::int64_t inputQuietUntilMicros = -1;
 };
 
-// Takes over the terminal (stdin and stdout): locale, curses in raw mode, colours, the
-// key table with the terminal's own sequences, and the restore at signals. Makes this
+// Takes over the terminal (stdin and stdout): locale, curses in raw mode, colours (with
+// the terminal's background asked, COLORFGBG or a short wait for its answer; keys typed
+// meanwhile stay keys), the key table with the terminal's own sequences, and the
+// restore at signals. Makes this
 // terminal the console's backend. False with `error` saying why (not a terminal,
 // unknown terminal type).
 bool startCursesTerminal(CursesTerminal& t, Console& c, std::string& error);

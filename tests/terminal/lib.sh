@@ -12,6 +12,11 @@
 # Send Escape on its own and wait for what it brings before the next key: ESC followed
 # at once by a key is Alt with that key, as terminals send it (tt_send Escape y is Alt+Y).
 
+# The tests' own handling of the screen's text (${#row} counts characters, grep and sed
+# match box characters) is the same whatever locale the caller has, or none at all.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 TT_TIMEOUT=${TT_TIMEOUT:-20}      # seconds any single wait may take
 TT_POLL=0.05                      # seconds between two looks at the screen
 TT_SESSION=main
@@ -124,7 +129,7 @@ tt_keep_old_file_and_leave() {
     tt_send n
     tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
     tt_send Escape
-    tt_wait_for "EXIT=1"
+    tt_wait_for "EXIT=0"
 }
 
 # Resizes the program's window.

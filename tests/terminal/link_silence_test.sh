@@ -27,7 +27,7 @@ tt_wait_for "$REASON"
 tt_send x
 tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
 tt_send Escape
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_stop
 [ -e "$TT_WORK/C12345.HIS" ] && tt_fail "a file was written from a download cut short"
 
@@ -42,7 +42,7 @@ tt_capture | grep -qF "*** ERROR ***" && tt_fail "a download that arrived whole 
 tt_send n
 tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
 tt_send Escape
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_stop
 head -n 1 "$TT_WORK/C12345.HIS" | grep -q "^SMITH J" || tt_fail "C12345.HIS does not hold the download"
 grep -q "^C12345,HIS," "$TT_WORK/VANTOLIX.IND" || tt_fail "the download is not in the index"

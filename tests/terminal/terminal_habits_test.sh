@@ -100,7 +100,7 @@ tt_wait_for "Esc ends the program."
 tt_resize 80 25
 tt_wait_for " Exit the VANTOLIX program [Y/N]? <N>"
 tt_send Escape
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_stop
 
 # Ctrl+Z and fg in an interactive shell with job control; "--" keeps "--help" a file name.

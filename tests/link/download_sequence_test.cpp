@@ -9,7 +9,7 @@
 #include "link/handshake.h"
 #include "frame/wire_bytes.h"
 #include "frame/screen_frame.h"
-#include "tests/link/link_rig.h"
+#include "tests/support/link_rig.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "link/transfer.h"
 #include "frame/wire_bytes.h"
 #include "frame/screen_frame.h"
-#include "tests/link/link_rig.h"
+#include "tests/support/link_rig.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "link/handshake.h"
 #include "frame/wire_bytes.h"
-#include "tests/link/link_rig.h"
+#include "tests/support/link_rig.h"
 #include "tests/support/key_wait_screens.h"
 
 namespace {

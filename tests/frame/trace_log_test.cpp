@@ -10,7 +10,7 @@
 #include "frame/trace_log.h"
 #include "app/trace_option.h"
 #include "sim/trace_replay.h"
-#include "tests/link/link_rig.h"
+#include "tests/support/link_rig.h"
 
 namespace {
 

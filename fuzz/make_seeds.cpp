@@ -99,10 +99,10 @@ void writeDownload(int kind, bool oldError, const char* serial) {
     ps.heaterSerial = "H-778";
     ps.moduleSerialEntry = serial;
     ps.moduleSerial = serial;
-    ps.linkUp = true;
-    ps.dataValid = true;
-    ps.moduleKind = kind;
-    std::copy(std::begin(m.typeReply), std::end(m.typeReply), ps.TypeReply);
+    ps.link.up = true;
+    ps.link.dataValid = true;
+    ps.link.moduleKind = kind;
+    std::copy(std::begin(m.typeReply), std::end(m.typeReply), ps.link.TypeReply);
     ps.typeCode = m.typeReply[0];
     ps.firmwareVersion = m.typeReply[1] + 256 * m.typeReply[2];
     ps.modelBits = m.typeReply[3];

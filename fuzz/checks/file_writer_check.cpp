@@ -21,7 +21,7 @@ constexpr const char* Extensions[] = {".ERR", ".STR", ".OLD", ".HIS"};
 // The images one after the other, as the module's replies fill them (words high byte
 // first); what the input does not reach stays zero.
 void fillImages(ProgramState& ps, FuzzInput& in) {
-    for (std::uint8_t& b : ps.TypeReply) b = in.byte();
+    for (std::uint8_t& b : ps.link.TypeReply) b = in.byte();
     for (std::uint8_t& b : ps.HeaderBlock) b = in.byte();
     for (std::uint32_t& w : ps.WordBlock) {
         std::uint32_t high = in.byte();
@@ -29,9 +29,9 @@ void fillImages(ProgramState& ps, FuzzInput& in) {
     }
     for (std::uint8_t& b : ps.RecordBlock) b = in.byte();
     for (std::uint8_t& b : ps.HistoryBlock) b = in.byte();
-    ps.typeCode = ps.TypeReply[0];
-    ps.firmwareVersion = ps.TypeReply[1] + 256 * ps.TypeReply[2];
-    ps.modelBits = ps.TypeReply[3];
+    ps.typeCode = ps.link.TypeReply[0];
+    ps.firmwareVersion = ps.link.TypeReply[1] + 256 * ps.link.TypeReply[2];
+    ps.modelBits = ps.link.TypeReply[3];
 }
 
 struct Answers {
@@ -45,8 +45,8 @@ void setDialogue(ProgramState& ps, const Answers& a) {
     ps.heaterSerial = a.heaterSerial;
     ps.moduleSerialEntry = "C12345";
     ps.moduleSerial = "C12345";
-    ps.linkUp = true;
-    ps.dataValid = true;
+    ps.link.up = true;
+    ps.link.dataValid = true;
 }
 
 // An answer's header line as the file must hold it: the answer as its field keeps it
@@ -101,7 +101,7 @@ void checkFileWriter(const std::uint8_t* data, std::size_t size) {
     FuzzProgram program;
     ProgramState& ps = program.ps;
     setDialogue(ps, answers);
-    ps.moduleKind = (mode & 1) ? 3 : 2;
+    ps.link.moduleKind = (mode & 1) ? 3 : 2;
     ps.coolantMode = mode >> 1;
     fillImages(ps, in);
     writeDownloadFiles(ps);

@@ -43,7 +43,7 @@ std::vector<std::uint8_t> imagesOf(const ProgramState& ps) {
         const auto* p = static_cast<const std::uint8_t*>(at);
         bytes.insert(bytes.end(), p, p + n);
     };
-    add(ps.TypeReply, sizeof ps.TypeReply);
+    add(ps.link.TypeReply, sizeof ps.link.TypeReply);
     add(ps.HeaderBlock, sizeof ps.HeaderBlock);
     add(ps.WordBlock, sizeof ps.WordBlock);
     add(ps.RecordBlock, sizeof ps.RecordBlock);
@@ -54,14 +54,14 @@ std::vector<std::uint8_t> imagesOf(const ProgramState& ps) {
 // Where the chosen image starts in imagesOf, and its size in bytes.
 std::pair<std::size_t, std::size_t> spanOf(const ProgramState& ps, Image image) {
     std::size_t at = 0;
-    const std::size_t sizes[] = {sizeof ps.TypeReply, sizeof ps.HeaderBlock, sizeof ps.WordBlock,
+    const std::size_t sizes[] = {sizeof ps.link.TypeReply, sizeof ps.HeaderBlock, sizeof ps.WordBlock,
                                  sizeof ps.RecordBlock, sizeof ps.HistoryBlock};
     for (int i = 0; i < static_cast<int>(image); ++i) at += sizes[i];
     return {at, sizes[static_cast<int>(image)]};
 }
 
 void fillImages(ProgramState& ps) {
-    std::memset(ps.TypeReply, Fill, sizeof ps.TypeReply);
+    std::memset(ps.link.TypeReply, Fill, sizeof ps.link.TypeReply);
     std::memset(ps.HeaderBlock, Fill, sizeof ps.HeaderBlock);
     std::memset(ps.WordBlock, Fill, sizeof ps.WordBlock);
     std::memset(ps.RecordBlock, Fill, sizeof ps.RecordBlock);
@@ -135,7 +135,7 @@ Expected expectedFor(const std::string& reply, Image image) {
 
 std::uint32_t decodedValue(const ProgramState& ps, Image image, std::size_t k) {
     switch (image) {
-        case Image::Type: return ps.TypeReply[k];
+        case Image::Type: return ps.link.TypeReply[k];
         case Image::Header: return ps.HeaderBlock[k];
         case Image::Words: return ps.WordBlock[k];
         case Image::Records: return ps.RecordBlock[k];
@@ -181,8 +181,8 @@ void checkTransfer(const std::uint8_t* data, std::size_t size) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     openPort(ps, "COM1");
-    ps.linkUp = true;
-    ps.dataValid = true;
+    ps.link.up = true;
+    ps.link.dataValid = true;
     fillImages(ps);
     const std::vector<std::uint8_t> before = imagesOf(ps);
     SimModule& module = *ps.simulatedModule;
@@ -199,12 +199,12 @@ void checkTransfer(const std::uint8_t* data, std::size_t size) {
     } else {
         reply = bytes.substr(0, bytes.find(static_cast<char>(WireSub)));
         receiveBlock(ps, false);
-        FUZZ_REQUIRE(Name, ps.replyComplete, "reply not taken to its end mark");
+        FUZZ_REQUIRE(Name, ps.link.replyComplete, "reply not taken to its end mark");
         decodeInto(ps, image);
     }
     Expected expected = expectedFor(reply, image);
-    FUZZ_REQUIRE(Name, ps.dataValid == expected.valid,
-                 std::string("reply judged ") + (ps.dataValid ? "valid" : "bad") + ": " + printable(reply));
+    FUZZ_REQUIRE(Name, ps.link.dataValid == expected.valid,
+                 std::string("reply judged ") + (ps.link.dataValid ? "valid" : "bad") + ": " + printable(reply));
     for (std::size_t k = 0; k < expected.values.size(); ++k)
         FUZZ_REQUIRE(Name, !expected.known[k] || decodedValue(ps, image, k) == expected.values[k],
                      "value " + std::to_string(k) + " decoded wrong");

@@ -29,7 +29,7 @@ void downloadSteps(ProgramState& ps) {
     promptHeaterSerial(ps);
     promptModuleSerial(ps);
     establishConnection(ps);
-    if (ps.linkUp) {
+    if (ps.link.up) {
         if (ps.abortRequested) return;
         downloadSequence(ps);
         writeDownloadFiles(ps);

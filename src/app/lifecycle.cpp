@@ -68,8 +68,8 @@ void viewStartFile(ProgramState& ps) {
 void startUp(ProgramState& ps) {
     initConsole(ps.console);
     clearWindow(ps.console);
-    ps.moduleKind = 2;
-    ps.resendCountdown = 0;
+    ps.link.moduleKind = 2;
+    ps.link.resendCountdown = 0;
     ps.moduleSerial = ".";
     drawBanner(ps.console, false);
     ps.startFolder = currentFolder();

@@ -43,10 +43,10 @@ struct DownloadPlan {
 // block whose byte 2044 is not 0, or a module of no known kind, gives none.
 DownloadPlan planFor(const ProgramState& ps) {
     DownloadPlan plan;
-    if (ps.moduleKind == 3) {
+    if (ps.link.moduleKind == 3) {
         plan.files = {&HistoryFile};
         plan.kind = FileKind::History;
-    } else if (ps.moduleKind == 2 && ps.RecordBlock[RecordUnusableAt] == 0) {
+    } else if (ps.link.moduleKind == 2 && ps.RecordBlock[RecordUnusableAt] == 0) {
         if (ps.RecordBlock[RecordNextStartAt] == 0) {
             plan.files = {&OldErrorFile};
             plan.kind = FileKind::OldError;
@@ -64,8 +64,8 @@ DownloadPlan planFor(const ProgramState& ps) {
 bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
     printText(ps.console, "\r\n\r\n *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!");
     // The status line's verdict on bad data gives way to the key help, so it is said here.
-    const char* cause = !ps.linkFailureReason.empty()   ? ps.linkFailureReason.c_str()
-                        : !stoppedByUser && !ps.dataValid ? StatusBadData
+    const char* cause = !ps.link.failureReason.empty()   ? ps.link.failureReason.c_str()
+                        : !stoppedByUser && !ps.link.dataValid ? StatusBadData
                                                           : nullptr;
     if (cause != nullptr) printText(ps.console, "\r\n *** ERROR *** %s", cause);
     if (stoppedByUser) {
@@ -210,13 +210,13 @@ int firstReason(const std::vector<DownloadFile>& files) {
 
 void writeDownloadFiles(ProgramState& ps) {
     ps.savedDownloadFiles.clear();
-    if (!ps.dataValid || ps.abortRequested) {
+    if (!ps.link.dataValid || ps.abortRequested) {
         // An abort without a link error is the user's own Esc.
-        bool stoppedByUser = ps.abortRequested && ps.linkFailureReason.empty();
+        bool stoppedByUser = ps.abortRequested && ps.link.failureReason.empty();
         ps.abortRequested = true;
         if (overrideInterruptedNotice(ps, stoppedByUser)) ps.abortRequested = false;
     }
-    if (!ps.linkUp) {
+    if (!ps.link.up) {
         // The link was lost (even when Alt+J overrode the notice): nothing can be written,
         // and the download ends as an aborted one, without offering a file to view.
         if (!ps.abortRequested) printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");

@@ -56,6 +56,25 @@ struct SerialPort {
     bool openFailureTold = false;     // the start-up's failed open is on the status line
 };
 
+// The link with the control module: written by the link floor (handshake, transfer).
+struct LinkState {
+    bool up = false;                  // the handshake succeeded and no block has failed since
+    bool failed = false;              // the last wait or block failed
+    std::string failureReason;        // the link error of this download ("CONNECTION FAILED (DNLD)"), or ""
+    bool failureSeen = false;         // the user saw that error and went on with Esc
+    // The work window while the status row is the window (the transfer): link errors are
+    // printed there, where they stay readable.
+    WindowSave transferWorkWindow{0, 4, ScreenColumns - 1, ScreenRows - 2, 0, 4};
+    int resendCountdown = 0;
+    int moduleKind = 2;               // 2 or 3, from the type query
+    int receiveLength = 0;
+    bool replyComplete = false;
+    bool dataValid = true;
+    std::uint16_t crcAccumulator = 0;
+    char ReceiveBuffer[ReceiveBufferCapacity] = {};
+    std::uint8_t TypeReply[TypeReplyCapacity] = {};
+};
+
 struct ProgramState {
     Console console;
     Clock clock;
@@ -68,40 +87,25 @@ struct ProgramState {
     // Lifecycle and main menu
     bool abortRequested = false;
     bool quitRequested = false;
-    int startDrive = 3;
     std::string startFolder;          // a cut start folder would lead back to the wrong place
     TextWriter printoutStream;        // PRINTOUT.TXT for the whole run
     FixedText<79> lastFileName;
     FileKind fileKind = FileKind::None;
     int baudIndex = 3;
 
-    // Serial port and handshake
+    // Serial port and link
     int comPort = 1;
     SerialPort port;
-    bool linkUp = false;
-    bool linkFailed = false;
-    std::string linkFailureReason;    // the link error of this download ("CONNECTION FAILED (DNLD)"), or ""
-    bool linkFailureSeen = false;     // the user saw that error and went on with Esc
-    // The work window while the status row is the window (the transfer): link errors are
-    // printed there, where they stay readable.
-    WindowSave transferWorkWindow{0, 4, ScreenColumns - 1, ScreenRows - 2, 0, 4};
-    int resendCountdown = 0;
+    LinkState link;
 
-    // Transfer and decoding
-    int receiveLength = 0;
-    bool replyComplete = false;
-    bool dataValid = true;
-    std::uint16_t crcAccumulator = 0;
+    // Decoded images
     int typeCode = 0;
     int firmwareVersion = 0;
     int modelBits = 0;
-    char ReceiveBuffer[ReceiveBufferCapacity] = {};
-    std::uint8_t TypeReply[TypeReplyCapacity] = {};
     std::uint8_t HeaderBlock[HeaderBlockCapacity] = {};
     std::uint32_t WordBlock[WordBlockCapacity] = {};
     std::uint8_t RecordBlock[RecordBlockCapacity] = {};
     std::uint8_t HistoryBlock[HistoryBlockCapacity] = {};
-    int moduleKind = 2;
 
     // Download dialogue
     FixedText<79> downloadDate;

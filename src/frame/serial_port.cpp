@@ -171,7 +171,7 @@ void sendBytes(ProgramState& ps, const std::uint8_t* bytes, int count) {
 
 void flushInput(ProgramState& ps) {
     while (byteWaiting(ps)) takeByte(ps);
-    ps.receiveLength = 0;
+    ps.link.receiveLength = 0;
 }
 
 namespace {

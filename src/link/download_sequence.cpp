@@ -41,15 +41,15 @@ void fetchHistoryBlocks(ProgramState& ps) {
 // A download starts from empty images: a short reply must never leave the previous
 // module's bytes behind for the file writer.
 void traceModuleKind(ProgramState& ps) {
-    if (ps.moduleKind == 3)
+    if (ps.link.moduleKind == 3)
         traceEventf(ps.trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)", ps.typeCode,
                     ps.firmwareVersion, ps.modelBits);
-    else if (ps.moduleKind == 2) traceEvent(ps.trace, TraceKind, "2 (ACK alone)");
+    else if (ps.link.moduleKind == 2) traceEvent(ps.trace, TraceKind, "2 (ACK alone)");
     else traceEvent(ps.trace, TraceKind, "0 (no answer to the type query)");
 }
 
 void clearImages(ProgramState& ps) {
-    std::memset(ps.TypeReply, 0, sizeof ps.TypeReply);
+    std::memset(ps.link.TypeReply, 0, sizeof ps.link.TypeReply);
     std::memset(ps.HeaderBlock, 0, sizeof ps.HeaderBlock);
     std::memset(ps.WordBlock, 0, sizeof ps.WordBlock);
     std::memset(ps.RecordBlock, 0, sizeof ps.RecordBlock);
@@ -62,17 +62,17 @@ void downloadSequence(ProgramState& ps) {
     Console& c = ps.console;
     // From here on the window is the status row, for the progress; link errors go to the
     // work window below what the connection printed.
-    saveWindow(c, ps.transferWorkWindow);
+    saveWindow(c, ps.link.transferWorkWindow);
     showStatus(c, "DOWNLOADING> ", StatusNotice);
-    if (ps.linkUp && !ps.abortRequested) {
+    if (ps.link.up && !ps.abortRequested) {
         waitForAck(ps, WireEnq);
-        if (ps.linkUp && !ps.abortRequested) {
-            ps.dataValid = true;
+        if (ps.link.up && !ps.abortRequested) {
+            ps.link.dataValid = true;
             clearImages(ps);
             waitForAck(ps, WireSoh);
-            ps.moduleKind = queryModuleType(ps);
+            ps.link.moduleKind = queryModuleType(ps);
             traceModuleKind(ps);
-            if (ps.moduleKind == 2) fetchKind2Blocks(ps);
+            if (ps.link.moduleKind == 2) fetchKind2Blocks(ps);
             else fetchHistoryBlocks(ps);
             showDownloadResult(ps);
         }
@@ -86,7 +86,7 @@ void showDownloadResult(ProgramState& ps) {
     Console& c = ps.console;
     const char* result = ps.abortRequested ? "DOWNLOAD ABORTED" : "DOWNLOAD COMPLETED";
     traceEvent(ps.trace, TraceResult, result);
-    if (ps.linkFailureSeen) {
+    if (ps.link.failureSeen) {
         // The user has read the link error and pressed Esc to go on: the notice with the
         // reason follows at once, not a verdict that would call it an abort.
         setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);
@@ -94,7 +94,7 @@ void showDownloadResult(ProgramState& ps) {
     }
     showStatus(c, result, ps.abortRequested ? StatusAlert : StatusNotice);
     pauseMillis(c, ResultPauseMs);
-    if (!ps.dataValid) {
+    if (!ps.link.dataValid) {
         traceEvent(ps.trace, TraceResult, StatusBadData);
         showStatus(c, StatusBadData, StatusAlert);
     }

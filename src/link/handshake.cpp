@@ -28,8 +28,8 @@ long baudOf(int index) {
 
 void reportNoAnswer(ProgramState& ps) {
     traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA): no ACK or NAK in 800 turns");
-    ps.linkFailed = true;
-    ps.linkFailureReason = NoAnswerReason;
+    ps.link.failed = true;
+    ps.link.failureReason = NoAnswerReason;
     printLinkError(ps, NoAnswerReason);
     showStatus(ps.console, StatusContinue, StatusInfo);
 }
@@ -58,18 +58,18 @@ void printLinkError(ProgramState& ps, const char* reason) {
     WindowSave current;
     saveWindow(c, current);
     const bool onStatusRow = current.windowTop == ScreenRows - 1;
-    if (onStatusRow) restoreWindow(c, ps.transferWorkWindow);
+    if (onStatusRow) restoreWindow(c, ps.link.transferWorkWindow);
     printText(c, "\r\n\r\n *** ERROR *** %s", reason);
     printText(c, "\r\n               Please check your serial cable connection");
     printText(c, "\r\n               and Velthar Control Module power connection\r\n");
     if (!onStatusRow) return;
-    saveWindow(c, ps.transferWorkWindow);
+    saveWindow(c, ps.link.transferWorkWindow);
     restoreWindow(c, current);
 }
 
 void establishConnection(ProgramState& ps) {
-    ps.linkFailureReason.clear();
-    ps.linkFailureSeen = false;
+    ps.link.failureReason.clear();
+    ps.link.failureSeen = false;
     if (ps.abortRequested) return;
     printText(ps.console, "\r\n Establishing Connection [Esc to abort] >> ");
     waitForQuietLine(ps);
@@ -79,7 +79,7 @@ void establishConnection(ProgramState& ps) {
         flushInput(ps);
         waitForAck(ps, WireEnq);
     }
-    if (ps.linkUp && !ps.abortRequested) printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.baudIndex));
+    if (ps.link.up && !ps.abortRequested) printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.baudIndex));
 }
 
 namespace {
@@ -89,8 +89,8 @@ namespace {
 void takeWaitKey(ProgramState& ps) {
     if (readWholeKey(ps.console) != KeyEsc) return;
     ps.abortRequested = true;
-    if (ps.linkFailed) {
-        ps.linkFailureSeen = true;
+    if (ps.link.failed) {
+        ps.link.failureSeen = true;
         traceEvent(ps.trace, TraceKey, "Esc (after the failure)");
         return;
     }
@@ -106,7 +106,7 @@ enum class SilenceTold { AsError, AsNote };
 // worth a note, not an error, and the program goes on at once to what follows.
 void noteNoAnswerAtBreak(ProgramState& ps) {
     traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA) at the break: no ACK or NAK in 800 turns");
-    ps.linkFailed = true;
+    ps.link.failed = true;
     printText(ps.console, "\r\n *** WARNING *** No answer at the end: %s", NoAnswerReason);
     for (const std::string& name : ps.savedDownloadFiles)
         printText(ps.console, "\r\n               %s was saved: the download is complete", name.c_str());
@@ -114,17 +114,17 @@ void noteNoAnswerAtBreak(ProgramState& ps) {
 }
 
 void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
-    ps.linkFailed = false;
-    ps.linkUp = false;
-    ps.resendCountdown = 0;
+    ps.link.failed = false;
+    ps.link.up = false;
+    ps.link.resendCountdown = 0;
     int turns = LinkIdleTurns;
     while (!ps.abortRequested) {
-        if (!ps.linkFailed) pollAck(ps, pollByte);
+        if (!ps.link.failed) pollAck(ps, pollByte);
         else pauseMillis(ps.console, FailedTurnPauseMs);
         if (turns > 0) {
             --turns;
             // An answer in the very last turn still counts: no error for a link that is up.
-            if (turns == 0 && !ps.linkUp) {
+            if (turns == 0 && !ps.link.up) {
                 if (told == SilenceTold::AsNote) {
                     noteNoAnswerAtBreak(ps);
                     return;
@@ -136,11 +136,11 @@ void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
             takeWaitKey(ps);
             // After the failure only Esc matters: keys typed ahead go together, so a burst
             // of them cannot hold Esc back by half a second each.
-            while (ps.linkFailed && !ps.abortRequested && keyAvailable(ps.console)) takeWaitKey(ps);
+            while (ps.link.failed && !ps.abortRequested && keyAvailable(ps.console)) takeWaitKey(ps);
         } else {
             idleTurn(ps);
         }
-        if (ps.linkUp) return;
+        if (ps.link.up) return;
     }
 }
 
@@ -149,24 +149,24 @@ void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
 void waitForAck(ProgramState& ps, std::uint8_t pollByte) { awaitAck(ps, pollByte, SilenceTold::AsError); }
 
 void pollAck(ProgramState& ps, std::uint8_t pollByte) {
-    if (ps.resendCountdown == 0) {
+    if (ps.link.resendCountdown == 0) {
         sendByte(ps, pollByte);
-        ps.resendCountdown = ResendTurns;
-        ps.linkUp = false;
+        ps.link.resendCountdown = ResendTurns;
+        ps.link.up = false;
     } else {
-        --ps.resendCountdown;
+        --ps.link.resendCountdown;
     }
     if (byteWaiting(ps)) {
         std::uint8_t byte = takeByte(ps);
         if (byte == WireAck || byte == WireNak) {
-            ps.resendCountdown = ResendTurns;
-            ps.linkUp = true;
+            ps.link.resendCountdown = ResendTurns;
+            ps.link.up = true;
         }
     }
 }
 
 bool sendCommand(ProgramState& ps, std::uint8_t command) {
-    if (!ps.linkUp || ps.abortRequested) return false;
+    if (!ps.link.up || ps.abortRequested) return false;
     while (byteWaiting(ps)) takeByte(ps);
     sendByte(ps, command);
     int idle = LinkIdleTurns;

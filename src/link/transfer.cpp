@@ -34,11 +34,11 @@ int digitValueAsReceived(char c) {
 
 // Stores one reply character; an overlong reply is kept out of the buffer and marked bad.
 bool storeReplyChar(ProgramState& ps, std::uint8_t byte) {
-    if (ps.receiveLength >= ReceiveBufferCapacity) {
-        ps.dataValid = false;
+    if (ps.link.receiveLength >= ReceiveBufferCapacity) {
+        ps.link.dataValid = false;
         return false;
     }
-    ps.ReceiveBuffer[ps.receiveLength++] = upperAscii(static_cast<char>(byte));
+    ps.link.ReceiveBuffer[ps.link.receiveLength++] = upperAscii(static_cast<char>(byte));
     return true;
 }
 
@@ -49,7 +49,7 @@ struct BlockCheck {
 };
 
 void failCheck(ProgramState& ps, BlockCheck& check, const std::string& why) {
-    ps.dataValid = false;
+    ps.link.dataValid = false;
     if (check.failure.empty()) check.failure = why;
 }
 
@@ -63,7 +63,7 @@ void traceCheck(ProgramState& ps, const BlockCheck& check, const char* passed) {
 std::uint32_t digitsValue(ProgramState& ps, BlockCheck& check, int at, int count) {
     std::uint32_t value = 0;
     for (int i = at; i < at + count; ++i) {
-        char c = ps.ReceiveBuffer[i];
+        char c = ps.link.ReceiveBuffer[i];
         if (!isHexDigit(c)) {
             auto byte = static_cast<std::uint8_t>(c);
             failCheck(ps, check, "not a hex digit: " + traceBytesText(&byte, 1) + " at " + std::to_string(i));
@@ -76,20 +76,20 @@ std::uint32_t digitsValue(ProgramState& ps, BlockCheck& check, int at, int count
 // The number of whole groups of `digits` characters that fit into `capacity` elements;
 // a ragged or overlong reply is bad data.
 int groupsToDecode(ProgramState& ps, BlockCheck& check, int digits, int capacity) {
-    if (ps.receiveLength % digits != 0) {
-        std::string count = " (" + std::to_string(ps.receiveLength) + ")";
+    if (ps.link.receiveLength % digits != 0) {
+        std::string count = " (" + std::to_string(ps.link.receiveLength) + ")";
         failCheck(ps, check, digits == 2 ? "odd number of digits" + count : "digits not in groups of 4" + count);
     }
-    int groups = ps.receiveLength / digits;
+    int groups = ps.link.receiveLength / digits;
     if (groups > capacity) {
-        failCheck(ps, check, "overlong: " + std::to_string(ps.receiveLength) + " digits, room for " +
+        failCheck(ps, check, "overlong: " + std::to_string(ps.link.receiveLength) + " digits, room for " +
                                  std::to_string(capacity * digits));
         groups = capacity;
     }
     return groups;
 }
 
-bool decoderSkips(const ProgramState& ps) { return ps.abortRequested || ps.receiveLength == 0; }
+bool decoderSkips(const ProgramState& ps) { return ps.abortRequested || ps.link.receiveLength == 0; }
 
 // Pairs of digits into bytes; the last byte is a check byte that makes the 8-bit sum 0.
 void decodeByteImage(ProgramState& ps, const char* block, std::uint8_t* image, int capacity) {
@@ -114,9 +114,9 @@ void printProgressMark(ProgramState& ps) { printText(ps.console, "%c", ProgressM
 void failLink(ProgramState& ps, const char* reason) {
     traceEventf(ps.trace, TraceLink, "%s: 800 quiet turns", reason);
     ps.abortRequested = true;
-    ps.linkFailed = true;
-    ps.linkUp = false;
-    ps.linkFailureReason = reason;
+    ps.link.failed = true;
+    ps.link.up = false;
+    ps.link.failureReason = reason;
     printLinkError(ps, reason);
 }
 
@@ -125,23 +125,23 @@ void failLink(ProgramState& ps, const char* reason) {
 void failBlockReception(ProgramState& ps) { failLink(ps, "CONNECTION FAILED (DNLD)"); }
 
 int queryModuleType(ProgramState& ps) {
-    if (!ps.linkUp || ps.abortRequested) return 0;
+    if (!ps.link.up || ps.abortRequested) return 0;
     while (byteWaiting(ps)) takeByte(ps);
     sendByte(ps, WireDle);
-    ps.replyComplete = false;
-    ps.receiveLength = 0;
+    ps.link.replyComplete = false;
+    ps.link.receiveLength = 0;
     int result = 0;
     int idle = LinkIdleTurns;
     while (!ps.abortRequested) {
-        while (!ps.replyComplete && byteWaiting(ps)) {
+        while (!ps.link.replyComplete && byteWaiting(ps)) {
             std::uint8_t byte = takeByte(ps);
             idle = LinkIdleTurns;
             if (byte == WireAck) {
-                ps.replyComplete = true;
+                ps.link.replyComplete = true;
                 result = 2;
             } else if (byte == WireSub) {
                 decodeTypeReply(ps);
-                ps.replyComplete = true;
+                ps.link.replyComplete = true;
                 result = 3;
             } else if (byte != WireDle) {
                 storeReplyChar(ps, byte);
@@ -156,39 +156,39 @@ int queryModuleType(ProgramState& ps) {
         } else {
             if (idle == 0) {
                 failLink(ps, "CONNECTION NOT ESTABLISHED (HCM TYPE)");
-            } else if (!ps.replyComplete) {
+            } else if (!ps.link.replyComplete) {
                 idle -= idleTurns(ps, idle);
             }
         }
-        if (ps.replyComplete) return result;
+        if (ps.link.replyComplete) return result;
     }
     return result;
 }
 
 void receiveBlock(ProgramState& ps, bool first) {
     Console& c = ps.console;
-    ps.linkFailed = false;
-    ps.replyComplete = false;
+    ps.link.failed = false;
+    ps.link.replyComplete = false;
     useColours(c, ColourRole::ProgressMark);
     if (first) {
         gotoXY(c, ProgressColumn, 1);
         clearToEol(c);
     }
-    const int step = ps.moduleKind == 3 ? ProgressStepKind3 : ProgressStepOther;
-    ps.receiveLength = 0;
+    const int step = ps.link.moduleKind == 3 ? ProgressStepKind3 : ProgressStepOther;
+    ps.link.receiveLength = 0;
     int idle = LinkIdleTurns;
     bool overlongTold = false;
-    while (!ps.replyComplete) {
+    while (!ps.link.replyComplete) {
         if (ps.abortRequested) return;
         // The end mark closes the reply: whatever follows it belongs to no block.
-        while (!ps.replyComplete && byteWaiting(ps)) {
+        while (!ps.link.replyComplete && byteWaiting(ps)) {
             std::uint8_t byte = takeByte(ps);
             idle = LinkIdleTurns;
             if (byte == WireSub) {
-                ps.replyComplete = true;
-                traceEventf(ps.trace, TraceBlock, "complete: %d characters", ps.receiveLength);
+                ps.link.replyComplete = true;
+                traceEventf(ps.trace, TraceBlock, "complete: %d characters", ps.link.receiveLength);
             } else if (storeReplyChar(ps, byte)) {
-                if (ps.receiveLength % step == 0) printProgressMark(ps);
+                if (ps.link.receiveLength % step == 0) printProgressMark(ps);
             } else if (!overlongTold) {
                 overlongTold = true;
                 traceEventf(ps.trace, TraceBlock, "overlong: more than %d characters, the rest is dropped",
@@ -201,7 +201,7 @@ void receiveBlock(ProgramState& ps, bool first) {
             ps.abortRequested = true;
             return;
         }
-        if (ps.replyComplete || byteWaiting(ps)) continue;
+        if (ps.link.replyComplete || byteWaiting(ps)) continue;
         if (idle == 0) {
             failBlockReception(ps);
             return;
@@ -212,19 +212,19 @@ void receiveBlock(ProgramState& ps, bool first) {
 
 void crc16Update(ProgramState& ps, std::uint8_t byte) {
     for (int bit = 0; bit < 8; ++bit) {
-        bool low = ((ps.crcAccumulator ^ byte) & 1) != 0;
-        ps.crcAccumulator = static_cast<std::uint16_t>(ps.crcAccumulator >> 1);
-        if (low) ps.crcAccumulator ^= CrcPolynomial;
+        bool low = ((ps.link.crcAccumulator ^ byte) & 1) != 0;
+        ps.link.crcAccumulator = static_cast<std::uint16_t>(ps.link.crcAccumulator >> 1);
+        if (low) ps.link.crcAccumulator ^= CrcPolynomial;
         byte = static_cast<std::uint8_t>(byte >> 1);
     }
 }
 
 void decodeTypeReply(ProgramState& ps) {
     if (decoderSkips(ps)) return;
-    decodeByteImage(ps, "type reply", ps.TypeReply, TypeReplyCapacity);
-    ps.typeCode = ps.TypeReply[0];
-    ps.firmwareVersion = ps.TypeReply[1] + 256 * ps.TypeReply[2];
-    ps.modelBits = ps.TypeReply[3];
+    decodeByteImage(ps, "type reply", ps.link.TypeReply, TypeReplyCapacity);
+    ps.typeCode = ps.link.TypeReply[0];
+    ps.firmwareVersion = ps.link.TypeReply[1] + 256 * ps.link.TypeReply[2];
+    ps.modelBits = ps.link.TypeReply[3];
 }
 
 void decodeHeaderBlock(ProgramState& ps) { decodeByteImage(ps, "header", ps.HeaderBlock, HeaderBlockCapacity); }
@@ -252,21 +252,21 @@ void decodeWordBlock(ProgramState& ps) {
 void decodeHistoryBlock(ProgramState& ps) {
     if (decoderSkips(ps)) return;
     BlockCheck check{"history", ""};
-    ps.crcAccumulator = 0;
+    ps.link.crcAccumulator = 0;
     int count = groupsToDecode(ps, check, 2, HistoryBlockCapacity);
     for (int k = 0; k < count; ++k) {
         ps.HistoryBlock[k] = static_cast<std::uint8_t>(digitsValue(ps, check, 2 * k, 2));
         if (k < count - 2) crc16Update(ps, ps.HistoryBlock[k]);
     }
     if (count < 2) {
-        failCheck(ps, check, "too short for a CRC (" + std::to_string(ps.receiveLength) + " digits)");
+        failCheck(ps, check, "too short for a CRC (" + std::to_string(ps.link.receiveLength) + " digits)");
         traceCheck(ps, check, "");
         return;
     }
     unsigned stored = 256u * ps.HistoryBlock[count - 1] + ps.HistoryBlock[count - 2];
     char crcText[64];
-    std::snprintf(crcText, sizeof crcText, "CRC expected 0x%04X, received 0x%04X", ps.crcAccumulator, stored);
-    if (ps.crcAccumulator != stored) failCheck(ps, check, crcText);
+    std::snprintf(crcText, sizeof crcText, "CRC expected 0x%04X, received 0x%04X", ps.link.crcAccumulator, stored);
+    if (ps.link.crcAccumulator != stored) failCheck(ps, check, crcText);
     char passText[24];
     std::snprintf(passText, sizeof passText, "CRC 0x%04X", stored);
     traceCheck(ps, check, passText);

@@ -42,8 +42,8 @@ void setDialogue(ProgramState& ps) {
     ps.moduleSerialEntry = "C12345";
     ps.moduleSerial = "C12345";
     ps.coolantMode = 6;
-    ps.linkUp = true;
-    ps.dataValid = true;
+    ps.link.up = true;
+    ps.link.dataValid = true;
     ps.fleetFlameHours = 100.0;
     ps.fleetTotalHours = 200.0;
 }
@@ -51,7 +51,7 @@ void setDialogue(ProgramState& ps) {
 // A small kind 2 image: two error records (slots 0 and 99) and one start record (slot 100).
 void setKind2(ProgramState& ps, bool oldError) {
     setDialogue(ps);
-    ps.moduleKind = 2;
+    ps.link.moduleKind = 2;
     setKind2SummaryExample(ps);
     putRecord(ps, 0, {0x31, 0x00, 0x12, 0x34, 0x57, 0x80, 0xA4, 0xC0});
     putRecord(ps, 99, {0x21, 0x00, 0x00, 0x01, 0, 0, 0, 0});
@@ -62,7 +62,7 @@ void setKind2(ProgramState& ps, bool oldError) {
 
 void setKind3(ProgramState& ps) {
     setDialogue(ps);
-    ps.moduleKind = 3;
+    ps.link.moduleKind = 3;
     setHistorySummaryExample(ps);
     std::uint8_t* h = ps.HistoryBlock;
     putLittle(h + HistoryNextAt, 2, 2);
@@ -159,9 +159,9 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         ProgramState& s = r->ps();
         drawBanner(s.console, false);
         setKind3(s);
-        s.dataValid = c.dataValid;
+        s.link.dataValid = c.dataValid;
         s.abortRequested = c.aborted;
-        s.linkUp = c.linkUp;
+        s.link.up = c.linkUp;
         s.fileKind = FileKind::Error;
         answerKey(r->terminal, c.key);
         writeDownloadFiles(s);

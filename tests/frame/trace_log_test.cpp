@@ -23,7 +23,7 @@ void traceTo(ProgramState& ps, const std::string& path) {
 
 void download(ProgramState& ps) {
     establishConnection(ps);
-    if (ps.linkUp && !ps.abortRequested) downloadSequence(ps);
+    if (ps.link.up && !ps.abortRequested) downloadSequence(ps);
     breakConnection(ps);
 }
 
@@ -134,8 +134,8 @@ TEST(TraceLog, ATraceThatCannotBeWrittenIsToldOnceAndTheDownloadGoesOn) {
     tellTraceFailure(ps);
     EXPECT_EQ(screenRow(ps.console, 25), statusRow("TRACE STOPPED: No space left on device"));
     download(ps);
-    EXPECT_TRUE(ps.dataValid);
-    EXPECT_EQ(ps.moduleKind, 3);
+    EXPECT_TRUE(ps.link.dataValid);
+    EXPECT_EQ(ps.link.moduleKind, 3);
     EXPECT_FALSE(ps.abortRequested);
     tellTraceFailure(ps);
     EXPECT_EQ(screenRow(ps.console, 25), statusRow("DOWNLOAD COMPLETED")) << "told a second time";
@@ -175,7 +175,7 @@ TEST(TraceLog, AMissingFolderStopsTheTraceBeforeItBegins) {
     EXPECT_TRUE(ps.trace.failed);
     EXPECT_EQ(ps.trace.failureErrno, ENOENT);
     download(ps);
-    EXPECT_TRUE(ps.dataValid);
+    EXPECT_TRUE(ps.link.dataValid);
 }
 
 }  // namespace

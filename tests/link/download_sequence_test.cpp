@@ -32,7 +32,7 @@ bool downloadOnce(ProgramState& ps) {
     setWindow(ps.console, 1, 5, 80, 24);
     printText(ps.console, "work window text");
     establishConnection(ps);
-    if (ps.linkUp && !ps.abortRequested) downloadSequence(ps);
+    if (ps.link.up && !ps.abortRequested) downloadSequence(ps);
     bool cleared = workWindowBlank(ps.console);
     breakConnection(ps);
     return cleared;
@@ -46,8 +46,8 @@ TEST(DownloadSequence, Kind3CleanTransfer) {
     EXPECT_TRUE(downloadOnce(ps));
     const SimMemory& memory = moduleOf(*rig).memory;
     EXPECT_EQ(moduleOf(*rig).received, Kind3Exchange);
-    EXPECT_EQ(ps.moduleKind, 3);
-    EXPECT_TRUE(ps.dataValid);
+    EXPECT_EQ(ps.link.moduleKind, 3);
+    EXPECT_TRUE(ps.link.dataValid);
     EXPECT_FALSE(ps.abortRequested);
     EXPECT_EQ(ps.typeCode, memory.typeReply[0]);
     EXPECT_EQ(ps.firmwareVersion, memory.typeReply[1] + 256 * memory.typeReply[2]);
@@ -65,8 +65,8 @@ TEST(DownloadSequence, Kind2FetchesHeaderWordsAndRecords) {
     downloadOnce(ps);
     const SimMemory& memory = moduleOf(*rig).memory;
     EXPECT_EQ(moduleOf(*rig).received, Kind2Exchange);
-    EXPECT_EQ(ps.moduleKind, 2);
-    EXPECT_TRUE(ps.dataValid);
+    EXPECT_EQ(ps.link.moduleKind, 2);
+    EXPECT_TRUE(ps.link.dataValid);
     EXPECT_TRUE(sameBytes(ps.HeaderBlock, memory.header, sizeof memory.header));
     EXPECT_TRUE(sameBytes(ps.RecordBlock, memory.records, sizeof memory.records));
     for (int k = 0; k < 64; ++k) EXPECT_EQ(ps.WordBlock[k], memory.words[k]) << k;
@@ -96,7 +96,7 @@ TEST(DownloadSequence, CheckFailuresEndInBadData) {
         downloadOnce(ps);
         const char* name = simFaultName(t.fault);
         EXPECT_FALSE(ps.abortRequested) << name;
-        EXPECT_EQ(ps.dataValid, t.valid) << name;
+        EXPECT_EQ(ps.link.dataValid, t.valid) << name;
         EXPECT_EQ(screenRow(ps.console, 25), statusRow(t.valid ? "DOWNLOAD COMPLETED" : "DOWNLOAD ERROR  *** BAD DATA ***"))
             << name;
         EXPECT_EQ(rig->terminal.bells, t.valid ? 0 : 1) << name;   // completed without a beep, then the alert
@@ -162,13 +162,13 @@ TEST(DownloadSequence, ModuleUnpluggedAfterTheHeader) {
 TEST(DownloadSequence, EscAtThePollBeforeTheTypeQuery) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
+    ps.link.up = true;
     queueFromModule(*rig, std::string(1, static_cast<char>(WireAck)), 5 * Millis);   // answers the ENQ only
     pressKey(rig->terminal, charKey('\x1b'), 100 * Millis);
     typeText(rig->terminal, "Y");
     downloadSequence(ps);
     EXPECT_EQ(moduleOf(*rig).received, (Bytes{WireEnq, WireSoh}));
-    EXPECT_EQ(ps.moduleKind, 0);
+    EXPECT_EQ(ps.link.moduleKind, 0);
     EXPECT_EQ(screenRow(ps.console, 25), statusRow("DOWNLOAD ABORTED"));
     EXPECT_TRUE(workWindowBlank(ps.console));
 }
@@ -176,13 +176,13 @@ TEST(DownloadSequence, EscAtThePollBeforeTheTypeQuery) {
 TEST(DownloadSequence, SilentAtTheFirstPollShowsNoResult) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
-    ps.moduleKind = 2;
+    ps.link.up = true;
+    ps.link.moduleKind = 2;
     pressKey(rig->terminal, charKey('\x1b'), 3000 * Millis);
     downloadSequence(ps);
     EXPECT_EQ(moduleOf(*rig).received, (Bytes{WireEnq, WireEnq, WireEnq, WireEnq}));
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_EQ(ps.moduleKind, 2);
+    EXPECT_EQ(ps.link.moduleKind, 2);
     EXPECT_EQ(screenRow(ps.console, 25), statusRow(StatusContinue));
     EXPECT_EQ(rig->terminal.bells, 0);
     EXPECT_TRUE(workWindowBlank(ps.console));

@@ -19,7 +19,7 @@ TEST(EstablishConnection, AnswersThatCountAsListening) {
         auto rig = rigWithModule(3, fault);
         ProgramState& ps = rig->ps();
         establishConnection(ps);
-        EXPECT_TRUE(ps.linkUp) << simFaultName(fault);
+        EXPECT_TRUE(ps.link.up) << simFaultName(fault);
         EXPECT_FALSE(ps.abortRequested);
         EXPECT_EQ(moduleOf(*rig).received, (Bytes{WireEsc, WireEnq})) << simFaultName(fault);
         EXPECT_TRUE(screenHas(ps.console, " Establishing Connection [Esc to abort] >>  Connected @ 1200 baud"));
@@ -34,8 +34,8 @@ TEST(EstablishConnection, SilentModuleGetsFourPollsThenTheError) {
     establishConnection(ps);
     EXPECT_EQ(moduleOf(*rig).received, WakeAndFourPolls);
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_TRUE(ps.linkFailed);
-    EXPECT_FALSE(ps.linkUp);
+    EXPECT_TRUE(ps.link.failed);
+    EXPECT_FALSE(ps.link.up);
     EXPECT_TRUE(screenHas(ps.console, " *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)"));
     EXPECT_TRUE(screenHas(ps.console, "               Please check your serial cable connection"));
     EXPECT_TRUE(screenHas(ps.console, "               and Velthar Control Module power connection"));
@@ -64,7 +64,7 @@ TEST(EstablishConnection, EscThenYesAbortsThePolling) {
     typeText(rig->terminal, "Y");
     establishConnection(ps);
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_FALSE(ps.linkFailed);
+    EXPECT_FALSE(ps.link.failed);
     EXPECT_FALSE(screenHas(ps.console, "CONNECTION NOT ESTABLISHED"));
     EXPECT_EQ(moduleOf(*rig).received, (Bytes{WireEsc, WireEnq, WireEnq}));
 }
@@ -75,7 +75,7 @@ TEST(EstablishConnection, BusyLineIsWaitedOutBeforeTheWakeUp) {
     flushInput(ps);            // start-up looks at the port: the module starts sending
     sleepMillis(ps.clock, 100);
     establishConnection(ps);
-    EXPECT_TRUE(ps.linkUp);   // woken only once it had finished (it ignores polls until then)
+    EXPECT_TRUE(ps.link.up);   // woken only once it had finished (it ignores polls until then)
     std::string row = rowWith(ps.console, " VCM busy ... Please wait ");
     ASSERT_EQ(row.rfind(" VCM busy ... Please wait ...", 0), 0u) << row;
     EXPECT_NE(row.find("... Connected @ 1200 baud"), std::string::npos) << row;
@@ -105,31 +105,31 @@ TEST(SendCommand, NothingIsSentWhileTheLinkIsDown) {
 TEST(SendCommand, WaitForTheFirstReplyByteIsBounded) {
     auto rig = rigWithModule(3, SimFault::Silent);
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
+    ps.link.up = true;
     setWindow(ps.console, 1, 25, 80, 25);
     EXPECT_FALSE(sendCommand(ps, CommandHeader));
     EXPECT_EQ(moduleOf(*rig).received, Bytes{CommandHeader});
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_TRUE(ps.linkFailed);
-    EXPECT_FALSE(ps.linkUp);
+    EXPECT_TRUE(ps.link.failed);
+    EXPECT_FALSE(ps.link.up);
     EXPECT_EQ(ps.clock.virtualMicros, LinkIdleTurns * Millis);
 }
 
 TEST(SendCommand, EscWhileWaitingStopsTheModule) {
     auto rig = rigWithModule(3, SimFault::Silent);
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
+    ps.link.up = true;
     pressKey(rig->terminal, charKey('\x1b'), 50 * Millis);
     EXPECT_FALSE(sendCommand(ps, CommandHistoryBlock));
     EXPECT_EQ(moduleOf(*rig).received, (Bytes{CommandHistoryBlock, WireSyn}));
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_FALSE(ps.linkFailed);
+    EXPECT_FALSE(ps.link.failed);
 }
 
 TEST(SendCommand, DropsStaleInputAndTakesTheFirstReplyByte) {
     auto rig = rigWithModule(3);
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
+    ps.link.up = true;
     queueFromModule(*rig, "stale");
     EXPECT_TRUE(sendCommand(ps, CommandHeader));
     // The header's own first byte went; its digits follow.
@@ -143,15 +143,15 @@ TEST(BreakConnection, PollsWithEscUnlessAborted) {
     auto rig = rigWithModule(3);
     ProgramState& ps = rig->ps();
     breakConnection(ps);
-    EXPECT_TRUE(ps.linkUp);
+    EXPECT_TRUE(ps.link.up);
     EXPECT_TRUE(screenHas(ps.console, " Breaking Connection"));
     EXPECT_EQ(moduleOf(*rig).received, Bytes{WireEsc});
 
     auto aborted = rigWithModule(3);
     aborted->ps().abortRequested = true;
-    aborted->ps().linkUp = true;
+    aborted->ps().link.up = true;
     breakConnection(aborted->ps());
-    EXPECT_FALSE(aborted->ps().linkUp);
+    EXPECT_FALSE(aborted->ps().link.up);
     EXPECT_TRUE(moduleOf(*aborted).received.empty());
 }
 
@@ -166,7 +166,7 @@ TEST(WaitForAckAfterFailure, KeysTypedAheadDoNotHoldEscBack) {
     for (int i = 0; i < 40; ++i) pressKey(rig->terminal, charKey('x'), typedAt);
     pressKey(rig->terminal, charKey('\x1b'), typedAt);
     waitForAck(ps, WireEnq);
-    EXPECT_TRUE(ps.linkFailed);
+    EXPECT_TRUE(ps.link.failed);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_TRUE(rig->terminal.script.empty());
     EXPECT_LT(ps.clock.virtualMicros, typedAt + 1000 * Millis);   // one 500 ms turn, not forty
@@ -187,30 +187,30 @@ TEST(PollingLoops, AnExtendedKeyIsTakenWhole) {
         {"busy wait and acknowledge", SimFault::Busy,
          [](TestRig& rig) {
              establishConnection(rig.ps());
-             return rig.ps().linkUp && screenHas(rig.console(), "VCM busy");
+             return rig.ps().link.up && screenHas(rig.console(), "VCM busy");
          }},
         {"acknowledge", SimFault::None,
          [](TestRig& rig) {
              establishConnection(rig.ps());
-             return rig.ps().linkUp;
+             return rig.ps().link.up;
          }},
         {"type query", SimFault::None,
          [](TestRig& rig) {
-             rig.ps().linkUp = true;
+             rig.ps().link.up = true;
              return queryModuleType(rig.ps()) == 3;
          }},
         {"first reply byte of a command", SimFault::None,
          [](TestRig& rig) {
-             rig.ps().linkUp = true;
+             rig.ps().link.up = true;
              return sendCommand(rig.ps(), CommandHeader);
          }},
         {"block", SimFault::None,
          [](TestRig& rig) {
-             rig.ps().linkUp = true;
+             rig.ps().link.up = true;
              sendCommand(rig.ps(), CommandHeader);
              pressKey(rig.terminal, namedKey(NamedKey::F6, true));
              receiveBlock(rig.ps(), true);
-             return rig.ps().replyComplete && !rig.ps().abortRequested;
+             return rig.ps().link.replyComplete && !rig.ps().abortRequested;
          }},
     };
     for (const auto& c : cases) {

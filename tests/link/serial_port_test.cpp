@@ -62,9 +62,9 @@ TEST(LookAhead, FlushTakesWhatHasArrivedAndLeavesTheRest) {
     ProgramState& ps = rig->ps();
     queueFromModule(*rig, "012");
     queueFromModule(*rig, "34", 10 * Millis);   // still on its way
-    ps.receiveLength = 7;
+    ps.link.receiveLength = 7;
     flushInput(ps);
-    EXPECT_EQ(ps.receiveLength, 0);
+    EXPECT_EQ(ps.link.receiveLength, 0);
     EXPECT_FALSE(byteWaiting(ps));
     sleepMillis(ps.clock, 10);
     ASSERT_TRUE(byteWaiting(ps));

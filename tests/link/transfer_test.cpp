@@ -16,16 +16,16 @@ const std::string Dle(1, static_cast<char>(WireDle));
 constexpr char ProgressMark = static_cast<char>(0xDB);
 
 void setReply(ProgramState& ps, const std::string& digits) {
-    std::memcpy(ps.ReceiveBuffer, digits.data(), digits.size());
-    ps.receiveLength = static_cast<int>(digits.size());
+    std::memcpy(ps.link.ReceiveBuffer, digits.data(), digits.size());
+    ps.link.receiveLength = static_cast<int>(digits.size());
 }
 
 TEST(Crc16, ArcCheckValue) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.crcAccumulator = 0;
+    ps.link.crcAccumulator = 0;
     for (char c : std::string("123456789")) crc16Update(ps, static_cast<std::uint8_t>(c));
-    EXPECT_EQ(ps.crcAccumulator, 0xBB3D);
+    EXPECT_EQ(ps.link.crcAccumulator, 0xBB3D);
 }
 
 struct DecodeCase {
@@ -58,10 +58,10 @@ TEST(Decoders, ChecksOfEachImage) {
     for (const DecodeCase& t : decodeCases) {
         auto rig = makeTestRig();
         ProgramState& ps = rig->ps();
-        ps.dataValid = true;
+        ps.link.dataValid = true;
         setReply(ps, t.digits);
         t.decode(ps);
-        EXPECT_EQ(ps.dataValid, t.valid) << t.name;
+        EXPECT_EQ(ps.link.dataValid, t.valid) << t.name;
     }
 }
 
@@ -86,10 +86,10 @@ TEST(Decoders, PlaceBytesAndWordsMostSignificantDigitFirst) {
 TEST(Decoders, TypeReplyTakesItsValuesEvenWhenTheSumFails) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.TypeReply[3] = 0x77;
+    ps.link.TypeReply[3] = 0x77;
     setReply(ps, "0102A5");
     decodeTypeReply(ps);
-    EXPECT_FALSE(ps.dataValid);   // 0x01 + 0x02 + 0xA5 = 0xA8
+    EXPECT_FALSE(ps.link.dataValid);   // 0x01 + 0x02 + 0xA5 = 0xA8
     EXPECT_EQ(ps.typeCode, 1);
     EXPECT_EQ(ps.firmwareVersion, 0xA502);
     EXPECT_EQ(ps.modelBits, 0x77);
@@ -101,7 +101,7 @@ TEST(Decoders, NeverWritePastTheirImage) {
     ps.WordBlock[0] = 0x12345678;   // the field right after HeaderBlock
     setReply(ps, std::string(2 * (HeaderBlockCapacity + 1), '0'));   // all zero: the sum passes
     decodeHeaderBlock(ps);
-    EXPECT_FALSE(ps.dataValid);
+    EXPECT_FALSE(ps.link.dataValid);
     EXPECT_EQ(ps.WordBlock[0], 0x12345678u);
 }
 
@@ -113,21 +113,21 @@ TEST(Decoders, DoNothingWhenAbortedOrEmpty) {
     ps.abortRequested = true;
     decodeHeaderBlock(ps);
     ps.abortRequested = false;
-    ps.receiveLength = 0;
+    ps.link.receiveLength = 0;
     decodeHeaderBlock(ps);
     decodeHistoryBlock(ps);
-    EXPECT_TRUE(ps.dataValid);
+    EXPECT_TRUE(ps.link.dataValid);
     EXPECT_EQ(ps.HeaderBlock[0], 0x42);
 }
 
 TEST(ReceiveBlock, UpperCasesAndStopsAtTheEndMark) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
+    ps.link.up = true;
     queueFromModule(*rig, "0a1b" + Sub + "X");
     receiveBlock(ps, true);
-    EXPECT_TRUE(ps.replyComplete);
-    EXPECT_EQ(std::string(ps.ReceiveBuffer, static_cast<std::size_t>(ps.receiveLength)), "0A1B");
+    EXPECT_TRUE(ps.link.replyComplete);
+    EXPECT_EQ(std::string(ps.link.ReceiveBuffer, static_cast<std::size_t>(ps.link.receiveLength)), "0A1B");
     // What follows the end mark belongs to no reply and stays on the port.
     ASSERT_TRUE(byteWaiting(ps));
     EXPECT_EQ(takeByte(ps), 'X');
@@ -144,8 +144,8 @@ TEST(ReceiveBlock, OneProgressMarkPerStep) {
     for (const ProgressCase& t : cases) {
         auto rig = rigWithByteSource();
         ProgramState& ps = rig->ps();
-        ps.moduleKind = t.kind;
-        ps.linkUp = true;
+        ps.link.moduleKind = t.kind;
+        ps.link.up = true;
         setWindow(ps.console, 1, 25, 80, 25);
         printText(ps.console, " DOWNLOADING> %s", std::string(20, ProgressMark).c_str());   // stale marks
         queueFromModule(*rig, std::string(static_cast<std::size_t>(t.characters), '0') + Sub);
@@ -158,13 +158,13 @@ TEST(ReceiveBlock, OneProgressMarkPerStep) {
 TEST(ReceiveBlock, OverlongReplyIsBadDataAndReadToItsEnd) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
-    ps.dataValid = true;
+    ps.link.up = true;
+    ps.link.dataValid = true;
     queueFromModule(*rig, std::string(ReceiveBufferCapacity + 500, '0') + Sub + "X");
     receiveBlock(ps, false);
-    EXPECT_TRUE(ps.replyComplete);
-    EXPECT_FALSE(ps.dataValid);
-    EXPECT_EQ(ps.receiveLength, ReceiveBufferCapacity);
+    EXPECT_TRUE(ps.link.replyComplete);
+    EXPECT_FALSE(ps.link.dataValid);
+    EXPECT_EQ(ps.link.receiveLength, ReceiveBufferCapacity);
     ASSERT_TRUE(byteWaiting(ps));
     EXPECT_EQ(takeByte(ps), 'X');
 }
@@ -172,12 +172,12 @@ TEST(ReceiveBlock, OverlongReplyIsBadDataAndReadToItsEnd) {
 TEST(ReceiveBlock, QuietLineFailsAfterIdleTurns) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
+    ps.link.up = true;
     queueFromModule(*rig, "0102");
     receiveBlock(ps, false);
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_TRUE(ps.linkFailed);
-    EXPECT_FALSE(ps.linkUp);
+    EXPECT_TRUE(ps.link.failed);
+    EXPECT_FALSE(ps.link.up);
     EXPECT_EQ(ps.clock.virtualMicros, LinkIdleTurns * Millis);
     EXPECT_TRUE(screenHas(ps.console, " *** ERROR *** CONNECTION FAILED (DNLD)"));
     EXPECT_TRUE(screenHas(ps.console, "               and Velthar Control Module power connection"));
@@ -186,43 +186,43 @@ TEST(ReceiveBlock, QuietLineFailsAfterIdleTurns) {
 TEST(QueryModuleType, AckAloneIsKind2) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
-    ps.TypeReply[0] = 0x55;
+    ps.link.up = true;
+    ps.link.TypeReply[0] = 0x55;
     queueFromModule(*rig, Ack, 10 * Millis);   // after the stale input is dropped
     EXPECT_EQ(queryModuleType(ps), 2);
-    EXPECT_EQ(ps.receiveLength, 0);
-    EXPECT_EQ(ps.TypeReply[0], 0x55);
+    EXPECT_EQ(ps.link.receiveLength, 0);
+    EXPECT_EQ(ps.link.TypeReply[0], 0x55);
     EXPECT_EQ(moduleOf(*rig).received, Bytes{WireDle});
 }
 
 TEST(QueryModuleType, TypeReplyIsKind3AndDecoded) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
-    ps.linkUp = true;
-    ps.dataValid = true;
+    ps.link.up = true;
+    ps.link.dataValid = true;
     queueFromModule(*rig, Dle + "0102A5" + Sub, 10 * Millis);
     EXPECT_EQ(queryModuleType(ps), 3);
-    EXPECT_EQ(ps.receiveLength, 6);   // the DLE is dropped
-    EXPECT_EQ(ps.TypeReply[2], 0xA5);
+    EXPECT_EQ(ps.link.receiveLength, 6);   // the DLE is dropped
+    EXPECT_EQ(ps.link.TypeReply[2], 0xA5);
     EXPECT_EQ(ps.firmwareVersion, 0xA502);
-    EXPECT_FALSE(ps.dataValid);
+    EXPECT_FALSE(ps.link.dataValid);
 }
 
 TEST(QueryModuleType, SilenceAndEsc) {
     auto silent = rigWithByteSource();
-    silent->ps().linkUp = true;
+    silent->ps().link.up = true;
     EXPECT_EQ(queryModuleType(silent->ps()), 0);
     EXPECT_TRUE(silent->ps().abortRequested);
-    EXPECT_TRUE(silent->ps().linkFailed);
-    EXPECT_FALSE(silent->ps().linkUp);
+    EXPECT_TRUE(silent->ps().link.failed);
+    EXPECT_FALSE(silent->ps().link.up);
     EXPECT_TRUE(screenHas(silent->console(), " *** ERROR *** CONNECTION NOT ESTABLISHED (HCM TYPE)"));
 
     auto escaped = rigWithByteSource();
-    escaped->ps().linkUp = true;
+    escaped->ps().link.up = true;
     pressKey(escaped->terminal, charKey('\x1b'), 100 * Millis);
     EXPECT_EQ(queryModuleType(escaped->ps()), 0);
     EXPECT_TRUE(escaped->ps().abortRequested);
-    EXPECT_FALSE(escaped->ps().linkFailed);
+    EXPECT_FALSE(escaped->ps().link.failed);
     EXPECT_FALSE(screenHas(escaped->console(), "Abort downloading"));
     EXPECT_LT(escaped->ps().clock.virtualMicros, 200 * Millis);
 }

@@ -182,7 +182,7 @@ TEST(FolderScenario, AFolderWhereNoFileCanBeMadeIsRefusedWithItsReason) {
         EXPECT_EQ(rows.back(), " [Esc] >Exit    [Enter] ><Default>");
         EXPECT_EQ(keyWaitShowing(t, "Enter Download Date"), -1);
         EXPECT_TRUE(ps.abortRequested);
-        EXPECT_FALSE(ps.linkUp);
+        EXPECT_FALSE(ps.link.up);
         EXPECT_EQ(folderEntries(), before);
         EXPECT_EQ(t.readsPastEnd, 0);
     }

@@ -30,7 +30,7 @@ TEST(ConsoleControl, CtrlCWhilePollingSendsByteThreeAndGoesOn) {
     EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 1);
     EXPECT_EQ(rig->terminal.bells, 1);
     EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 5), 4);   // polling went on
-    EXPECT_TRUE(ps.linkFailed);
+    EXPECT_TRUE(ps.link.failed);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_FALSE(screenContains(ps.console, "Abort downloading"));
     EXPECT_LT(ps.clock.virtualMicros, 1600 * 1000);

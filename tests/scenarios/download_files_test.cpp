@@ -262,7 +262,7 @@ TEST(DownloadScenario, BadDataIsRefusedUnlessAltJOverridesTheNotice) {
         if (override) answerViewNow(*rig);
         runDownload(ps);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << override;
-        EXPECT_FALSE(ps.dataValid);
+        EXPECT_FALSE(ps.link.dataValid);
         EXPECT_EQ(std::filesystem::exists("C12345.HIS"), override);
         EXPECT_EQ(ps.indexTable.size(), override ? 1u : 0u);
     }

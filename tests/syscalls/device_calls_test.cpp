@@ -76,7 +76,7 @@ TEST(DeviceCalls, AReplyAtTheLineSpeedCostsAtMostTwoCallsPerByte) {
     ps.options.simulate = false;
     ps.options.com1Path = ptsname(master);
     ASSERT_TRUE(openPort(ps, "COM1"));
-    ps.moduleKind = 2;
+    ps.link.moduleKind = 2;
 
     std::string reply;
     for (int i = 0; i < ReplyDigits; ++i) reply.push_back("0123456789ABCDEF"[(i * 7) % 16]);
@@ -95,10 +95,10 @@ TEST(DeviceCalls, AReplyAtTheLineSpeedCostsAtMostTwoCallsPerByte) {
     long waits = deviceWaits.load();
     watchedFd = -1;
 
-    EXPECT_TRUE(ps.replyComplete);
+    EXPECT_TRUE(ps.link.replyComplete);
     EXPECT_FALSE(ps.abortRequested);
-    ASSERT_EQ(ps.receiveLength, ReplyDigits);
-    EXPECT_EQ(std::string(ps.ReceiveBuffer, ps.ReceiveBuffer + ps.receiveLength), reply);
+    ASSERT_EQ(ps.link.receiveLength, ReplyDigits);
+    EXPECT_EQ(std::string(ps.link.ReceiveBuffer, ps.link.ReceiveBuffer + ps.link.receiveLength), reply);
     const long bytes = ReplyDigits + 1;
     EXPECT_LE(reads + waits, 2 * bytes) << reads << " reads and " << waits << " waits for " << bytes << " bytes";
     EXPECT_GE(reads, 1);

@@ -25,9 +25,9 @@ struct Settings {
 };
 
 Settings settingsOf(const ProgramState& ps) {
-    return Settings{ps.coolantMode, ps.comPort, ps.savings.heaterModelIndex, ps.savings.fuelCost,
+    return Settings{ps.download.coolantMode, ps.comPort, ps.savings.heaterModelIndex, ps.savings.fuelCost,
                     ps.savings.engineFuelPerHour, ps.savings.maintenancePerHour, ps.savings.currency,
-                    ps.moduleSerial.str(), ps.downloadFolder.str(), ps.ownerName.str(), ps.heaterSerial.str()};
+                    ps.moduleSerial.str(), ps.downloadFolder.str(), ps.download.ownerName.str(), ps.heaterSerial.str()};
 }
 
 // A cost as the file keeps it: six decimals, read back in single precision.

@@ -22,16 +22,16 @@ constexpr const char* Extensions[] = {".ERR", ".STR", ".OLD", ".HIS"};
 // first); what the input does not reach stays zero.
 void fillImages(ProgramState& ps, FuzzInput& in) {
     for (std::uint8_t& b : ps.link.TypeReply) b = in.byte();
-    for (std::uint8_t& b : ps.HeaderBlock) b = in.byte();
-    for (std::uint32_t& w : ps.WordBlock) {
+    for (std::uint8_t& b : ps.download.HeaderBlock) b = in.byte();
+    for (std::uint32_t& w : ps.download.WordBlock) {
         std::uint32_t high = in.byte();
         w = high * 256 + in.byte();
     }
-    for (std::uint8_t& b : ps.RecordBlock) b = in.byte();
-    for (std::uint8_t& b : ps.HistoryBlock) b = in.byte();
-    ps.typeCode = ps.link.TypeReply[0];
-    ps.firmwareVersion = ps.link.TypeReply[1] + 256 * ps.link.TypeReply[2];
-    ps.modelBits = ps.link.TypeReply[3];
+    for (std::uint8_t& b : ps.download.RecordBlock) b = in.byte();
+    for (std::uint8_t& b : ps.download.HistoryBlock) b = in.byte();
+    ps.download.typeCode = ps.link.TypeReply[0];
+    ps.download.firmwareVersion = ps.link.TypeReply[1] + 256 * ps.link.TypeReply[2];
+    ps.download.modelBits = ps.link.TypeReply[3];
 }
 
 struct Answers {
@@ -39,11 +39,11 @@ struct Answers {
 };
 
 void setDialogue(ProgramState& ps, const Answers& a) {
-    ps.ownerName = a.owner;
-    ps.downloadDate = a.date;
-    ps.heaterSerialEntry = a.heaterSerial;
+    ps.download.ownerName = a.owner;
+    ps.download.downloadDate = a.date;
+    ps.download.heaterSerialEntry = a.heaterSerial;
     ps.heaterSerial = a.heaterSerial;
-    ps.moduleSerialEntry = "C12345";
+    ps.download.moduleSerialEntry = "C12345";
     ps.moduleSerial = "C12345";
     ps.link.up = true;
     ps.link.dataValid = true;
@@ -102,7 +102,7 @@ void checkFileWriter(const std::uint8_t* data, std::size_t size) {
     ProgramState& ps = program.ps;
     setDialogue(ps, answers);
     ps.link.moduleKind = (mode & 1) ? 3 : 2;
-    ps.coolantMode = mode >> 1;
+    ps.download.coolantMode = mode >> 1;
     fillImages(ps, in);
     writeDownloadFiles(ps);
     int written = 0;

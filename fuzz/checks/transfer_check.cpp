@@ -44,28 +44,28 @@ std::vector<std::uint8_t> imagesOf(const ProgramState& ps) {
         bytes.insert(bytes.end(), p, p + n);
     };
     add(ps.link.TypeReply, sizeof ps.link.TypeReply);
-    add(ps.HeaderBlock, sizeof ps.HeaderBlock);
-    add(ps.WordBlock, sizeof ps.WordBlock);
-    add(ps.RecordBlock, sizeof ps.RecordBlock);
-    add(ps.HistoryBlock, sizeof ps.HistoryBlock);
+    add(ps.download.HeaderBlock, sizeof ps.download.HeaderBlock);
+    add(ps.download.WordBlock, sizeof ps.download.WordBlock);
+    add(ps.download.RecordBlock, sizeof ps.download.RecordBlock);
+    add(ps.download.HistoryBlock, sizeof ps.download.HistoryBlock);
     return bytes;
 }
 
 // Where the chosen image starts in imagesOf, and its size in bytes.
 std::pair<std::size_t, std::size_t> spanOf(const ProgramState& ps, Image image) {
     std::size_t at = 0;
-    const std::size_t sizes[] = {sizeof ps.link.TypeReply, sizeof ps.HeaderBlock, sizeof ps.WordBlock,
-                                 sizeof ps.RecordBlock, sizeof ps.HistoryBlock};
+    const std::size_t sizes[] = {sizeof ps.link.TypeReply, sizeof ps.download.HeaderBlock, sizeof ps.download.WordBlock,
+                                 sizeof ps.download.RecordBlock, sizeof ps.download.HistoryBlock};
     for (int i = 0; i < static_cast<int>(image); ++i) at += sizes[i];
     return {at, sizes[static_cast<int>(image)]};
 }
 
 void fillImages(ProgramState& ps) {
     std::memset(ps.link.TypeReply, Fill, sizeof ps.link.TypeReply);
-    std::memset(ps.HeaderBlock, Fill, sizeof ps.HeaderBlock);
-    std::memset(ps.WordBlock, Fill, sizeof ps.WordBlock);
-    std::memset(ps.RecordBlock, Fill, sizeof ps.RecordBlock);
-    std::memset(ps.HistoryBlock, Fill, sizeof ps.HistoryBlock);
+    std::memset(ps.download.HeaderBlock, Fill, sizeof ps.download.HeaderBlock);
+    std::memset(ps.download.WordBlock, Fill, sizeof ps.download.WordBlock);
+    std::memset(ps.download.RecordBlock, Fill, sizeof ps.download.RecordBlock);
+    std::memset(ps.download.HistoryBlock, Fill, sizeof ps.download.HistoryBlock);
 }
 
 int digitOf(char c) {
@@ -136,10 +136,10 @@ Expected expectedFor(const std::string& reply, Image image) {
 std::uint32_t decodedValue(const ProgramState& ps, Image image, std::size_t k) {
     switch (image) {
         case Image::Type: return ps.link.TypeReply[k];
-        case Image::Header: return ps.HeaderBlock[k];
-        case Image::Words: return ps.WordBlock[k];
-        case Image::Records: return ps.RecordBlock[k];
-        default: return ps.HistoryBlock[k];
+        case Image::Header: return ps.download.HeaderBlock[k];
+        case Image::Words: return ps.download.WordBlock[k];
+        case Image::Records: return ps.download.RecordBlock[k];
+        default: return ps.download.HistoryBlock[k];
     }
 }
 
@@ -211,7 +211,7 @@ void checkTransfer(const std::uint8_t* data, std::size_t size) {
     // Only the values the reply gave may differ from what was there before.
     const std::vector<std::uint8_t> after = imagesOf(ps);
     auto [start, length] = spanOf(ps, image);
-    std::size_t valueBytes = image == Image::Words ? sizeof ps.WordBlock[0] : 1;
+    std::size_t valueBytes = image == Image::Words ? sizeof ps.download.WordBlock[0] : 1;
     std::size_t written = expected.values.size() * valueBytes;
     for (std::size_t i = 0; i < after.size(); ++i) {
         bool inReply = i >= start && i < start + std::min(written, length);

@@ -159,7 +159,7 @@ void readFolderLine(LineSource& src, ProgramState& ps) {
 void setFirstRunDefaults(ProgramState& ps) {
     ps.comPort = DefaultComPort;
     takeDownloadFolder(ps, ps.startFolder);
-    ps.ownerName = TwoBlanks;
+    ps.download.ownerName = TwoBlanks;
     ps.heaterSerial = TwoBlanks;
     ps.savings.heaterModelIndex = 0;
     ps.savings.fuelCost = 0.0;
@@ -184,7 +184,7 @@ void resetOutOfRange(ProgramState& ps, LineSource& src) {
 // the defaults, and the file stays as it is for a later run that can read it.
 void runOnDefaultsKeepingFile(ProgramState& ps, int reason, int coolantMode, const std::string& moduleSerial) {
     setFirstRunDefaults(ps);
-    ps.coolantMode = coolantMode;
+    ps.download.coolantMode = coolantMode;
     ps.moduleSerial = moduleSerial;
     ps.configReadErrno = reason;
     printText(ps.console, "\r\n *** ERROR *** %s cannot be read: %s", ConfigFileName, std::strerror(reason));
@@ -199,7 +199,7 @@ void loadConfiguration(ProgramState& ps) {
     for (const TemporaryFile& t : listTemporaryFiles("."))
         if (t.finalName == ConfigFileName) removeAbandonedTemporaryFile(".", t.name);
     LineSource src;
-    const int coolantMode = ps.coolantMode;
+    const int coolantMode = ps.download.coolantMode;
     const std::string moduleSerial = ps.moduleSerial.str();
     if (!openTextReader(src.reader, ConfigFileName, &ps.fileFaults)) {
         if (errno != ENOENT) {
@@ -210,7 +210,7 @@ void loadConfiguration(ProgramState& ps) {
         ps.configChanged = true;
         return;
     }
-    readIntLine(src, ps.coolantMode, ps.coolantMode);
+    readIntLine(src, ps.download.coolantMode, ps.download.coolantMode);
     readIntLine(src, ps.comPort, DefaultComPort);
     readIntLine(src, ps.savings.heaterModelIndex, 0);
     readCostLine(src, ps.savings.fuelCost);
@@ -219,7 +219,7 @@ void loadConfiguration(ProgramState& ps) {
     readCurrencyLine(src, ps.savings.currency);
     readTextLine(src, ps.moduleSerial, ps.moduleSerial.str());
     readFolderLine(src, ps);
-    readTextLine(src, ps.ownerName, TwoBlanks);
+    readTextLine(src, ps.download.ownerName, TwoBlanks);
     readTextLine(src, ps.heaterSerial, TwoBlanks);
     const bool readFailed = readerFailed(src.reader);
     const int readErrno = errno;
@@ -236,7 +236,7 @@ bool saveConfiguration(ProgramState& ps) {
     if (ps.moduleSerial.empty()) ps.moduleSerial = NoModuleSerial;
     TextWriter out;
     if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return false;
-    writeFormat(out, "%d\n", ps.coolantMode);
+    writeFormat(out, "%d\n", ps.download.coolantMode);
     writeFormat(out, "%d\n", ps.comPort);
     writeFormat(out, "%d\n", ps.savings.heaterModelIndex);
     writeFormat(out, "%f\n", ps.savings.fuelCost);
@@ -245,7 +245,7 @@ bool saveConfiguration(ProgramState& ps) {
     writeFormat(out, "%c\n", ps.savings.currency);
     writeFormat(out, "%s\n", lineValue(ps.moduleSerial.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.downloadFolder.view()).c_str());
-    writeFormat(out, "%s\n", lineValue(ps.ownerName.view()).c_str());
+    writeFormat(out, "%s\n", lineValue(ps.download.ownerName.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.heaterSerial.view()).c_str());
     // The writer keeps a failed write sticky, so the commit alone decides.
     if (!commitWriter(out)) return false;

@@ -77,10 +77,10 @@ void promptDownloadDate(ProgramState& ps) {
     readEntry(ps, entry);
     if (isEscResult(entry)) {
         // Whatever the answer, the date is today's, never the Esc itself.
-        ps.downloadDate = today;
+        ps.download.downloadDate = today;
         askAbortAfterEsc(ps);
     } else {
-        ps.downloadDate = entry.empty() ? today : entry;
+        ps.download.downloadDate = entry.empty() ? today : entry;
     }
     printText(ps.console, "\r\n");
 }
@@ -99,7 +99,7 @@ void promptOwnerName(ProgramState& ps) {
                 printText(ps.console, "\r\n *** ERROR *** Invalid OWNER'S NAME\r\n");
                 continue;
             }
-            ps.ownerName = entry;
+            ps.download.ownerName = entry;
             ps.configChanged = true;
             break;
         }
@@ -115,11 +115,11 @@ void promptHeaterSerial(ProgramState& ps) {
             readEntry(ps, entry);
             if (isEscResult(entry)) {
                 // This download then carries no heater serial in its header.
-                ps.heaterSerialEntry.clear();
+                ps.download.heaterSerialEntry.clear();
                 askAbortAfterEsc(ps);
                 break;
             }
-            ps.heaterSerialEntry = entry;
+            ps.download.heaterSerialEntry = entry;
             if (entry.empty()) break;
             if (containsAny(entry, HeaterRefused)) {
                 printText(ps.console, "\r\n *** ERROR *** Invalid HEATER SERIAL NUMBER\r\n");
@@ -149,14 +149,14 @@ void promptModuleSerial(ProgramState& ps) {
                 printText(ps.console, "\r\n *** ERROR *** Invalid SERIAL NUMBER\r\n");
                 continue;
             }
-            ps.moduleSerialEntry = entry;
+            ps.download.moduleSerialEntry = entry;
             ps.moduleSerial = entry;
             long value = serialValue(entry);
             if (value >= AlternateSerialFirst && value <= AlternateSerialLast) {
                 if (!confirmAlternateSerial(ps)) continue;
-                ps.coolantMode = AlternateCoolantMode;
+                ps.download.coolantMode = AlternateCoolantMode;
             } else {
-                ps.coolantMode = StandardCoolantMode;
+                ps.download.coolantMode = StandardCoolantMode;
             }
             ps.configChanged = true;
             break;

@@ -46,8 +46,8 @@ DownloadPlan planFor(const ProgramState& ps) {
     if (ps.link.moduleKind == 3) {
         plan.files = {&HistoryFile};
         plan.kind = FileKind::History;
-    } else if (ps.link.moduleKind == 2 && ps.RecordBlock[RecordUnusableAt] == 0) {
-        if (ps.RecordBlock[RecordNextStartAt] == 0) {
+    } else if (ps.link.moduleKind == 2 && ps.download.RecordBlock[RecordUnusableAt] == 0) {
+        if (ps.download.RecordBlock[RecordNextStartAt] == 0) {
             plan.files = {&OldErrorFile};
             plan.kind = FileKind::OldError;
         } else {
@@ -121,11 +121,9 @@ void writeOneFile(ProgramState& ps, const DownloadFileKind& kind, DownloadFile& 
         return;
     }
     file.replacesExisting = ps.replacedExisting;
-    auto contents = std::make_unique<DownloadContents>();
-    takeDownloadContents(ps, *contents);
-    writeFileHeader(*contents, file.target.writer);
-    file.hours = kind.writeSummary(*contents, file.target.writer);
-    kind.writeRecords(*contents, file.target.writer);
+    writeFileHeader(ps.download, file.target.writer);
+    file.hours = kind.writeSummary(ps.download, file.target.writer);
+    kind.writeRecords(ps.download, file.target.writer);
     file.outcome = FileOutcome::Written;
 }
 
@@ -268,17 +266,3 @@ void writeDownloadFiles(ProgramState& ps) {
     addToIndex(ps);
 }
 
-void takeDownloadContents(const ProgramState& ps, DownloadContents& d) {
-    d.ownerName = ps.ownerName.view();
-    d.downloadDate = ps.downloadDate.view();
-    d.heaterSerialEntry = ps.heaterSerialEntry.view();
-    d.moduleSerialEntry = ps.moduleSerialEntry.view();
-    d.coolantMode = ps.coolantMode;
-    d.typeCode = ps.typeCode;
-    d.firmwareVersion = ps.firmwareVersion;
-    d.modelBits = ps.modelBits;
-    std::memcpy(d.HeaderBlock, ps.HeaderBlock, sizeof d.HeaderBlock);
-    std::memcpy(d.WordBlock, ps.WordBlock, sizeof d.WordBlock);
-    std::memcpy(d.RecordBlock, ps.RecordBlock, sizeof d.RecordBlock);
-    std::memcpy(d.HistoryBlock, ps.HistoryBlock, sizeof d.HistoryBlock);
-}

@@ -4,5 +4,3 @@
 #include "records/line_writers.h"
 
 void writeDownloadFiles(ProgramState& ps);
-// What the line writers read, taken from the download in the program.
-void takeDownloadContents(const ProgramState& ps, DownloadContents& d);

@@ -17,6 +17,7 @@
 #include "platform/text_file.h"
 #include "records/savings_inputs.h"
 #include "sim/sim_module.h"
+#include "records/download_contents.h"
 #include "records/file_header.h"
 #include "records/file_kind.h"
 
@@ -98,23 +99,13 @@ struct ProgramState {
     SerialPort port;
     LinkState link;
 
-    // Decoded images
-    int typeCode = 0;
-    int firmwareVersion = 0;
-    int modelBits = 0;
-    std::uint8_t HeaderBlock[HeaderBlockCapacity] = {};
-    std::uint32_t WordBlock[WordBlockCapacity] = {};
-    std::uint8_t RecordBlock[RecordBlockCapacity] = {};
-    std::uint8_t HistoryBlock[HistoryBlockCapacity] = {};
+    // The download's contents: the dialogue's entries (written by the download dialogue)
+    // and the module's decoded images (written by the link's decoders).
+    DownloadContents download;
 
-    // Download dialogue
-    FixedText<79> downloadDate;
-    FixedText<79> ownerName;
-    FixedText<79> heaterSerialEntry;
+    // Download dialogue: the serials as the index and the files take them
     FixedText<79> heaterSerial;
-    FixedText<79> moduleSerialEntry;
     FixedText<8> moduleSerial;
-    int coolantMode = 0;
 
     // Download file writer
     std::string downloadFileName;

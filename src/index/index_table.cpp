@@ -140,8 +140,8 @@ void sortIndex(ProgramState& ps) {
 
 void addToIndex(ProgramState& ps) {
     IndexRecord record;
-    record.owner = ps.ownerName.view();
-    record.downloadDate = ps.downloadDate.view();
+    record.owner = ps.download.ownerName.view();
+    record.downloadDate = ps.download.downloadDate.view();
     record.heaterSerial = ps.heaterSerial.view();
     record.moduleSerial = ps.moduleSerial.view();
     record.kind = indexKindOf(ps.fileKind);

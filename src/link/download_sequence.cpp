@@ -42,18 +42,18 @@ void fetchHistoryBlocks(ProgramState& ps) {
 // module's bytes behind for the file writer.
 void traceModuleKind(ProgramState& ps) {
     if (ps.link.moduleKind == 3)
-        traceEventf(ps.trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)", ps.typeCode,
-                    ps.firmwareVersion, ps.modelBits);
+        traceEventf(ps.trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)", ps.download.typeCode,
+                    ps.download.firmwareVersion, ps.download.modelBits);
     else if (ps.link.moduleKind == 2) traceEvent(ps.trace, TraceKind, "2 (ACK alone)");
     else traceEvent(ps.trace, TraceKind, "0 (no answer to the type query)");
 }
 
 void clearImages(ProgramState& ps) {
     std::memset(ps.link.TypeReply, 0, sizeof ps.link.TypeReply);
-    std::memset(ps.HeaderBlock, 0, sizeof ps.HeaderBlock);
-    std::memset(ps.WordBlock, 0, sizeof ps.WordBlock);
-    std::memset(ps.RecordBlock, 0, sizeof ps.RecordBlock);
-    std::memset(ps.HistoryBlock, 0, sizeof ps.HistoryBlock);
+    std::memset(ps.download.HeaderBlock, 0, sizeof ps.download.HeaderBlock);
+    std::memset(ps.download.WordBlock, 0, sizeof ps.download.WordBlock);
+    std::memset(ps.download.RecordBlock, 0, sizeof ps.download.RecordBlock);
+    std::memset(ps.download.HistoryBlock, 0, sizeof ps.download.HistoryBlock);
 }
 
 }  // namespace

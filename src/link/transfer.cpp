@@ -222,14 +222,14 @@ void crc16Update(ProgramState& ps, std::uint8_t byte) {
 void decodeTypeReply(ProgramState& ps) {
     if (decoderSkips(ps)) return;
     decodeByteImage(ps, "type reply", ps.link.TypeReply, TypeReplyCapacity);
-    ps.typeCode = ps.link.TypeReply[0];
-    ps.firmwareVersion = ps.link.TypeReply[1] + 256 * ps.link.TypeReply[2];
-    ps.modelBits = ps.link.TypeReply[3];
+    ps.download.typeCode = ps.link.TypeReply[0];
+    ps.download.firmwareVersion = ps.link.TypeReply[1] + 256 * ps.link.TypeReply[2];
+    ps.download.modelBits = ps.link.TypeReply[3];
 }
 
-void decodeHeaderBlock(ProgramState& ps) { decodeByteImage(ps, "header", ps.HeaderBlock, HeaderBlockCapacity); }
+void decodeHeaderBlock(ProgramState& ps) { decodeByteImage(ps, "header", ps.download.HeaderBlock, HeaderBlockCapacity); }
 
-void decodeRecordBlock(ProgramState& ps) { decodeByteImage(ps, "record block", ps.RecordBlock, RecordBlockCapacity); }
+void decodeRecordBlock(ProgramState& ps) { decodeByteImage(ps, "record block", ps.download.RecordBlock, RecordBlockCapacity); }
 
 // 16-bit values, four digits each; the last one is a check word that makes the 16-bit sum
 // of all of them zero.
@@ -239,8 +239,8 @@ void decodeWordBlock(ProgramState& ps) {
     int count = groupsToDecode(ps, check, DigitsPerWord, WordBlockCapacity);
     std::uint16_t sum = 0;
     for (int k = 0; k < count; ++k) {
-        ps.WordBlock[k] = digitsValue(ps, check, DigitsPerWord * k, DigitsPerWord);
-        sum = static_cast<std::uint16_t>(sum + ps.WordBlock[k]);
+        ps.download.WordBlock[k] = digitsValue(ps, check, DigitsPerWord * k, DigitsPerWord);
+        sum = static_cast<std::uint16_t>(sum + ps.download.WordBlock[k]);
     }
     char sumText[48];
     std::snprintf(sumText, sizeof sumText, "sum 0x%04X, should be 0x0000", sum);
@@ -255,15 +255,15 @@ void decodeHistoryBlock(ProgramState& ps) {
     ps.link.crcAccumulator = 0;
     int count = groupsToDecode(ps, check, 2, HistoryBlockCapacity);
     for (int k = 0; k < count; ++k) {
-        ps.HistoryBlock[k] = static_cast<std::uint8_t>(digitsValue(ps, check, 2 * k, 2));
-        if (k < count - 2) crc16Update(ps, ps.HistoryBlock[k]);
+        ps.download.HistoryBlock[k] = static_cast<std::uint8_t>(digitsValue(ps, check, 2 * k, 2));
+        if (k < count - 2) crc16Update(ps, ps.download.HistoryBlock[k]);
     }
     if (count < 2) {
         failCheck(ps, check, "too short for a CRC (" + std::to_string(ps.link.receiveLength) + " digits)");
         traceCheck(ps, check, "");
         return;
     }
-    unsigned stored = 256u * ps.HistoryBlock[count - 1] + ps.HistoryBlock[count - 2];
+    unsigned stored = 256u * ps.download.HistoryBlock[count - 1] + ps.download.HistoryBlock[count - 2];
     char crcText[64];
     std::snprintf(crcText, sizeof crcText, "CRC expected 0x%04X, received 0x%04X", ps.link.crcAccumulator, stored);
     if (ps.link.crcAccumulator != stored) failCheck(ps, check, crcText);

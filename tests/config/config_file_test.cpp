@@ -25,7 +25,7 @@ TEST(ConfigFile, WithoutAFileTheDefaultsAreSetAndTheFileIsDue) {
     ProgramState& ps = rig->ps();
     ps.startFolder = folder.path;
     ps.moduleSerial = ".";
-    ps.coolantMode = 0;
+    ps.download.coolantMode = 0;
     ps.comPort = 2;
     ps.savings.currency = 'U';
     ps.savings.fuelCost = 3.0;
@@ -41,7 +41,7 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     TempFolder folder;
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.coolantMode = 4;
+    ps.download.coolantMode = 4;
     ps.comPort = 2;
     ps.savings.heaterModelIndex = 3;
     ps.savings.fuelCost = 1.89;
@@ -50,7 +50,7 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     ps.savings.currency = 'C';
     ps.moduleSerial = "C1 2345";
     ps.downloadFolder = "/srv/heater data/fleet 2";
-    ps.ownerName = "";
+    ps.download.ownerName = "";
     ps.heaterSerial = " HS 99 ";
     ASSERT_TRUE(saveConfiguration(ps));
     EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
@@ -62,13 +62,13 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     loaded.startFolder = folder.path;
     loadConfiguration(loaded);
     EXPECT_FALSE(loaded.configChanged);
-    EXPECT_EQ(loaded.coolantMode, 4);
+    EXPECT_EQ(loaded.download.coolantMode, 4);
     EXPECT_EQ(loaded.comPort, 2);
     EXPECT_EQ(loaded.savings.heaterModelIndex, 3);
     EXPECT_EQ(loaded.savings.currency, 'C');
     EXPECT_EQ(loaded.moduleSerial.str(), "C1 2345");
     EXPECT_EQ(loaded.downloadFolder.str(), "/srv/heater data/fleet 2");
-    EXPECT_EQ(loaded.ownerName.str(), "");
+    EXPECT_EQ(loaded.download.ownerName.str(), "");
     EXPECT_EQ(loaded.heaterSerial.str(), " HS 99 ");
     // Read in single precision, then widened.
     EXPECT_EQ(loaded.savings.fuelCost, static_cast<double>(1.89f));
@@ -87,19 +87,19 @@ TEST(ConfigFile, TextValuesKeepTheirLinesAndComeBackAsRead) {
     ps.startFolder = folder.path;
     loadConfiguration(ps);
     EXPECT_EQ(ps.moduleSerial.str(), "C1 ");
-    EXPECT_EQ(ps.ownerName.str(), "OWNER  ");
+    EXPECT_EQ(ps.download.ownerName.str(), "OWNER  ");
     EXPECT_EQ(ps.heaterSerial.str(), "H-1 2");
     ASSERT_TRUE(saveConfiguration(ps));
     const std::string saved = readFileBytes("VANTOLIX.CFG");
     auto again = makeTestRig();
     again->ps().startFolder = folder.path;
     loadConfiguration(again->ps());
-    EXPECT_EQ(again->ps().ownerName.str(), "OWNER  ");
+    EXPECT_EQ(again->ps().download.ownerName.str(), "OWNER  ");
     ASSERT_TRUE(saveConfiguration(again->ps()));
     EXPECT_EQ(readFileBytes("VANTOLIX.CFG"), saved);
 
     // A line end inside a value (typed before the editors refused it) is written as a blank.
-    ps.ownerName = "SMITH\nJONES";
+    ps.download.ownerName = "SMITH\nJONES";
     ps.heaterSerial = "H\r\n1";
     ASSERT_TRUE(saveConfiguration(ps));
     EXPECT_NE(readFileBytes("VANTOLIX.CFG").find("\r\nSMITH JONES\r\nH  1\r\n"), std::string::npos);
@@ -167,7 +167,7 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
         ProgramState& ps = rig->ps();
         ps.startFolder = folder.path;
         ps.moduleSerial = ".";
-        ps.coolantMode = 6;   // what a file without line 1 leaves as it was
+        ps.download.coolantMode = 6;   // what a file without line 1 leaves as it was
         KeyWaitScreens seen;
         seen.attach(ps.console);
         typeText(rig->terminal, "x");   // for the message of a folder too long to keep
@@ -179,14 +179,14 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
             EXPECT_NE(told.find("               /PPPP"), std::string::npos) << told;
             EXPECT_NE(told.find(" [Esc] >Continue"), std::string::npos) << told;
         }
-        EXPECT_EQ(ps.coolantMode, 6) << k.what;
+        EXPECT_EQ(ps.download.coolantMode, 6) << k.what;
         EXPECT_EQ(ps.comPort, k.comPort) << k.what;
         EXPECT_EQ(ps.savings.heaterModelIndex, k.model) << k.what;
         EXPECT_EQ(ps.savings.currency, k.currency) << k.what;
         EXPECT_EQ(ps.savings.fuelCost, k.fuelCost) << k.what;
         EXPECT_EQ(ps.moduleSerial.str(), k.module) << k.what;
         EXPECT_EQ(ps.downloadFolder.str(), k.folder.empty() ? folder.path : k.folder) << k.what;
-        EXPECT_EQ(ps.ownerName.str(), k.owner) << k.what;
+        EXPECT_EQ(ps.download.ownerName.str(), k.owner) << k.what;
         EXPECT_EQ(ps.heaterSerial.str(), k.heater) << k.what;
         EXPECT_EQ(ps.configChanged, k.changed) << k.what;
     }
@@ -199,7 +199,7 @@ TEST(ConfigFile, AFailedSaveKeepsThePreviousFile) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     ps.downloadFolder = "/a/much/longer/folder/than/before/so/the/file/grows";
-    ps.ownerName = "SOMEBODY ELSE";
+    ps.download.ownerName = "SOMEBODY ELSE";
     bool saved = true;
     {
         FileSizeLimit limit(40);

@@ -43,9 +43,9 @@ TEST(Dialogue, DownloadDateDefaultsToTodayAndTakesAnyText) {
     for (const Case& c : cases) {
         auto rig = rigWithKeys(c.keys);
         ProgramState& ps = rig->ps();
-        ps.downloadDate = "OLD";
+        ps.download.downloadDate = "OLD";
         promptDownloadDate(ps);
-        EXPECT_EQ(ps.downloadDate.str(), c.date) << c.keys;
+        EXPECT_EQ(ps.download.downloadDate.str(), c.date) << c.keys;
         EXPECT_EQ(ps.abortRequested, c.aborted) << c.keys;
         EXPECT_FALSE(ps.configChanged);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.keys;
@@ -54,7 +54,7 @@ TEST(Dialogue, DownloadDateDefaultsToTodayAndTakesAnyText) {
     auto rig = rigWithKeys("\r");
     rig->ps().clock.virtualDate = CalendarDate{2000, 1, 2};
     promptDownloadDate(rig->ps());
-    EXPECT_EQ(rig->ps().downloadDate.str(), "01/02/00");
+    EXPECT_EQ(rig->ps().download.downloadDate.str(), "01/02/00");
 }
 
 TEST(Dialogue, OwnerNameRefusesACommaAndMayBeCleared) {
@@ -73,9 +73,9 @@ TEST(Dialogue, OwnerNameRefusesACommaAndMayBeCleared) {
     for (const Case& c : cases) {
         auto rig = rigWithKeys(c.keys);
         ProgramState& ps = rig->ps();
-        ps.ownerName = "REMEMBERED";
+        ps.download.ownerName = "REMEMBERED";
         promptOwnerName(ps);
-        EXPECT_EQ(ps.ownerName.str(), c.owner) << c.keys;
+        EXPECT_EQ(ps.download.ownerName.str(), c.owner) << c.keys;
         EXPECT_EQ(ps.configChanged, c.changed) << c.keys;
         EXPECT_EQ(occurrences(screenText(ps.console), "*** ERROR *** Invalid OWNER'S NAME"), c.errors) << c.keys;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.keys;
@@ -101,9 +101,9 @@ TEST(Dialogue, HeaterSerialKeepsTheRememberedOneUnlessANewOneIsValid) {
         auto rig = rigWithKeys(c.keys);
         ProgramState& ps = rig->ps();
         ps.heaterSerial = "H-OLD";
-        ps.heaterSerialEntry = "STALE";
+        ps.download.heaterSerialEntry = "STALE";
         promptHeaterSerial(ps);
-        EXPECT_EQ(ps.heaterSerialEntry.str(), c.entry) << c.keys;
+        EXPECT_EQ(ps.download.heaterSerialEntry.str(), c.entry) << c.keys;
         EXPECT_EQ(ps.heaterSerial.str(), c.remembered) << c.keys;
         EXPECT_EQ(ps.configChanged, c.changed) << c.keys;
         EXPECT_EQ(occurrences(screenText(ps.console), "*** ERROR *** Invalid HEATER SERIAL NUMBER"), c.errors)
@@ -143,9 +143,9 @@ TEST(Dialogue, ModuleSerialChoosesTheCoolantConversion) {
         ps.moduleSerial = ".";
         promptModuleSerial(ps);
         std::string screen = screenText(ps.console);
-        EXPECT_EQ(ps.moduleSerialEntry.str(), c.entry) << c.keys;
+        EXPECT_EQ(ps.download.moduleSerialEntry.str(), c.entry) << c.keys;
         EXPECT_EQ(ps.moduleSerial.str(), c.serial) << c.keys;
-        EXPECT_EQ(ps.coolantMode, c.coolantMode) << c.keys;
+        EXPECT_EQ(ps.download.coolantMode, c.coolantMode) << c.keys;
         EXPECT_TRUE(ps.configChanged) << c.keys;
         EXPECT_FALSE(ps.abortRequested) << c.keys;
         EXPECT_EQ(occurrences(screen, "*** ERROR *** Invalid SERIAL NUMBER"), c.errors) << c.keys;
@@ -158,11 +158,11 @@ TEST(Dialogue, ModuleSerialChoosesTheCoolantConversion) {
 TEST(Dialogue, ModuleSerialRefusedAtTheAlternateQuestionKeepsTheEntryButNotTheMode) {
     auto rig = rigWithKeys("C10003\rn\x1by");
     ProgramState& ps = rig->ps();
-    ps.coolantMode = 6;
+    ps.download.coolantMode = 6;
     promptModuleSerial(ps);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_EQ(ps.moduleSerial.str(), "C10003");
-    EXPECT_EQ(ps.coolantMode, 6);
+    EXPECT_EQ(ps.download.coolantMode, 6);
     EXPECT_FALSE(ps.configChanged);
     std::string screen = screenText(ps.console);
     EXPECT_NE(screen.find(" You have entered a VCM Serial # which uses alternate"), std::string::npos);
@@ -174,14 +174,14 @@ TEST(Dialogue, AnAbortSkipsEveryPrompt) {
     auto rig = rigWithKeys("C1\r");
     ProgramState& ps = rig->ps();
     ps.abortRequested = true;
-    ps.ownerName = "KEEP";
+    ps.download.ownerName = "KEEP";
     promptDownloadDate(ps);
     promptOwnerName(ps);
     promptHeaterSerial(ps);
     promptModuleSerial(ps);
     EXPECT_EQ(rig->terminal.script.size(), 3u);   // no key read
-    EXPECT_EQ(ps.ownerName.str(), "KEEP");
-    EXPECT_TRUE(ps.downloadDate.empty());
+    EXPECT_EQ(ps.download.ownerName.str(), "KEEP");
+    EXPECT_TRUE(ps.download.downloadDate.empty());
     EXPECT_EQ(screenText(ps.console).find(" Enter "), std::string::npos);
     EXPECT_EQ(whereY(ps.console), 4);   // the three "\r\n" of the later prompts
 }

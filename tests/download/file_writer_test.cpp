@@ -35,13 +35,13 @@ constexpr double Kind2Flame = 74565.0 / 1800.0, Kind2Total = 144470.0 / 1800.0;
 constexpr double HisFlame = 344865.0 / 36000.0, HisTotal = 660020.0 / 36000.0;
 
 void setDialogue(ProgramState& ps) {
-    ps.ownerName = "OWNER";
-    ps.downloadDate = "03/07/08";
-    ps.heaterSerialEntry = "H1";
+    ps.download.ownerName = "OWNER";
+    ps.download.downloadDate = "03/07/08";
+    ps.download.heaterSerialEntry = "H1";
     ps.heaterSerial = "H1";
-    ps.moduleSerialEntry = "C12345";
+    ps.download.moduleSerialEntry = "C12345";
     ps.moduleSerial = "C12345";
-    ps.coolantMode = 6;
+    ps.download.coolantMode = 6;
     ps.link.up = true;
     ps.link.dataValid = true;
     ps.fleetFlameHours = 100.0;
@@ -52,19 +52,19 @@ void setDialogue(ProgramState& ps) {
 void setKind2(ProgramState& ps, bool oldError) {
     setDialogue(ps);
     ps.link.moduleKind = 2;
-    setKind2SummaryExample(ps);
-    putRecord(ps, 0, {0x31, 0x00, 0x12, 0x34, 0x57, 0x80, 0xA4, 0xC0});
-    putRecord(ps, 99, {0x21, 0x00, 0x00, 0x01, 0, 0, 0, 0});
-    putRecord(ps, 100, {0x08, 0x00, 0x00, 0x02, 10, 128, 164, 192});
-    ps.RecordBlock[RecordNextErrorAt] = 1;
-    ps.RecordBlock[RecordNextStartAt] = oldError ? 0 : 101;
+    setKind2SummaryExample(ps.download);
+    putRecord(ps.download, 0, {0x31, 0x00, 0x12, 0x34, 0x57, 0x80, 0xA4, 0xC0});
+    putRecord(ps.download, 99, {0x21, 0x00, 0x00, 0x01, 0, 0, 0, 0});
+    putRecord(ps.download, 100, {0x08, 0x00, 0x00, 0x02, 10, 128, 164, 192});
+    ps.download.RecordBlock[RecordNextErrorAt] = 1;
+    ps.download.RecordBlock[RecordNextStartAt] = oldError ? 0 : 101;
 }
 
 void setKind3(ProgramState& ps) {
     setDialogue(ps);
     ps.link.moduleKind = 3;
-    setHistorySummaryExample(ps);
-    std::uint8_t* h = ps.HistoryBlock;
+    setHistorySummaryExample(ps.download);
+    std::uint8_t* h = ps.download.HistoryBlock;
     putLittle(h + HistoryNextAt, 2, 2);
     const std::uint8_t newest[16] = {101, 107, 0x45, 0x23, 0x01, 0x00, 0x21, 0x43, 0x05, 0x00, 150, 120, 140, 192, 190, 3};
     std::memcpy(h + 16 * 1, newest, 16);
@@ -132,7 +132,7 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
 
 TEST_F(FileWriterTest, EmptyRingsGiveFiveLines) {
     setKind3(ps);
-    std::memset(ps.HistoryBlock, 0, 16 * 510);
+    std::memset(ps.download.HistoryBlock, 0, 16 * 510);
     writeDownloadFiles(ps);
     const std::string file = readFileBytes("C12345.HIS");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 5);
@@ -183,7 +183,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
 
 TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
     setKind2(ps, false);
-    ps.RecordBlock[RecordUnusableAt] = 1;
+    ps.download.RecordBlock[RecordUnusableAt] = 1;
     ps.fileKind = FileKind::History;
     ps.lastFileName = "C999";
     writeDownloadFiles(ps);
@@ -299,8 +299,8 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
 TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     setKind3(ps);
     // Enough records that the file passes the limit below.
-    for (int slot = 2; slot < 400; ++slot) std::memcpy(ps.HistoryBlock + 16 * slot, ps.HistoryBlock + 16, 16);
-    putLittle(ps.HistoryBlock + HistoryNextAt, 400, 2);
+    for (int slot = 2; slot < 400; ++slot) std::memcpy(ps.download.HistoryBlock + 16 * slot, ps.download.HistoryBlock + 16, 16);
+    putLittle(ps.download.HistoryBlock + HistoryNextAt, 400, 2);
     const std::string previous = "previous download\r\n";
     writeFileBytes("C12345.HIS", previous);
     answerText(rig->terminal, "y ");   // Y to overwrite, then the key the failure waits for

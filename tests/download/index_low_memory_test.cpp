@@ -67,7 +67,7 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     ps.indexTable.shrink_to_fit();
     ps.indexCount = 2;
     ps.moduleSerial = "C1";
-    ps.ownerName = "A";
+    ps.download.ownerName = "A";
     ps.fileKind = FileKind::History;
     pressKey(rig->terminal, namedKey(NamedKey::Up));   // an extended key is taken whole
     {

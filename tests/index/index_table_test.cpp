@@ -108,8 +108,8 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
     ps.indexTable = {record("C12345", "SML", "01/01/07", "ALPHA", "H1"), record("c12345", "HIS", "01/01/07", "BETA", "H2"),
                      record("C99", "HIS", "01/01/07", "ZULU", "H3")};
     ps.indexCount = 3;
-    ps.ownerName = std::string(79, 'O');
-    ps.downloadDate = "03/07/2008 morning";
+    ps.download.ownerName = std::string(79, 'O');
+    ps.download.downloadDate = "03/07/2008 morning";
     ps.heaterSerial = "HEATER-SERIAL-NUMBER";
     ps.moduleSerial = "c12345";
     ps.fileKind = FileKind::History;
@@ -125,7 +125,7 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
         ps.indexTable.clear();
         ps.indexCount = 0;
         ps.indexChanged = false;
-        ps.ownerName = "NEW";
+        ps.download.ownerName = "NEW";
         ps.moduleSerial = "C1";
         ps.fileKind = c.fileKind;
         ps.indexTable = {record("C50", "HIS", "d", "ZED", "h"), record("C40", "HIS", "d", "ABLE", "h")};

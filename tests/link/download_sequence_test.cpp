@@ -49,11 +49,11 @@ TEST(DownloadSequence, Kind3CleanTransfer) {
     EXPECT_EQ(ps.link.moduleKind, 3);
     EXPECT_TRUE(ps.link.dataValid);
     EXPECT_FALSE(ps.abortRequested);
-    EXPECT_EQ(ps.typeCode, memory.typeReply[0]);
-    EXPECT_EQ(ps.firmwareVersion, memory.typeReply[1] + 256 * memory.typeReply[2]);
-    EXPECT_EQ(ps.modelBits, memory.typeReply[3]);
-    EXPECT_TRUE(sameBytes(ps.HeaderBlock, memory.header, sizeof memory.header));
-    EXPECT_TRUE(sameBytes(ps.HistoryBlock, memory.history, sizeof memory.history));
+    EXPECT_EQ(ps.download.typeCode, memory.typeReply[0]);
+    EXPECT_EQ(ps.download.firmwareVersion, memory.typeReply[1] + 256 * memory.typeReply[2]);
+    EXPECT_EQ(ps.download.modelBits, memory.typeReply[3]);
+    EXPECT_TRUE(sameBytes(ps.download.HeaderBlock, memory.header, sizeof memory.header));
+    EXPECT_TRUE(sameBytes(ps.download.HistoryBlock, memory.history, sizeof memory.history));
     EXPECT_EQ(screenRow(ps.console, 25), statusRow("DOWNLOAD COMPLETED"));
     EXPECT_EQ(cellAttr(ps.console, 2, 25), StatusNoticeAttr);
     EXPECT_EQ(rig->terminal.bells, 0);
@@ -67,9 +67,9 @@ TEST(DownloadSequence, Kind2FetchesHeaderWordsAndRecords) {
     EXPECT_EQ(moduleOf(*rig).received, Kind2Exchange);
     EXPECT_EQ(ps.link.moduleKind, 2);
     EXPECT_TRUE(ps.link.dataValid);
-    EXPECT_TRUE(sameBytes(ps.HeaderBlock, memory.header, sizeof memory.header));
-    EXPECT_TRUE(sameBytes(ps.RecordBlock, memory.records, sizeof memory.records));
-    for (int k = 0; k < 64; ++k) EXPECT_EQ(ps.WordBlock[k], memory.words[k]) << k;
+    EXPECT_TRUE(sameBytes(ps.download.HeaderBlock, memory.header, sizeof memory.header));
+    EXPECT_TRUE(sameBytes(ps.download.RecordBlock, memory.records, sizeof memory.records));
+    for (int k = 0; k < 64; ++k) EXPECT_EQ(ps.download.WordBlock[k], memory.words[k]) << k;
     EXPECT_EQ(screenRow(ps.console, 25), statusRow("DOWNLOAD COMPLETED"));
     EXPECT_EQ(rig->terminal.bells, 0);
 }
@@ -193,9 +193,9 @@ TEST(DownloadSequence, SilentAtTheFirstPollShowsNoResult) {
 TEST(DownloadSequenceImages, APreviousDownloadLeavesNothingBehind) {
     auto rig = rigWithModule(3);
     ProgramState& ps = rig->ps();
-    std::fill(std::begin(ps.RecordBlock), std::end(ps.RecordBlock), std::uint8_t{0xAA});
-    std::fill(std::begin(ps.WordBlock), std::end(ps.WordBlock), 0x1234u);
+    std::fill(std::begin(ps.download.RecordBlock), std::end(ps.download.RecordBlock), std::uint8_t{0xAA});
+    std::fill(std::begin(ps.download.WordBlock), std::end(ps.download.WordBlock), 0x1234u);
     EXPECT_TRUE(downloadOnce(ps));
-    EXPECT_TRUE(std::all_of(std::begin(ps.RecordBlock), std::end(ps.RecordBlock), [](std::uint8_t b) { return b == 0; }));
-    EXPECT_TRUE(std::all_of(std::begin(ps.WordBlock), std::end(ps.WordBlock), [](std::uint32_t w) { return w == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(ps.download.RecordBlock), std::end(ps.download.RecordBlock), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(ps.download.WordBlock), std::end(ps.download.WordBlock), [](std::uint32_t w) { return w == 0; }));
 }

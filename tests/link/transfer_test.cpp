@@ -70,17 +70,17 @@ TEST(Decoders, PlaceBytesAndWordsMostSignificantDigitFirst) {
     ProgramState& ps = rig->ps();
     setReply(ps, "10F0");
     decodeHeaderBlock(ps);
-    EXPECT_EQ(ps.HeaderBlock[0], 0x10);
-    EXPECT_EQ(ps.HeaderBlock[1], 0xF0);
+    EXPECT_EQ(ps.download.HeaderBlock[0], 0x10);
+    EXPECT_EQ(ps.download.HeaderBlock[1], 0xF0);
     setReply(ps, "A5C30001");
     decodeWordBlock(ps);
-    EXPECT_EQ(ps.WordBlock[0], 0xA5C3u);
-    EXPECT_EQ(ps.WordBlock[1], 0x0001u);
+    EXPECT_EQ(ps.download.WordBlock[0], 0xA5C3u);
+    EXPECT_EQ(ps.download.WordBlock[1], 0x0001u);
     setReply(ps, "3132333435363738393DBB");
     decodeHistoryBlock(ps);
-    EXPECT_EQ(ps.HistoryBlock[0], '1');
-    EXPECT_EQ(ps.HistoryBlock[9], 0x3D);
-    EXPECT_EQ(ps.HistoryBlock[10], 0xBB);
+    EXPECT_EQ(ps.download.HistoryBlock[0], '1');
+    EXPECT_EQ(ps.download.HistoryBlock[9], 0x3D);
+    EXPECT_EQ(ps.download.HistoryBlock[10], 0xBB);
 }
 
 TEST(Decoders, TypeReplyTakesItsValuesEvenWhenTheSumFails) {
@@ -90,25 +90,25 @@ TEST(Decoders, TypeReplyTakesItsValuesEvenWhenTheSumFails) {
     setReply(ps, "0102A5");
     decodeTypeReply(ps);
     EXPECT_FALSE(ps.link.dataValid);   // 0x01 + 0x02 + 0xA5 = 0xA8
-    EXPECT_EQ(ps.typeCode, 1);
-    EXPECT_EQ(ps.firmwareVersion, 0xA502);
-    EXPECT_EQ(ps.modelBits, 0x77);
+    EXPECT_EQ(ps.download.typeCode, 1);
+    EXPECT_EQ(ps.download.firmwareVersion, 0xA502);
+    EXPECT_EQ(ps.download.modelBits, 0x77);
 }
 
 TEST(Decoders, NeverWritePastTheirImage) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.WordBlock[0] = 0x12345678;   // the field right after HeaderBlock
+    ps.download.WordBlock[0] = 0x12345678;   // the field right after HeaderBlock
     setReply(ps, std::string(2 * (HeaderBlockCapacity + 1), '0'));   // all zero: the sum passes
     decodeHeaderBlock(ps);
     EXPECT_FALSE(ps.link.dataValid);
-    EXPECT_EQ(ps.WordBlock[0], 0x12345678u);
+    EXPECT_EQ(ps.download.WordBlock[0], 0x12345678u);
 }
 
 TEST(Decoders, DoNothingWhenAbortedOrEmpty) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.HeaderBlock[0] = 0x42;
+    ps.download.HeaderBlock[0] = 0x42;
     setReply(ps, "10F1");
     ps.abortRequested = true;
     decodeHeaderBlock(ps);
@@ -117,7 +117,7 @@ TEST(Decoders, DoNothingWhenAbortedOrEmpty) {
     decodeHeaderBlock(ps);
     decodeHistoryBlock(ps);
     EXPECT_TRUE(ps.link.dataValid);
-    EXPECT_EQ(ps.HeaderBlock[0], 0x42);
+    EXPECT_EQ(ps.download.HeaderBlock[0], 0x42);
 }
 
 TEST(ReceiveBlock, UpperCasesAndStopsAtTheEndMark) {
@@ -204,7 +204,7 @@ TEST(QueryModuleType, TypeReplyIsKind3AndDecoded) {
     EXPECT_EQ(queryModuleType(ps), 3);
     EXPECT_EQ(ps.link.receiveLength, 6);   // the DLE is dropped
     EXPECT_EQ(ps.link.TypeReply[2], 0xA5);
-    EXPECT_EQ(ps.firmwareVersion, 0xA502);
+    EXPECT_EQ(ps.download.firmwareVersion, 0xA502);
     EXPECT_FALSE(ps.link.dataValid);
 }
 

@@ -86,11 +86,9 @@ std::uint32_t little(const std::uint8_t* at, int width) {
 
 // What a line writer gives for the images the download left in the program.
 std::string written(ProgramState& ps, void (*write)(const DownloadContents&, TextWriter&)) {
-    auto contents = std::make_unique<DownloadContents>();
-    takeDownloadContents(ps, *contents);
     TextWriter out;
     EXPECT_TRUE(openAtomicWriter(out, ".expected"));
-    write(*contents, out);
+    write(ps.download, out);
     EXPECT_TRUE(commitWriter(out));
     std::string bytes = readFileBytes(".expected");
     std::remove(".expected");
@@ -140,7 +138,7 @@ TEST(DownloadScenario, Kind3WritesTheHistoryFileAndItsIndexEntry) {
     runDownload(ps);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     const SimMemory& m = ps.simulatedModule->memory;
-    ASSERT_EQ(std::memcmp(ps.HistoryBlock, m.history, 8200), 0);
+    ASSERT_EQ(std::memcmp(ps.download.HistoryBlock, m.history, 8200), 0);
     const std::string file = readFileBytes("C12345.HIS");
     std::vector<std::string> lines = linesOf(file);
     ASSERT_GE(lines.size(), 6u);
@@ -199,7 +197,7 @@ TEST(DownloadScenario, Kind2WritesTheErrorFileThenTheStartFile) {
     runDownload(ps);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     const SimMemory& m = ps.simulatedModule->memory;
-    ASSERT_EQ(std::memcmp(ps.RecordBlock, m.records, 2047), 0);
+    ASSERT_EQ(std::memcmp(ps.download.RecordBlock, m.records, 2047), 0);
     ASSERT_NE(m.records[2045], 0);
     const std::vector<std::string> err = linesOf(readFileBytes("C12345.ERR"));
     const std::vector<std::string> str = linesOf(readFileBytes("C12345.STR"));

@@ -302,7 +302,7 @@ TEST(IndexSaveFailureScenario, AnIndexAndSettingsInPlaceButNotSyncedAreToldAsSav
     ProgramState& ps = rig->ps();
     startUp(ps);
     ps.indexTable[0].owner = "NEW OWNER";
-    ps.ownerName = "NEW OWNER";
+    ps.download.ownerName = "NEW OWNER";
     ps.configChanged = true;
     ps.fileFaults.call = FileCall::SyncFolder;
     ps.fileFaults.failAt = 1;

@@ -113,7 +113,7 @@ void checkFileWriter(const std::uint8_t* data, std::size_t size) {
         checkWrittenFile(ps, name, answers);
     }
     if (written > 0) {
-        FUZZ_REQUIRE(Name, ps.indexTable.size() == 1 && ps.indexTable[0].moduleSerial.view() == "C12345",
+        FUZZ_REQUIRE(Name, ps.index.table.size() == 1 && ps.index.table[0].moduleSerial.view() == "C12345",
                      "the download is not in the index");
     }
     for (const std::string& name : listFolder("."))

@@ -21,7 +21,7 @@ std::string recordText(const IndexRecord& r) {
 std::vector<IndexRecord> importedFrom(ProgramState& ps) {
     freeIndex(ps);
     importIndex(ps);
-    return ps.indexTable;
+    return ps.index.table;
 }
 
 }  // namespace

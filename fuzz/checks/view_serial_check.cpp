@@ -36,7 +36,7 @@ void checkViewSerial(const std::uint8_t* data, std::size_t size) {
     FUZZ_REQUIRE(Name, !word.empty() && word.find(' ') == std::string::npos && word[0] != '.',
                  "accepted serial " + printable(word));
     const IndexRecord* entry = nullptr;
-    for (const IndexRecord& r : ps.indexTable) {
+    for (const IndexRecord& r : ps.index.table) {
         if (sameSerial(word, r.moduleSerial.str())) {
             entry = &r;
             break;

@@ -111,7 +111,7 @@ void runMainProgram(ProgramState& ps) {
 }
 
 void shutDown(ProgramState& ps) {
-    if (ps.indexChanged) {
+    if (ps.index.changed) {
         showStatus(ps.console, "Updating Index ...", StatusNotice);
         saveIndex(ps);
         pauseMillis(ps.console, ShutdownPauseMs);

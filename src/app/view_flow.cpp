@@ -37,10 +37,10 @@ std::string firstWord(const std::string& text) {
 
 // The index entry of the serial, or -1.
 int findSerial(const ProgramState& ps, const std::string& word) {
-    int count = ps.indexCount < static_cast<int>(ps.indexTable.size()) ? ps.indexCount
-                                                                       : static_cast<int>(ps.indexTable.size());
+    int count = ps.index.count < static_cast<int>(ps.index.table.size()) ? ps.index.count
+                                                                       : static_cast<int>(ps.index.table.size());
     for (int i = 0; i < count; ++i)
-        if (sameModuleSerial(word.c_str(), ps.indexTable[static_cast<std::size_t>(i)].moduleSerial.c_str())) return i;
+        if (sameModuleSerial(word.c_str(), ps.index.table[static_cast<std::size_t>(i)].moduleSerial.c_str())) return i;
     return -1;
 }
 
@@ -147,7 +147,7 @@ void askModuleSerial(ProgramState& ps) {
         // The name is built from the serial as typed; opening finds the file whatever
         // the case of its name on disk.
         ps.currentFileName = word;
-        ps.fileKind = fileKindOfInitial(ps.indexTable[static_cast<std::size_t>(entry)].kind.c_str()[0]);
+        ps.fileKind = fileKindOfInitial(ps.index.table[static_cast<std::size_t>(entry)].kind.c_str()[0]);
         return;
     }
 }

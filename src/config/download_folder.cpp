@@ -264,7 +264,7 @@ void chooseDownloadFolder(ProgramState& ps) {
 }
 
 void enterDownloadFolder(ProgramState& ps) {
-    if (ps.indexChanged) saveIndex(ps);
+    if (ps.index.changed) saveIndex(ps);
     freeIndex(ps);
     runDriveStep(ps);
     if (!changeIntoDownloadFolder(ps)) offerToCreateFolder(ps);
@@ -313,7 +313,7 @@ std::string indexNameOf(const std::string& folder) {
 void changeIndexFolder(ProgramState& ps) {
     promptIndexFolder(ps);
     if (ps.abortRequested) return;
-    if (ps.indexChanged) saveIndex(ps);
+    if (ps.index.changed) saveIndex(ps);
     freeIndex(ps);
     enterFolder(ps);
     rebuildIndex(ps);

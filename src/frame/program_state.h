@@ -76,6 +76,21 @@ struct LinkState {
     std::uint8_t TypeReply[TypeReplyCapacity] = {};
 };
 
+// The download index of the folder in use: written by the index floor.
+struct IndexState {
+    std::vector<IndexRecord> table;
+    int count = 0;
+    bool changed = false;
+    // The rebuild's records, each as its line in VANTOLIX.IND reads back: importIndex takes
+    // them instead of reading the file again, and so the index also works in a folder
+    // where the file could not be written.
+    std::vector<IndexRecord> rebuilt;
+    bool fromRebuild = false;
+    std::string notSavedToldIn;       // the folder where the user was told the index cannot be saved
+    std::vector<std::string> filesNotRead;   // "NAME: why", left out by the last rebuild, not yet told
+    int highlightRow = 1;             // index list: the row of the last highlight drawn
+};
+
 struct ProgramState {
     Console console;
     Clock clock;
@@ -122,18 +137,7 @@ struct ProgramState {
     FixedText<FolderPathCapacity> downloadFolder;
     std::string indexName;
 
-    // Download index
-    std::vector<IndexRecord> indexTable;
-    int indexCount = 0;
-    bool indexChanged = false;
-    // The rebuild's records, each as its line in VANTOLIX.IND reads back: importIndex takes
-    // them instead of reading the file again, and so the index also works in a folder
-    // where the file could not be written.
-    std::vector<IndexRecord> rebuiltIndex;
-    bool indexFromRebuild = false;
-    std::string indexNotSavedToldIn;  // the folder where the user was told the index cannot be saved
-    std::vector<std::string> filesNotRead;   // "NAME: why", left out by the last rebuild, not yet told
-    int rememberedHighlightRow = 1;   // index list: the row of the last highlight drawn
+    IndexState index;
 
     // Viewer
     FixedText<127> currentFileName;

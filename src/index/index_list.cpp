@@ -31,7 +31,7 @@ struct ListView {
 
 // The records that can be shown: never more than the table holds.
 int listedCount(const ProgramState& ps) {
-    return std::clamp(ps.indexCount, 0, static_cast<int>(ps.indexTable.size()));
+    return std::clamp(ps.index.count, 0, static_cast<int>(ps.index.table.size()));
 }
 
 void useListWindow(Console& c) {
@@ -127,7 +127,7 @@ void drawIndexHeader(ProgramState& ps) {
 // them cannot move the cursor off its row.
 void drawIndexRow(ProgramState& ps, int row, int n) {
     if (n < 1 || n > listedCount(ps)) return;
-    const IndexRecord& r = ps.indexTable[static_cast<std::size_t>(n - 1)];
+    const IndexRecord& r = ps.index.table[static_cast<std::size_t>(n - 1)];
     char shown[RowColumns + 1];
     std::snprintf(shown, sizeof shown, " %-35.35s %-8.8s    %-15.15s   %-10.10s ", r.owner.c_str(),
                   r.moduleSerial.c_str(), r.heaterSerial.c_str(), r.downloadDate.c_str());
@@ -137,14 +137,14 @@ void drawIndexRow(ProgramState& ps, int row, int n) {
 
 void highlightIndexRow(ProgramState& ps, int row, int n, int top) {
     Console& c = ps.console;
-    const int before = ps.rememberedHighlightRow;
+    const int before = ps.index.highlightRow;
     if (std::abs(before - row) == 1) {
         useColours(c, ColourRole::Text);
         drawIndexRow(ps, before, top + before - 1);
     }
     useColours(c, ColourRole::Highlight);
     drawIndexRow(ps, row, n);
-    ps.rememberedHighlightRow = row;
+    ps.index.highlightRow = row;
     useColours(c, ColourRole::Text);
     parkCursor(c);
 }
@@ -165,5 +165,5 @@ std::optional<IndexRecord> browseIndex(ProgramState& ps) {
     const int chosen = pickRecord(ps);
     if (chosen == 0) return std::nullopt;
     // A copy: viewing may not change the table, but the record must outlive any change.
-    return ps.indexTable[static_cast<std::size_t>(chosen - 1)];
+    return ps.index.table[static_cast<std::size_t>(chosen - 1)];
 }

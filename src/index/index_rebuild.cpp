@@ -83,11 +83,11 @@ FolderScan scanDownloadFolder() {
 void rebuildIndex(ProgramState& ps) {
     ps.fleetTotalHours = 0.0;
     ps.fleetFlameHours = 0.0;
-    ps.indexNotSavedToldIn.clear();
+    ps.index.notSavedToldIn.clear();
     showStatusKeepingWindow(ps.console, "Creating Index ...", StatusNotice);
     FolderScan scan = scanDownloadFolder();
-    ps.filesNotRead.clear();
-    for (const LeftOutFile& f : scan.leftOut) ps.filesNotRead.push_back(f.name + ": " + f.why);
+    ps.index.filesNotRead.clear();
+    for (const LeftOutFile& f : scan.leftOut) ps.index.filesNotRead.push_back(f.name + ": " + f.why);
     // The records are kept as their lines read back, so that the index of this run need
     // not read the file again, and works when it cannot be written.
     std::vector<IndexRecord> records;
@@ -113,19 +113,19 @@ void rebuildIndex(ProgramState& ps) {
         reason = out.lastErrno;
         failure = "INDEX FULL";
     }
-    ps.rebuiltIndex = std::move(records);
-    ps.indexFromRebuild = true;
+    ps.index.rebuilt = std::move(records);
+    ps.index.fromRebuild = true;
     if (failure != nullptr) tellIndexNotSaved(ps, failure, reason);
     else if (out.landedUnconfirmed) tellIndexUnconfirmed(ps, out.lastErrno);
 }
 
 void tellFilesNotRead(ProgramState& ps) {
     constexpr std::size_t NamedAtMost = 5;   // the rest is counted, so the prompt stays in view
-    const std::vector<std::string>& files = ps.filesNotRead;
+    const std::vector<std::string>& files = ps.index.filesNotRead;
     for (std::size_t i = 0; i < files.size() && i < NamedAtMost; ++i)
         printText(ps.console, "\r\n Not read: %s", files[i].c_str());
     if (files.size() > NamedAtMost)
         printText(ps.console, "\r\n Not read: %zu more files", files.size() - NamedAtMost);
     if (!files.empty()) printText(ps.console, "\r\n");
-    ps.filesNotRead.clear();
+    ps.index.filesNotRead.clear();
 }

@@ -21,7 +21,7 @@ struct FolderScan {
 };
 FolderScan scanDownloadFolder();
 
-// The index rebuilt and written; files left out are kept in ps.filesNotRead for
+// The index rebuilt and written; files left out are kept in ps.index.filesNotRead for
 // tellFilesNotRead. The ending signals wait only while the index file is written and
 // renamed, never while the folder is read.
 void rebuildIndex(ProgramState& ps);

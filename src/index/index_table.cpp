@@ -46,11 +46,11 @@ int clampedToInt(std::size_t value) {
 // The one place the table grows. False when the allocator refuses the larger table.
 bool appendRecord(ProgramState& ps, const IndexRecord& record) {
     try {
-        ps.indexTable.push_back(record);
+        ps.index.table.push_back(record);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    ps.indexCount = static_cast<int>(ps.indexTable.size());
+    ps.index.count = static_cast<int>(ps.index.table.size());
     return true;
 }
 
@@ -73,7 +73,7 @@ const char* indexKindOf(FileKind kind) {
 // figures where the caller's cursor was).
 bool importRecord(ProgramState& ps, const IndexRecord& record, const WindowSave& caller) {
     if (appendRecord(ps, record)) return true;
-    const std::size_t records = ps.indexTable.size() + 1;
+    const std::size_t records = ps.index.table.size() + 1;
     restoreWindow(ps.console, caller);
     printText(ps.console, "Index Table size: %d No of records: %d\r\n", clampedToInt(records * sizeof(IndexRecord)),
               clampedToInt(records));
@@ -90,14 +90,14 @@ bool importLine(ProgramState& ps, const std::string& line, const WindowSave& cal
 
 // The records the rebuild kept: into an empty table whole, otherwise one by one.
 void importRebuiltRecords(ProgramState& ps, const WindowSave& caller) {
-    if (ps.indexTable.empty()) {
-        ps.indexTable.swap(ps.rebuiltIndex);
+    if (ps.index.table.empty()) {
+        ps.index.table.swap(ps.index.rebuilt);
     } else {
-        for (const IndexRecord& record : ps.rebuiltIndex)
+        for (const IndexRecord& record : ps.index.rebuilt)
             if (!importRecord(ps, record, caller)) break;
     }
-    std::vector<IndexRecord>().swap(ps.rebuiltIndex);
-    ps.indexFromRebuild = false;
+    std::vector<IndexRecord>().swap(ps.index.rebuilt);
+    ps.index.fromRebuild = false;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void importIndex(ProgramState& ps) {
     WindowSave caller;   // the low-memory figures go where the caller's cursor was
     saveWindow(ps.console, caller);
     showStatus(ps.console, "Importing Index ...", StatusNotice);
-    if (ps.indexFromRebuild) {
+    if (ps.index.fromRebuild) {
         importRebuiltRecords(ps, caller);
     } else {
         TextReader reader;
@@ -128,14 +128,14 @@ void importIndex(ProgramState& ps) {
             closeTextReader(reader);
         }
     }
-    ps.indexCount = static_cast<int>(ps.indexTable.size());
+    ps.index.count = static_cast<int>(ps.index.table.size());
     sortIndex(ps);
-    ps.indexChanged = true;
+    ps.index.changed = true;
 }
 
 void sortIndex(ProgramState& ps) {
     // A stable order keeps records that agree in both keys as the file had them.
-    std::stable_sort(ps.indexTable.begin(), ps.indexTable.end(), inIndexOrder);
+    std::stable_sort(ps.index.table.begin(), ps.index.table.end(), inIndexOrder);
 }
 
 void addToIndex(ProgramState& ps) {
@@ -145,13 +145,13 @@ void addToIndex(ProgramState& ps) {
     record.heaterSerial = ps.heaterSerial.view();
     record.moduleSerial = ps.moduleSerial.view();
     record.kind = indexKindOf(ps.fileKind);
-    auto match = std::find_if(ps.indexTable.begin(), ps.indexTable.end(), [&](const IndexRecord& r) {
+    auto match = std::find_if(ps.index.table.begin(), ps.index.table.end(), [&](const IndexRecord& r) {
         return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());
     });
-    if (match != ps.indexTable.end()) *match = record;
+    if (match != ps.index.table.end()) *match = record;
     else if (!appendRecord(ps, record)) reportLowMemory(ps);
     sortIndex(ps);
-    ps.indexChanged = true;
+    ps.index.changed = true;
 }
 
 void saveIndex(ProgramState& ps) {
@@ -162,7 +162,7 @@ void saveIndex(ProgramState& ps) {
         return;
     }
     bool written = true;
-    for (const IndexRecord& record : ps.indexTable) {
+    for (const IndexRecord& record : ps.index.table) {
         if (writeIndexLine(writer, record) < 0) {
             written = false;
             break;
@@ -183,8 +183,8 @@ namespace {
 void tellIndexSave(ProgramState& ps, const char* status, int kind, const std::string& headline, int reason,
                    const char* consequence) {
     const std::string folder = currentFolder();
-    if (ps.indexNotSavedToldIn == folder) return;
-    ps.indexNotSavedToldIn = folder;
+    if (ps.index.notSavedToldIn == folder) return;
+    ps.index.notSavedToldIn = folder;
     WindowSave at;
     saveWindow(ps.console, at);
     showStatus(ps.console, status, kind);
@@ -218,6 +218,6 @@ void tellIndexUnconfirmed(ProgramState& ps, int reason) {
 }
 
 void freeIndex(ProgramState& ps) {
-    std::vector<IndexRecord>().swap(ps.indexTable);
-    ps.indexCount = 0;
+    std::vector<IndexRecord>().swap(ps.index.table);
+    ps.index.count = 0;
 }

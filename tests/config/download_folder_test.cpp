@@ -172,16 +172,16 @@ TEST(EnterDownloadFolder, TheOldIndexIsSavedInTheOldFolderBeforeTheNewOneIsLoade
     kept.moduleSerial = "C11111";
     kept.kind = "HIS";
     kept.owner = "KEPT OWNER";
-    r.ps.indexTable = {kept};
-    r.ps.indexCount = 1;
-    r.ps.indexChanged = true;
+    r.ps.index.table = {kept};
+    r.ps.index.count = 1;
+    r.ps.index.changed = true;
     r.ps.downloadFolder = "NEXT";
     enterDownloadFolder(r.ps);
     EXPECT_NE(readFileBytes(r.folder.path + "/OLD/VANTOLIX.IND").find("C11111,HIS"), std::string::npos);
     EXPECT_EQ(currentFolder(), r.folder.path + "/NEXT");
-    ASSERT_EQ(r.ps.indexTable.size(), 1u);
-    EXPECT_EQ(r.ps.indexTable[0].moduleSerial.str(), "C51234");
-    EXPECT_EQ(r.ps.indexCount, 1);
+    ASSERT_EQ(r.ps.index.table.size(), 1u);
+    EXPECT_EQ(r.ps.index.table[0].moduleSerial.str(), "C51234");
+    EXPECT_EQ(r.ps.index.count, 1);
 }
 
 TEST(EnterDownloadFolder, ANestedFolderWhoseParentIsMissingCannotBeCreated) {

@@ -120,9 +120,9 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
         EXPECT_EQ(folderEntries(), names);
         EXPECT_EQ(s.fileKind, c.fileKind);
         EXPECT_EQ(s.lastFileName.str(), "C12345");
-        ASSERT_EQ(s.indexTable.size(), 1u);
-        EXPECT_EQ(s.indexTable[0].kind.str(), c.indexKind);
-        EXPECT_EQ(s.indexTable[0].owner.str(), "OWNER");
+        ASSERT_EQ(s.index.table.size(), 1u);
+        EXPECT_EQ(s.index.table[0].kind.str(), c.indexKind);
+        EXPECT_EQ(s.index.table[0].owner.str(), "OWNER");
         EXPECT_DOUBLE_EQ(s.fleetFlameHours, 100.0 + c.flame);
         EXPECT_DOUBLE_EQ(s.fleetTotalHours, 200.0 + c.total);
         EXPECT_TRUE(onScreen(s.console, c.message)) << c.message;
@@ -172,7 +172,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         EXPECT_EQ(screenRow(s.console, 25).substr(0, 16), " [Esc] >Continue");
         EXPECT_EQ(r->terminal.readsPastEnd, 0);
         EXPECT_EQ(access("C12345.HIS", F_OK) == 0, c.written);
-        EXPECT_EQ(s.indexTable.size(), c.written ? 1u : 0u);
+        EXPECT_EQ(s.index.table.size(), c.written ? 1u : 0u);
         EXPECT_EQ(s.abortRequested, !c.written);   // nothing written: no file to offer for viewing
         EXPECT_EQ(s.fileKind, c.written ? FileKind::History : FileKind::Error);
         if (c.written) {
@@ -188,7 +188,7 @@ TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
     ps.lastFileName = "C999";
     writeDownloadFiles(ps);
     EXPECT_TRUE(folderEntries().empty());
-    EXPECT_TRUE(ps.indexTable.empty());
+    EXPECT_TRUE(ps.index.table.empty());
     EXPECT_EQ(ps.fileKind, FileKind::History);
     EXPECT_EQ(ps.lastFileName.str(), "C999");
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
@@ -208,7 +208,7 @@ TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.STR EXISTS, OVERWRITE [Y/N]? <N> Y"));
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
-    EXPECT_EQ(ps.indexTable.size(), 1u);
+    EXPECT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
@@ -289,7 +289,7 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
     EXPECT_EQ(readFileBytes("C12345.ERR"), "old error\r\n");
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.ERR"));
-    EXPECT_EQ(ps.indexTable.size(), 1u);
+    EXPECT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(ps.fileKind, FileKind::Error);
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
@@ -322,7 +322,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
     // Nothing of the download landed: no index entry, and no file to offer for viewing.
     EXPECT_TRUE(onScreen(ps.console, "Nothing of this download was saved"));
-    EXPECT_TRUE(ps.indexTable.empty());
+    EXPECT_TRUE(ps.index.table.empty());
     EXPECT_TRUE(ps.abortRequested);
 
     // The same download on a new module: nothing lands, nothing counts.

@@ -63,9 +63,9 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     rig->terminal.recordsShown = false;   // the screens it keeps would need large blocks
     ProgramState& ps = rig->ps();
     drawBanner(ps.console, false);
-    ps.indexTable = {entry("C2", "B"), entry("C3", "C")};
-    ps.indexTable.shrink_to_fit();
-    ps.indexCount = 2;
+    ps.index.table = {entry("C2", "B"), entry("C3", "C")};
+    ps.index.table.shrink_to_fit();
+    ps.index.count = 2;
     ps.moduleSerial = "C1";
     ps.download.ownerName = "A";
     ps.fileKind = FileKind::History;
@@ -75,9 +75,9 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
         addToIndex(ps);
     }
     EXPECT_EQ(ps.console.pendingKeyCode, -1);
-    EXPECT_EQ(ps.indexTable.size(), 2u);
-    EXPECT_EQ(ps.indexCount, 2);
-    EXPECT_TRUE(ps.indexChanged);
+    EXPECT_EQ(ps.index.table.size(), 2u);
+    EXPECT_EQ(ps.index.count, 2);
+    EXPECT_TRUE(ps.index.changed);
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 58), " Index incomplete - LOW MEMORY - Press any key to continue");
     EXPECT_EQ(ps.console.windowTop, 4);
     EXPECT_TRUE(rig->terminal.script.empty());   // it waited for the key
@@ -88,9 +88,9 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
         RefuseLargeAllocations refuse(2 * sizeof(IndexRecord) + 1);
         addToIndex(ps);
     }
-    ASSERT_EQ(ps.indexTable.size(), 2u);
-    EXPECT_EQ(ps.indexTable[0].moduleSerial.str(), "c3");
-    EXPECT_EQ(ps.indexTable[0].owner.str(), "A");
+    ASSERT_EQ(ps.index.table.size(), 2u);
+    EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "c3");
+    EXPECT_EQ(ps.index.table[0].owner.str(), "A");
 }
 
 TEST(IndexLowMemory, ImportKeepsTheRecordsThatFitAndSaysHowFarItGot) {
@@ -108,11 +108,11 @@ TEST(IndexLowMemory, ImportKeepsTheRecordsThatFitAndSaysHowFarItGot) {
         RefuseLargeAllocations refuse(3 * sizeof(IndexRecord));
         importIndex(ps);
     }
-    ASSERT_EQ(ps.indexTable.size(), 2u);
-    EXPECT_EQ(ps.indexCount, 2);
-    EXPECT_EQ(ps.indexTable[0].moduleSerial.str(), "C8");   // sorted
-    EXPECT_EQ(ps.indexTable[1].moduleSerial.str(), "C9");
-    EXPECT_TRUE(ps.indexChanged);
+    ASSERT_EQ(ps.index.table.size(), 2u);
+    EXPECT_EQ(ps.index.count, 2);
+    EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C8");   // sorted
+    EXPECT_EQ(ps.index.table[1].moduleSerial.str(), "C9");
+    EXPECT_TRUE(ps.index.changed);
     const std::string expected = "Index Table size: " + std::to_string(3 * sizeof(IndexRecord)) + " No of records: 3";
     bool shown = false;
     for (int r = 1; r <= 25; ++r) shown = shown || screenRow(ps.console, r).find(expected) != std::string::npos;

@@ -33,9 +33,9 @@ IndexRecord record(int n, const char* kind = "HIS") {
 }
 
 void fillIndex(ProgramState& ps, int count) {
-    ps.indexTable.clear();
-    for (int n = 1; n <= count; ++n) ps.indexTable.push_back(record(n));
-    ps.indexCount = count;
+    ps.index.table.clear();
+    for (int n = 1; n <= count; ++n) ps.index.table.push_back(record(n));
+    ps.index.count = count;
     ps.indexName = "FLEET";
 }
 
@@ -100,7 +100,7 @@ TEST(IndexList, PagingAndScrolling) {
             EXPECT_EQ(shownRecord(ps.console, r), r <= rowsShown ? k.top + r - 1 : 0) << k.name << " row " << r;
         EXPECT_EQ(highlightedRows(ps.console), std::vector<int>{k.highlightRow}) << k.name;
         EXPECT_EQ(shownRecord(ps.console, k.highlightRow), k.highlighted) << k.name;
-        EXPECT_EQ(ps.rememberedHighlightRow, k.highlightRow) << k.name;
+        EXPECT_EQ(ps.index.highlightRow, k.highlightRow) << k.name;
         EXPECT_FALSE(ps.abortRequested) << k.name;
         EXPECT_TRUE(ps.lastFileName.empty()) << k.name;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << k.name;
@@ -125,28 +125,28 @@ TEST(IndexList, RememberedHighlightRowLastsFromOneOpeningToTheNext) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     fillIndex(ps, 50);
-    EXPECT_EQ(ps.rememberedHighlightRow, 1);
+    EXPECT_EQ(ps.index.highlightRow, 1);
     pressAll(rig->terminal, NamedKey::Down, 1);
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
     browseIndex(ps);
-    EXPECT_EQ(ps.rememberedHighlightRow, 2);
+    EXPECT_EQ(ps.index.highlightRow, 2);
     // The next opening starts on row 1; row 2, a neighbour, is put back in plain colours.
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
     browseIndex(ps);
     EXPECT_EQ(highlightedRows(ps.console), std::vector<int>{1});
     EXPECT_EQ(shownRecord(ps.console, 1), 1);
     EXPECT_EQ(shownRecord(ps.console, 2), 2);
-    EXPECT_EQ(ps.rememberedHighlightRow, 1);
+    EXPECT_EQ(ps.index.highlightRow, 1);
 }
 
 TEST(IndexList, HeaderRowsAndColours) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     fillIndex(ps, 3);
-    ps.indexTable[0].owner = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789XYZ";
-    ps.indexTable[0].moduleSerial = "C1234567";
-    ps.indexTable[0].heaterSerial = "HEATER-0123456X";
-    ps.indexTable[0].downloadDate = "2008-03-07AB";
+    ps.index.table[0].owner = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789XYZ";
+    ps.index.table[0].moduleSerial = "C1234567";
+    ps.index.table[0].heaterSerial = "HEATER-0123456X";
+    ps.index.table[0].downloadDate = "2008-03-07AB";
     drawBanner(ps.console, false);
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
     browseIndex(ps);
@@ -176,7 +176,7 @@ TEST(IndexList, ControlBytesInTheFieldsStayOnTheirRow) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     fillIndex(ps, 2);
-    ps.indexTable[0].owner = "AB\rCD\bEF";
+    ps.index.table[0].owner = "AB\rCD\bEF";
     ps.indexName = "NEW\nLINE";
     drawBanner(ps.console, false);
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
@@ -231,7 +231,7 @@ TEST(IndexList, CountBeyondTheTableShowsOnlyWhatIsThere) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     fillIndex(ps, 3);
-    ps.indexCount = 30;   // never read past the records held
+    ps.index.count = 30;   // never read past the records held
     pressKey(rig->terminal, namedKey(NamedKey::End));
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
     browseIndex(ps);
@@ -246,8 +246,8 @@ TEST(IndexList, SelectingAnSmlEntryAsksForTheErrorOrStartFile) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     fillIndex(ps, 2);
-    ps.indexTable[0] = record(12345, "HIS");
-    ps.indexTable[1] = record(12345, "SML");
+    ps.index.table[0] = record(12345, "HIS");
+    ps.index.table[1] = record(12345, "SML");
     pressKey(rig->terminal, namedKey(NamedKey::Down));
     pressKey(rig->terminal, namedKey(NamedKey::Enter));
     pressKey(rig->terminal, namedKey(NamedKey::Esc));   // at the error/start question
@@ -279,7 +279,7 @@ TEST(IndexList, SelectedHistoryFileIsViewedThenCostedThenTheBannerReturns) {
         auto rig = makeTestRig();
         ProgramState& ps = rig->ps();
         fillIndex(ps, 3);
-        ps.indexTable[2] = record(12345, "his");   // the rebuild keeps the case it found
+        ps.index.table[2] = record(12345, "his");   // the rebuild keeps the case it found
         pressAll(rig->terminal, NamedKey::End, 1);
         pressKey(rig->terminal, namedKey(NamedKey::Enter));
         if (fileThere) {
@@ -318,9 +318,9 @@ struct FolderFixture {
         ps.startFolder = root.path;   // relative folders are taken from where the program started
         ps.downloadFolder = oldFolder;
         ps.indexName = "old";
-        ps.indexTable = {record(11111)};
-        ps.indexCount = 1;
-        ps.indexChanged = true;
+        ps.index.table = {record(11111)};
+        ps.index.count = 1;
+        ps.index.changed = true;
         drawBanner(ps.console, false);
     }
     // Empties the path editor's copy of the folder, then types `text`.
@@ -338,10 +338,10 @@ TEST(ChangeIndexFolder, EscAtThePromptLeavesEverything) {
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_EQ(ps.downloadFolder.str(), f.oldFolder);
     EXPECT_EQ(currentFolder(), f.oldFolder);
-    ASSERT_EQ(ps.indexTable.size(), 1u);
-    EXPECT_EQ(ps.indexTable[0].moduleSerial.str(), "C11111");
-    EXPECT_EQ(ps.indexCount, 1);
-    EXPECT_TRUE(ps.indexChanged);
+    ASSERT_EQ(ps.index.table.size(), 1u);
+    EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C11111");
+    EXPECT_EQ(ps.index.count, 1);
+    EXPECT_TRUE(ps.index.changed);
     EXPECT_FALSE(ps.configChanged);
     EXPECT_FALSE(std::filesystem::exists(f.oldFolder + "/VANTOLIX.IND"));
     EXPECT_EQ(ps.indexName, "old");
@@ -364,10 +364,10 @@ TEST(ChangeIndexFolder, ToAnExistingFolder) {
     EXPECT_NE(saved.find("C11111"), std::string::npos);
     // The new folder's index was rebuilt from its files and loaded.
     EXPECT_NE(readFileBytes(f.newFolder + "/VANTOLIX.IND").find("C22222"), std::string::npos);
-    ASSERT_EQ(ps.indexCount, 1);
-    ASSERT_EQ(ps.indexTable.size(), 1u);
-    EXPECT_EQ(ps.indexTable[0].moduleSerial.str(), "C22222");
-    EXPECT_EQ(ps.indexTable[0].owner.str(), "NEW OWNER");
+    ASSERT_EQ(ps.index.count, 1);
+    ASSERT_EQ(ps.index.table.size(), 1u);
+    EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C22222");
+    EXPECT_EQ(ps.index.table[0].owner.str(), "NEW OWNER");
     EXPECT_NEAR(ps.fleetTotalHours, 18.333889, 1e-9);
     EXPECT_NEAR(ps.fleetFlameHours, 9.579583, 1e-9);
     EXPECT_EQ(ps.indexName, "NEW");
@@ -390,8 +390,8 @@ TEST(ChangeIndexFolder, ToAMissingFolderStaysAndRebuildsThere) {
     EXPECT_EQ(ps.downloadFolder.str(), f.oldFolder);
     EXPECT_TRUE(ps.configChanged);
     // Rebuilt from the folder in use, whose files are C33333.HIS alone.
-    ASSERT_EQ(ps.indexTable.size(), 1u);
-    EXPECT_EQ(ps.indexTable[0].moduleSerial.str(), "C33333");
+    ASSERT_EQ(ps.index.table.size(), 1u);
+    EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C33333");
     EXPECT_EQ(f.rig->terminal.readsPastEnd, 0);
 }
 

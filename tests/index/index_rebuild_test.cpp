@@ -134,7 +134,7 @@ TEST(IndexRebuild, ShortFilesLeaveTheirMissingFieldsBlankAndAddNoHours) {
 // The table of one import: every field of every record, in table order.
 std::vector<std::string> tableFields(const ProgramState& ps) {
     std::vector<std::string> out;
-    for (const IndexRecord& r : ps.indexTable)
+    for (const IndexRecord& r : ps.index.table)
         out.push_back(r.moduleSerial.str() + "|" + r.kind.str() + "|" + r.downloadDate.str() + "|" + r.owner.str() +
                       "|" + r.heaterSerial.str());
     return out;
@@ -160,7 +160,7 @@ TEST(IndexRebuild, TheIndexHandedOverInMemoryIsTheIndexTheFileGivesBack) {
         writeDownloadFile("C5000" + std::to_string(i + 1) + (i % 2 ? ".ERR" : ".HIS"), heads[i]);
     rebuildIndex(ps);
     importIndex(ps);
-    EXPECT_TRUE(ps.rebuiltIndex.empty());   // taken, not kept beside the table
+    EXPECT_TRUE(ps.index.rebuilt.empty());   // taken, not kept beside the table
     const std::vector<std::string> fromMemory = tableFields(ps);
     ASSERT_EQ(fromMemory.size(), heads.size());
     freeIndex(ps);
@@ -198,9 +198,9 @@ TEST(IndexRebuild, SeparatorsInHeaderLinesAndNamesStayInsideTheirValues) {
                                                       "C1;2,E/S,2024-03-05,OWNER,H1"}));
     // What was written is what the index reads.
     importIndex(ps);
-    ASSERT_EQ(ps.indexTable.size(), 2u);
-    EXPECT_EQ(ps.indexTable[1].owner.str(), "SMITH; JONES");
-    EXPECT_EQ(ps.indexTable[1].heaterSerial.str(), "H-7;78");
+    ASSERT_EQ(ps.index.table.size(), 2u);
+    EXPECT_EQ(ps.index.table[1].owner.str(), "SMITH; JONES");
+    EXPECT_EQ(ps.index.table[1].heaterSerial.str(), "H-7;78");
 }
 
 TEST(IndexRebuild, AFileWhoseHoursWouldOverflowTheFleetSumIsPassedOver) {
@@ -307,7 +307,7 @@ TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
     EXPECT_EQ(indexLines(), (std::vector<std::string>{"C40001,HIS,2024-03-05,J SMITH TRUCKING,H-778",
                                                       "C40006,E/S,2024-01-01,SHORT, "}));
-    std::vector<std::string> told = ps.filesNotRead;
+    std::vector<std::string> told = ps.index.filesNotRead;
     std::sort(told.begin(), told.end());
     EXPECT_EQ(told, (std::vector<std::string>{
                         "C40002.HIS: not a download file (line 1 is not text)",
@@ -316,7 +316,7 @@ TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
                         "C40005.OLD: not a download file (line 1 is not text)",
                     }));
     tellFilesNotRead(ps);
-    EXPECT_TRUE(ps.filesNotRead.empty());   // told once
+    EXPECT_TRUE(ps.index.filesNotRead.empty());   // told once
     std::string screen;
     for (int row = 1; row <= ScreenRows; ++row) screen += screenRow(ps.console, row) + "\n";
     EXPECT_NE(screen.find(" Not read: C40003.HIS: is a FIFO, not a download file"), std::string::npos) << screen;

@@ -30,7 +30,7 @@ std::string fields(const IndexRecord& r) {
 
 std::vector<std::string> tableFields(const ProgramState& ps) {
     std::vector<std::string> out;
-    for (const IndexRecord& r : ps.indexTable) out.push_back(fields(r));
+    for (const IndexRecord& r : ps.index.table) out.push_back(fields(r));
     return out;
 }
 
@@ -39,9 +39,9 @@ TEST(IndexTable, MissingFileGivesAnEmptyTableThatIsStillSaved) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     importIndex(ps);
-    EXPECT_TRUE(ps.indexTable.empty());
-    EXPECT_EQ(ps.indexCount, 0);
-    EXPECT_TRUE(ps.indexChanged);
+    EXPECT_TRUE(ps.index.table.empty());
+    EXPECT_EQ(ps.index.count, 0);
+    EXPECT_TRUE(ps.index.changed);
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 20), " Importing Index ...");
     saveIndex(ps);
     EXPECT_EQ(::access(IndexFileName, F_OK), 0);
@@ -74,24 +74,24 @@ TEST(IndexTable, ImportSplitsAtRunsOfCommasAndCopesWithShortAndLongLines) {
         "C7|HIS|01/01/08|" + std::string(40, 'X') + "| ",   // the first 124 characters of the long line
         "C2|HIS|03/07/08|ZED|H2",
     };
-    EXPECT_EQ(ps.indexCount, static_cast<int>(ps.indexTable.size()));
+    EXPECT_EQ(ps.index.count, static_cast<int>(ps.index.table.size()));
     EXPECT_EQ(tableFields(ps), expected);
-    EXPECT_TRUE(ps.indexChanged);
+    EXPECT_TRUE(ps.index.changed);
 }
 
 TEST(IndexTable, SortIsByOwnerThenModuleSerialByteForByte) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     sortIndex(ps);   // an empty table is left alone
-    ps.indexTable = {record("C2", "HIS", "d", "smith", "h"),    record("C9", "HIS", "d", "SMITHSON", "h"),
+    ps.index.table = {record("C2", "HIS", "d", "smith", "h"),    record("C9", "HIS", "d", "SMITHSON", "h"),
                      record("C2", "HIS", "d", "SMITH", "h"),    record("C10", "HIS", "d", "SMITH", "h"),
                      record("c1", "HIS", "d", "SMITH", "h"),    record("C1", "HIS", "d", "SMITH", "h"),
                      record("C5", "HIS", "d", "", "h"),         record("C0", "HIS", "d", " ", "h"),
                      record("C3", "HIS", "d", "\xC4LTEN", "h")};
-    ps.indexCount = static_cast<int>(ps.indexTable.size());
+    ps.index.count = static_cast<int>(ps.index.table.size());
     sortIndex(ps);
     std::vector<std::string> order;
-    for (const IndexRecord& r : ps.indexTable) order.push_back(r.owner.str() + "/" + r.moduleSerial.str());
+    for (const IndexRecord& r : ps.index.table) order.push_back(r.owner.str() + "/" + r.moduleSerial.str());
     const std::vector<std::string> expected = {"/C5",         " /C0",      "SMITH/C1", "SMITH/C10", "SMITH/C2",
                                                "SMITH/c1",    "SMITHSON/C9", "smith/C2", "\xC4LTEN/C3"};
     EXPECT_EQ(order, expected);
@@ -105,37 +105,37 @@ struct AddCase {
 TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.indexTable = {record("C12345", "SML", "01/01/07", "ALPHA", "H1"), record("c12345", "HIS", "01/01/07", "BETA", "H2"),
+    ps.index.table = {record("C12345", "SML", "01/01/07", "ALPHA", "H1"), record("c12345", "HIS", "01/01/07", "BETA", "H2"),
                      record("C99", "HIS", "01/01/07", "ZULU", "H3")};
-    ps.indexCount = 3;
+    ps.index.count = 3;
     ps.download.ownerName = std::string(79, 'O');
     ps.download.downloadDate = "03/07/2008 morning";
     ps.heaterSerial = "HEATER-SERIAL-NUMBER";
     ps.moduleSerial = "c12345";
     ps.fileKind = FileKind::History;
     addToIndex(ps);
-    ASSERT_EQ(ps.indexTable.size(), 3u);
-    EXPECT_EQ(fields(ps.indexTable[0]), "c12345|HIS|01/01/07|BETA|H2");   // the second entry is left alone
-    EXPECT_EQ(fields(ps.indexTable[1]), "c12345|HIS|03/07/2008 m|" + std::string(40, 'O') + "|HEATER-SERIAL-N");
-    EXPECT_EQ(fields(ps.indexTable[2]), "C99|HIS|01/01/07|ZULU|H3");
-    EXPECT_TRUE(ps.indexChanged);
+    ASSERT_EQ(ps.index.table.size(), 3u);
+    EXPECT_EQ(fields(ps.index.table[0]), "c12345|HIS|01/01/07|BETA|H2");   // the second entry is left alone
+    EXPECT_EQ(fields(ps.index.table[1]), "c12345|HIS|03/07/2008 m|" + std::string(40, 'O') + "|HEATER-SERIAL-N");
+    EXPECT_EQ(fields(ps.index.table[2]), "C99|HIS|01/01/07|ZULU|H3");
+    EXPECT_TRUE(ps.index.changed);
 
     const AddCase cases[] = {{FileKind::History, "HIS"}, {FileKind::OldError, "OLD"}, {FileKind::Error, "E/S"}, {FileKind::Start, "E/S"}, {FileKind::None, "E/S"}};
     for (const AddCase& c : cases) {
-        ps.indexTable.clear();
-        ps.indexCount = 0;
-        ps.indexChanged = false;
+        ps.index.table.clear();
+        ps.index.count = 0;
+        ps.index.changed = false;
         ps.download.ownerName = "NEW";
         ps.moduleSerial = "C1";
         ps.fileKind = c.fileKind;
-        ps.indexTable = {record("C50", "HIS", "d", "ZED", "h"), record("C40", "HIS", "d", "ABLE", "h")};
-        ps.indexCount = 2;
+        ps.index.table = {record("C50", "HIS", "d", "ZED", "h"), record("C40", "HIS", "d", "ABLE", "h")};
+        ps.index.count = 2;
         addToIndex(ps);
-        ASSERT_EQ(ps.indexTable.size(), 3u);
-        EXPECT_EQ(ps.indexCount, 3);
-        EXPECT_EQ(ps.indexTable[1].moduleSerial.str(), "C1");   // between ABLE and ZED
-        EXPECT_EQ(ps.indexTable[1].kind.str(), c.kind) << static_cast<int>(c.fileKind);
-        EXPECT_TRUE(ps.indexChanged);
+        ASSERT_EQ(ps.index.table.size(), 3u);
+        EXPECT_EQ(ps.index.count, 3);
+        EXPECT_EQ(ps.index.table[1].moduleSerial.str(), "C1");   // between ABLE and ZED
+        EXPECT_EQ(ps.index.table[1].kind.str(), c.kind) << static_cast<int>(c.fileKind);
+        EXPECT_TRUE(ps.index.changed);
     }
 }
 
@@ -143,17 +143,17 @@ TEST(IndexTable, SaveWritesBlanksForEmptyFieldsAndReadsBackTheSame) {
     TempFolder folder;
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.indexTable = {record("C1", "E/S", "", "", ""), record("C2", "HIS", "03,07,2008xx", "SMITH J", "H.1")};
-    ps.indexCount = 2;
+    ps.index.table = {record("C1", "E/S", "", "", ""), record("C2", "HIS", "03,07,2008xx", "SMITH J", "H.1")};
+    ps.index.count = 2;
     saveIndex(ps);
     EXPECT_EQ(readFileBytes(IndexFileName), "C1,E/S, , , \r\nC2,HIS,03;07;2008,SMITH J,H.1\r\n");
     freeIndex(ps);
-    EXPECT_TRUE(ps.indexTable.empty());
-    EXPECT_EQ(ps.indexCount, 0);
+    EXPECT_TRUE(ps.index.table.empty());
+    EXPECT_EQ(ps.index.count, 0);
     importIndex(ps);
-    ASSERT_EQ(ps.indexTable.size(), 2u);
-    EXPECT_EQ(fields(ps.indexTable[0]), "C1|E/S| | | ");
-    EXPECT_EQ(fields(ps.indexTable[1]), "C2|HIS|03;07;2008|SMITH J|H.1");
+    ASSERT_EQ(ps.index.table.size(), 2u);
+    EXPECT_EQ(fields(ps.index.table[0]), "C1|E/S| | | ");
+    EXPECT_EQ(fields(ps.index.table[1]), "C2|HIS|03;07;2008|SMITH J|H.1");
 }
 
 TEST(IndexTable, ReadingThenSavingGivesBackTheValuesRead) {
@@ -192,8 +192,8 @@ TEST(IndexTable, SeparatorsInsideValuesAreWrittenHarmlessly) {
     TempFolder folder;
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.indexTable = {record("C1,2", "HIS", "03,07\n08", "SMITH, J\r\nJONES", "H,1\n")};
-    ps.indexCount = 1;
+    ps.index.table = {record("C1,2", "HIS", "03,07\n08", "SMITH, J\r\nJONES", "H,1\n")};
+    ps.index.count = 1;
     saveIndex(ps);
     EXPECT_EQ(readFileBytes(IndexFileName), "C1;2,HIS,03;07 08,SMITH; J  JONES,H;1 \r\n");
 }
@@ -202,8 +202,8 @@ TEST(IndexTable, SaveFailuresKeepTheOldFile) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     for (int i = 0; i < 200; ++i)
-        ps.indexTable.push_back(record(("C" + std::to_string(i)).c_str(), "HIS", "03/07/08", "OWNER", "H"));
-    ps.indexCount = 200;
+        ps.index.table.push_back(record(("C" + std::to_string(i)).c_str(), "HIS", "03/07/08", "OWNER", "H"));
+    ps.index.count = 200;
     setWindow(ps.console, 1, 5, 80, 24);   // called from the work window
     const std::string previous = "C1,HIS,01/01/08,OLD OWNER,H1\r\n";
     {

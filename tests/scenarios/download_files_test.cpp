@@ -176,12 +176,12 @@ TEST(DownloadScenario, Kind3WritesTheHistoryFileAndItsIndexEntry) {
 
     EXPECT_EQ(ps.fileKind, FileKind::History);
     EXPECT_EQ(ps.lastFileName.str(), "C12345");
-    ASSERT_EQ(ps.indexTable.size(), 1u);
-    EXPECT_EQ(ps.indexTable[0].moduleSerial.str(), "C12345");
-    EXPECT_EQ(ps.indexTable[0].kind.str(), "HIS");
-    EXPECT_EQ(ps.indexTable[0].owner.str(), "SMITH J");
-    EXPECT_EQ(ps.indexTable[0].heaterSerial.str(), "H-1");
-    EXPECT_EQ(ps.indexTable[0].downloadDate.str(), "03/07/08");
+    ASSERT_EQ(ps.index.table.size(), 1u);
+    EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C12345");
+    EXPECT_EQ(ps.index.table[0].kind.str(), "HIS");
+    EXPECT_EQ(ps.index.table[0].owner.str(), "SMITH J");
+    EXPECT_EQ(ps.index.table[0].heaterSerial.str(), "H-1");
+    EXPECT_EQ(ps.index.table[0].downloadDate.str(), "03/07/08");
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, flame);
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, total);
     shutDown(ps);
@@ -211,8 +211,8 @@ TEST(DownloadScenario, Kind2WritesTheErrorFileThenTheStartFile) {
     EXPECT_EQ(static_cast<int>(str.size()), 5 + usedKind2Slots(m, 100, 254));
     EXPECT_FALSE(std::filesystem::exists("C12345.OLD"));
     EXPECT_EQ(ps.fileKind, FileKind::Error);
-    ASSERT_EQ(ps.indexTable.size(), 1u);
-    EXPECT_EQ(ps.indexTable[0].kind.str(), "E/S");
+    ASSERT_EQ(ps.index.table.size(), 1u);
+    EXPECT_EQ(ps.index.table[0].kind.str(), "E/S");
     // The hours count once, with the error file.
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, ((m.words[56] & 0xFF) * 65536.0 + m.words[57]) / 1800.0);
 
@@ -224,7 +224,7 @@ TEST(DownloadScenario, Kind2WritesTheErrorFileThenTheStartFile) {
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_EQ(linesOf(readFileBytes("C12345.ERR")), err);
     EXPECT_EQ(linesOf(readFileBytes("C12345.STR")), str);
-    EXPECT_EQ(ps.indexTable.size(), 1u);
+    EXPECT_EQ(ps.index.table.size(), 1u);
     // The folder step took the totals afresh from the files (field 3 as written there).
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, std::strtod(fieldOf(err[4], 3).c_str(), nullptr));
 }
@@ -246,8 +246,8 @@ TEST(DownloadScenario, OldErrorModuleWritesOnlyTheOldErrorFile) {
     EXPECT_FALSE(std::filesystem::exists("C12345.ERR"));
     EXPECT_FALSE(std::filesystem::exists("C12345.STR"));
     EXPECT_EQ(ps.fileKind, FileKind::OldError);
-    ASSERT_EQ(ps.indexTable.size(), 1u);
-    EXPECT_EQ(ps.indexTable[0].kind.str(), "OLD");
+    ASSERT_EQ(ps.index.table.size(), 1u);
+    EXPECT_EQ(ps.index.table[0].kind.str(), "OLD");
 }
 
 TEST(DownloadScenario, BadDataIsRefusedUnlessAltJOverridesTheNotice) {
@@ -262,7 +262,7 @@ TEST(DownloadScenario, BadDataIsRefusedUnlessAltJOverridesTheNotice) {
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << override;
         EXPECT_FALSE(ps.link.dataValid);
         EXPECT_EQ(std::filesystem::exists("C12345.HIS"), override);
-        EXPECT_EQ(ps.indexTable.size(), override ? 1u : 0u);
+        EXPECT_EQ(ps.index.table.size(), override ? 1u : 0u);
     }
 }
 
@@ -279,7 +279,7 @@ TEST(DownloadScenario, AnAbortedTransferWritesNothing) {
     const std::vector<std::uint8_t>& sent = ps.simulatedModule->received;
     EXPECT_NE(std::find(sent.begin(), sent.end(), 22), sent.end());   // the stop byte: Esc came mid-block
     EXPECT_FALSE(std::filesystem::exists("C12345.HIS"));
-    EXPECT_TRUE(ps.indexTable.empty());
+    EXPECT_TRUE(ps.index.table.empty());
     bool interrupted = false;
     for (int r = 1; r <= 25; ++r)
         interrupted = interrupted || screenRow(ps.console, r).find("DOWNLOAD PROCESS INTERRUPTED!") != std::string::npos;

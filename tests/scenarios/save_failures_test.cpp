@@ -157,7 +157,7 @@ TEST_P(DownloadSaveFailure, IsToldAtTheNextKeyWaitAndTheOldFileStays) {
             EXPECT_EQ(folderEntries(), expectedEntries);   // no temporary file, nothing else
             // A saved download is entered in the index under its owner; one that was not
             // leaves the index as the old files gave it.
-            const bool indexed = std::any_of(ps.indexTable.begin(), ps.indexTable.end(), [](const IndexRecord& r) {
+            const bool indexed = std::any_of(ps.index.table.begin(), ps.index.table.end(), [](const IndexRecord& r) {
                 return r.moduleSerial.str() == "C12345" && r.owner.str() == "SMITH J";
             });
             EXPECT_EQ(indexed, saved);
@@ -231,7 +231,7 @@ TEST(IndexSaveFailureScenario, AtStartUpTheIndexIsKeptInMemoryAndToldOnce) {
         pressKey(t, namedKey(NamedKey::Esc));      // leaves the serial prompt
         startUp(ps);
         expectToldAtWait(t, 0, k);
-        ASSERT_EQ(ps.indexTable.size(), 2u);
+        ASSERT_EQ(ps.index.table.size(), 2u);
         viewDownloadFile(ps, ViewAskSerial);
         EXPECT_EQ(ps.currentFileName.str(), "C23456.HIS");
         const int list = keyWaitShowing(t, "BETA HAULAGE", 1);
@@ -265,8 +265,8 @@ TEST(IndexSaveFailureScenario, AfterAChangeOfFolderTheFailureStaysUntilAKey) {
         enterDownloadFolder(ps);
         ASSERT_EQ(rig->terminal.shownAtKeyWaits.size(), 1u);   // the one key it waited for
         expectToldAtWait(rig->terminal, 0, k);
-        ASSERT_EQ(ps.indexTable.size(), 1u);
-        EXPECT_EQ(ps.indexTable[0].owner.str(), "ACME TRUCKING");
+        ASSERT_EQ(ps.index.table.size(), 1u);
+        EXPECT_EQ(ps.index.table[0].owner.str(), "ACME TRUCKING");
         EXPECT_EQ(rig->terminal.readsPastEnd, 0);
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"C12345.HIS"});
     }
@@ -301,7 +301,7 @@ TEST(IndexSaveFailureScenario, AnIndexAndSettingsInPlaceButNotSyncedAreToldAsSav
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     startUp(ps);
-    ps.indexTable[0].owner = "NEW OWNER";
+    ps.index.table[0].owner = "NEW OWNER";
     ps.download.ownerName = "NEW OWNER";
     ps.configChanged = true;
     ps.fileFaults.call = FileCall::SyncFolder;

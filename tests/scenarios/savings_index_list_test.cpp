@@ -42,7 +42,7 @@ TEST(SavingsAndIndexList, PickFromTheListViewAndCostWithPrintout) {
     // T and H of the file; the fleet totals are those of both files.
     EXPECT_NEAR(ps.savingsThisUnit, 18.333889 * 2.23 - 9.579583 * 0.32 * 1.10, 1e-9);
     EXPECT_NEAR(ps.savingsAllUnits, 2.23 * 2 * 18.333889 - 2 * 9.579583 * 0.32 * 1.10, 1e-9);
-    EXPECT_EQ(ps.rememberedHighlightRow, 2);
+    EXPECT_EQ(ps.index.highlightRow, 2);
     shutDown(ps);
     const std::string printout = readFileBytes("PRINTOUT.TXT");
     EXPECT_NE(printout.find("\r\r\n\r\r\n Savings = 18.33 hrs idling x ((1.00 gal/hr x $1.10/gal)"
@@ -64,7 +64,7 @@ TEST(SavingsAndIndexList, AltCChangesTheFolderAndTheConfigurationKeepsIt) {
     ProgramState& ps = rig->ps();
     attachSimulatedModule(*rig, SimOptions{});
     startUp(ps);
-    ASSERT_EQ(ps.indexCount, 1);
+    ASSERT_EQ(ps.index.count, 1);
     const std::string startFolder = ps.downloadFolder.str();
     MemoryTerminal& t = rig->terminal;
     pressKey(t, altKey('c'));
@@ -74,8 +74,8 @@ TEST(SavingsAndIndexList, AltCChangesTheFolderAndTheConfigurationKeepsIt) {
     viewDownloadFile(ps, ViewAskSerial);
     EXPECT_EQ(t.readsPastEnd, 0);
     EXPECT_TRUE(screenContains(ps.console, " or press [Enter] to view the index: <NEW INDEX> "));
-    ASSERT_EQ(ps.indexCount, 1);
-    EXPECT_EQ(ps.indexTable[0].moduleSerial.str(), "C22222");
+    ASSERT_EQ(ps.index.count, 1);
+    EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C22222");
     EXPECT_TRUE(ps.configChanged);
     shutDown(ps);
     EXPECT_NE(readFileBytes("NEW/VANTOLIX.IND").find("C22222"), std::string::npos);

@@ -143,8 +143,8 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
         }
         EXPECT_NE(notice.find(" [Esc] >Continue"), std::string::npos) << notice;
         EXPECT_EQ(readFileBytes("C12345.HIS"), older);
-        ASSERT_EQ(ps.indexTable.size(), 1u);   // only the older file's entry, from the rebuild
-        EXPECT_EQ(ps.indexTable[0].owner.str(), "EARLIER DOWNLOAD");
+        ASSERT_EQ(ps.index.table.size(), 1u);   // only the older file's entry, from the rebuild
+        EXPECT_EQ(ps.index.table[0].owner.str(), "EARLIER DOWNLOAD");
         shutDown(ps);
     }
 }
@@ -187,8 +187,8 @@ TEST(DownloadCompleteThenSilent, TheSavedFilesAreToldAndTheViewIsOffered) {
             const std::string bytes = readFileBytes(name);
             EXPECT_EQ(bytes.substr(0, 17), "SMITH J\r\n03/07/08") << name;
         }
-        ASSERT_EQ(ps.indexTable.size(), 1u);
-        EXPECT_EQ(ps.indexTable[0].owner.str(), "SMITH J");
+        ASSERT_EQ(ps.index.table.size(), 1u);
+        EXPECT_EQ(ps.index.table[0].owner.str(), "SMITH J");
         shutDown(ps);
     }
 }

@@ -71,8 +71,8 @@ struct ViewFlow : ::testing::Test {
         r.owner = "OWNER";
         r.moduleSerial = serial;
         r.kind = kind;
-        ps.indexTable.push_back(r);
-        ps.indexCount = static_cast<int>(ps.indexTable.size());
+        ps.index.table.push_back(r);
+        ps.index.count = static_cast<int>(ps.index.table.size());
     }
     void keys(const std::string& text) { typeText(rig->terminal, text); }
     void key(NamedKey k) { pressKey(rig->terminal, namedKey(k)); }

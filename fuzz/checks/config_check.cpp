@@ -93,8 +93,8 @@ void checkConfig(const std::uint8_t* data, std::size_t size) {
 
     ProgramState& ps = program.ps;
     ps.indexName = "FLEET";
-    ps.fileHeader.totalHours = totalHours;
-    ps.fileHeader.flameHours = flameHours;
+    ps.view.fileHeader.totalHours = totalHours;
+    ps.view.fileHeader.flameHours = flameHours;
     ps.fleetTotalHours = leadingNumber(fleetHours);
     ps.fleetFlameHours = leadingNumber(fleetFlameHours);
     ps.savings.heaterFuelPerHour = heaterModels[ps.savings.heaterModelIndex].usGallonsPerHour;

@@ -26,14 +26,14 @@ constexpr NamedKind Kinds[] = {{FileKind::Error, "C12345.ERR"},
                                {FileKind::OldError, "C12345.OLD"}};
 
 void checkRows(ProgramState& ps, bool textHasNonFinite) {
-    const LineTable& table = ps.lineTable;
-    Layout layout = layoutFor(ps.fileKind, ps.detailedView);
-    const FileHeader& h = ps.fileHeader;
+    const LineTable& table = ps.view.lineTable;
+    Layout layout = layoutFor(ps.view.fileKind, ps.view.detailed);
+    const FileHeader& h = ps.view.fileHeader;
     FUZZ_REQUIRE(Name, std::isfinite(h.dutyCycle), "duty cycle not finite");
     std::string above;
     for (int row = 1; row < ListTopRow; ++row) above += screenRow(ps.console, row);
     for (int line = FirstRecordLine; line <= table.lineCount; ++line) {
-        RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(line)], ps.fileKind);
+        RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(line)], ps.view.fileKind);
         FUZZ_REQUIRE(Name, std::isfinite(values.celsius) && std::isfinite(values.fahrenheit),
                      "temperature not finite on line " + std::to_string(line));
         std::string text = recordRowText(values, layout, h.modelIndex);
@@ -53,17 +53,17 @@ void checkRows(ProgramState& ps, bool textHasNonFinite) {
 // The file shown directly: header and each row against the decoding.
 void checkShown(FuzzProgram& program, const NamedKind& kind, bool detailed, bool textHasNonFinite) {
     ProgramState& ps = program.ps;
-    ps.fileKind = kind.kind;
-    ps.detailedView = detailed;
+    ps.view.fileKind = kind.kind;
+    ps.view.detailed = detailed;
     TextReader reader;
     FUZZ_REQUIRE(Name, openTextReader(reader, kind.name), "file not opened");
-    loadFileLines(ps.lineTable, reader);
+    loadFileLines(ps.view.lineTable, reader);
     closeTextReader(reader);
     showFileHeader(ps);
     std::string header = screenText(ps.console);
     FUZZ_REQUIRE(Name, textHasNonFinite || !showsNonFinite(header), "header shows a figure that is not finite:\n" + header);
     checkRows(ps, textHasNonFinite);
-    freeFileLines(ps.lineTable);
+    freeFileLines(ps.view.lineTable);
 }
 
 // The viewing flow with the keys of the input, then its printout.
@@ -71,8 +71,8 @@ void checkFlow(FuzzProgram& program, const NamedKind& kind, const std::string& k
     ProgramState& ps = program.ps;
     FrameLog log;
     log.attach(ps.console);
-    ps.fileKind = kind.kind;
-    ps.currentFileName = kind.name;
+    ps.view.fileKind = kind.kind;
+    ps.view.currentFileName = kind.name;
     FUZZ_REQUIRE(Name, openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"), "printout not opened");
     pressFuzzKeys(program.rig->terminal, keys);
     openAndShowFile(ps);

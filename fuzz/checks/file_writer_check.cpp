@@ -61,9 +61,9 @@ std::string headerLine(const std::string& answer) {
 void checkWrittenFile(ProgramState& ps, const std::string& name, const Answers& answers) {
     TextReader reader;
     FUZZ_REQUIRE(Name, openTextReader(reader, name), name + " not opened");
-    loadFileLines(ps.lineTable, reader);
+    loadFileLines(ps.view.lineTable, reader);
     closeTextReader(reader);
-    const LineTable& table = ps.lineTable;
+    const LineTable& table = ps.view.lineTable;
     FUZZ_REQUIRE(Name, table.lineCount >= 5, name + " has no summary line");
     // Every answer (at most 79 characters) fits one entry of the table.
     const std::string header[] = {headerLine(answers.owner), headerLine(answers.date), headerLine(answers.heaterSerial),
@@ -73,20 +73,20 @@ void checkWrittenFile(ProgramState& ps, const std::string& name, const Answers& 
                      name + " header line " + std::to_string(i + 1) + " holds " + printable(table.lines[i + 1]));
     for (int i = 1; i <= table.lineCount; ++i)
         FUZZ_REQUIRE(Name, table.lines[static_cast<std::size_t>(i)].back() == '\n', name + " line without its end");
-    ps.fileKind = fileKindOfExtension(name.substr(name.size() - 3));
-    parseFileHeader(ps.fileHeader, table, ps.fileKind);
-    FUZZ_REQUIRE(Name, std::isfinite(ps.fileHeader.dutyCycle), name + " duty cycle not finite");
+    ps.view.fileKind = fileKindOfExtension(name.substr(name.size() - 3));
+    parseFileHeader(ps.view.fileHeader, table, ps.view.fileKind);
+    FUZZ_REQUIRE(Name, std::isfinite(ps.view.fileHeader.dutyCycle), name + " duty cycle not finite");
     for (bool detailed : {false, true}) {
-        Layout layout = layoutFor(ps.fileKind, detailed);
+        Layout layout = layoutFor(ps.view.fileKind, detailed);
         for (int line = FirstRecordLine; line <= table.lineCount; ++line) {
             const std::string& text = table.lines[static_cast<std::size_t>(line)];
             FUZZ_REQUIRE(Name, !showsNonFinite(text), name + " holds a figure that is not finite: " + text);
-            RecordValues values = splitRecordLine(text, ps.fileKind);
-            std::string row = recordRowText(values, layout, ps.fileHeader.modelIndex);
+            RecordValues values = splitRecordLine(text, ps.view.fileKind);
+            std::string row = recordRowText(values, layout, ps.view.fileHeader.modelIndex);
             FUZZ_REQUIRE(Name, !showsNonFinite(row), name + " row shows a figure that is not finite: " + row);
         }
     }
-    freeFileLines(ps.lineTable);
+    freeFileLines(ps.view.lineTable);
 }
 
 }  // namespace

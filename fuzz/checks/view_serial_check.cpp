@@ -32,7 +32,7 @@ void checkViewSerial(const std::uint8_t* data, std::size_t size) {
     pressFuzzKeys(program.rig->terminal, keys);
     askModuleSerial(ps);
     if (ps.abortRequested) return;
-    std::string word = ps.currentFileName.str();
+    std::string word = ps.view.currentFileName.str();
     FUZZ_REQUIRE(Name, !word.empty() && word.find(' ') == std::string::npos && word[0] != '.',
                  "accepted serial " + printable(word));
     const IndexRecord* entry = nullptr;
@@ -43,5 +43,5 @@ void checkViewSerial(const std::uint8_t* data, std::size_t size) {
         }
     }
     FUZZ_REQUIRE(Name, entry != nullptr, "serial " + printable(word) + " accepted but not in the index");
-    FUZZ_REQUIRE(Name, ps.fileKind == fileKindOfInitial(entry->kind.c_str()[0]), "file kind not the entry's");
+    FUZZ_REQUIRE(Name, ps.view.fileKind == fileKindOfInitial(entry->kind.c_str()[0]), "file kind not the entry's");
 }

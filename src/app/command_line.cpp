@@ -284,8 +284,8 @@ const char* usageText() {
 const char* versionText() { return "VANTOLIX 6.00d\n"; }
 
 bool takeStartArgument(ProgramState& ps, const std::string& argument, std::string& problem) {
-    ps.lastFileName.clear();
-    ps.viewFolder.clear();
+    ps.view.lastFileName.clear();
+    ps.view.folder.clear();
     std::size_t slash = argument.rfind('/');
     std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     std::string name = argument.substr(nameAt);
@@ -300,12 +300,12 @@ bool takeStartArgument(ProgramState& ps, const std::string& argument, std::strin
         problem = "it has no name before its extension";
         return false;
     }
-    if (dot > ps.lastFileName.capacity()) {
-        problem = "its name is longer than " + std::to_string(ps.lastFileName.capacity()) + " characters before the extension";
+    if (dot > ps.view.lastFileName.capacity()) {
+        problem = "its name is longer than " + std::to_string(ps.view.lastFileName.capacity()) + " characters before the extension";
         return false;
     }
-    ps.lastFileName = name.substr(0, dot);
-    ps.fileKind = kind;
-    ps.viewFolder = argument.substr(0, nameAt);
+    ps.view.lastFileName = name.substr(0, dot);
+    ps.view.fileKind = kind;
+    ps.view.folder = argument.substr(0, nameAt);
     return true;
 }

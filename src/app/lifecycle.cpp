@@ -52,14 +52,14 @@ void viewStartFile(ProgramState& ps) {
     const std::string& argument = ps.options.startArgument;
     std::string problem;
     if (takeStartArgument(ps, argument, problem)) {
-        ps.viewFolder = fromStartFolder(ps, ps.viewFolder);
-        std::string fileName = ps.lastFileName.str() + "." + extensionOf(ps.fileKind);
-        if (fileExistsIgnoringCase(ps.viewFolder, fileName)) viewDownloadFile(ps, ViewLastFile);
+        ps.view.folder = fromStartFolder(ps, ps.view.folder);
+        std::string fileName = ps.view.lastFileName.str() + "." + extensionOf(ps.view.fileKind);
+        if (fileExistsIgnoringCase(ps.view.folder, fileName)) viewDownloadFile(ps, ViewLastFile);
         else problem = "there is no such file";
-        ps.viewFolder.clear();
+        ps.view.folder.clear();
     }
     if (problem.empty()) return;
-    ps.lastFileName.clear();
+    ps.view.lastFileName.clear();
     printText(ps.console, "\r\n *** ERROR *** Cannot show %s: %s\r\n", printable(argument).c_str(), problem.c_str());
 }
 

@@ -56,8 +56,8 @@ void showSerialPrompt(ProgramState& ps) {
 
 // The file of this kind: its extension after the name.
 void chooseKind(ProgramState& ps, FileKind kind) {
-    ps.fileKind = kind;
-    ps.currentFileName = ps.currentFileName.str() + "." + extensionOf(kind);
+    ps.view.fileKind = kind;
+    ps.view.currentFileName = ps.view.currentFileName.str() + "." + extensionOf(kind);
 }
 
 // A one-key answer: an extended key's second code is taken with it (so the Delete key's
@@ -78,10 +78,10 @@ void reportUnknownSerial(ProgramState& ps, const std::string& word) {
 
 // Takes the chosen record through viewing as the serial prompt would.
 void viewRecord(ProgramState& ps, const IndexRecord& record) {
-    ps.lastFileName = record.moduleSerial.view();
+    ps.view.lastFileName = record.moduleSerial.view();
     takeLastFile(ps);
     // The rebuild keeps the case of the extension it found.
-    ps.fileKind = fileKindOfInitial(record.kind.c_str()[0]);
+    ps.view.fileKind = fileKindOfInitial(record.kind.c_str()[0]);
     chooseFileKind(ps);
     if (ps.abortRequested) return;
     int shown = openAndShowFile(ps);
@@ -91,7 +91,7 @@ void viewRecord(ProgramState& ps, const IndexRecord& record) {
 }
 
 void viewSteps(ProgramState& ps, int mode) {
-    ps.currentFileName.clear();
+    ps.view.currentFileName.clear();
     if (mode == ViewAskSerial)
         askModuleSerial(ps);
     else
@@ -146,16 +146,16 @@ void askModuleSerial(ProgramState& ps) {
         }
         // The name is built from the serial as typed; opening finds the file whatever
         // the case of its name on disk.
-        ps.currentFileName = word;
-        ps.fileKind = fileKindOfInitial(ps.index.table[static_cast<std::size_t>(entry)].kind.c_str()[0]);
+        ps.view.currentFileName = word;
+        ps.view.fileKind = fileKindOfInitial(ps.index.table[static_cast<std::size_t>(entry)].kind.c_str()[0]);
         return;
     }
 }
 
-void takeLastFile(ProgramState& ps) { ps.currentFileName = ps.lastFileName.view(); }
+void takeLastFile(ProgramState& ps) { ps.view.currentFileName = ps.view.lastFileName.view(); }
 
 void chooseFileKind(ProgramState& ps) {
-    if (ps.fileKind == FileKind::History || ps.fileKind == FileKind::OldError) return chooseKind(ps, ps.fileKind);
+    if (ps.view.fileKind == FileKind::History || ps.view.fileKind == FileKind::OldError) return chooseKind(ps, ps.view.fileKind);
     Console& c = ps.console;
     printText(c, "\r\n\r\n View the Error file or the Start file [E/S]? <E> ");
     for (;;) {
@@ -163,8 +163,8 @@ void chooseFileKind(ProgramState& ps) {
         if (key == KeyEnter || key == 'E') return chooseKind(ps, FileKind::Error);
         if (key == 'S') return chooseKind(ps, FileKind::Start);
         if (key == KeyEsc) {
-            ps.fileKind = FileKind::None;
-            ps.currentFileName.clear();
+            ps.view.fileKind = FileKind::None;
+            ps.view.currentFileName.clear();
             ps.abortRequested = true;
             return;
         }
@@ -175,28 +175,28 @@ void chooseFileKind(ProgramState& ps) {
 int openAndShowFile(ProgramState& ps) {
     Console& c = ps.console;
     // A file named on the command line is read from its own folder.
-    std::string named = ps.viewFolder + ps.currentFileName.str();
+    std::string named = ps.view.folder + ps.view.currentFileName.str();
     std::string path = resolveNameIgnoringCase(named);
     TextReader file;
-    if (ps.currentFileName.empty() || isFolder(path) || !openTextReader(file, path)) {
+    if (ps.view.currentFileName.empty() || isFolder(path) || !openTextReader(file, path)) {
         printText(c, "\r\n\r\n Cannot open %s. Please check filename and/or folder.\r\n", named.c_str());
         pauseMillis(c, CannotOpenPauseMs);
         return 0;
     }
-    bool whole = loadFileLines(ps.lineTable, file);
+    bool whole = loadFileLines(ps.view.lineTable, file);
     closeTextReader(file);
     // The rule every reader of download files keeps: a file it refuses is not shown.
     std::string why;
-    if (!checkDownloadLines(ps.lineTable, why)) {
-        freeFileLines(ps.lineTable);
+    if (!checkDownloadLines(ps.view.lineTable, why)) {
+        freeFileLines(ps.view.lineTable);
         printText(c, "\r\n\r\n Cannot show %s:\r\n %s.\r\n", named.c_str(), why.c_str());
         pauseMillis(c, CannotOpenPauseMs);
         return 0;
     }
-    if (ps.fileKind != FileKind::History) ps.detailedView = false;
+    if (ps.view.fileKind != FileKind::History) ps.view.detailed = false;
     showFileHeader(ps);
-    scrollFile(ps, ps.lineTable.lineCount, whole ? "[Esc] >Exit" : TooLongStatus);
-    freeFileLines(ps.lineTable);
+    scrollFile(ps, ps.view.lineTable.lineCount, whole ? "[Esc] >Exit" : TooLongStatus);
+    freeFileLines(ps.view.lineTable);
     askPrintFile(ps);
     return 1;
 }
@@ -204,10 +204,10 @@ int openAndShowFile(ProgramState& ps) {
 int offerOtherFile(ProgramState& ps) {
     Console& c = ps.console;
     FileKind other;
-    if (ps.fileKind == FileKind::Error) {
+    if (ps.view.fileKind == FileKind::Error) {
         printText(c, "\r\n View the Start file also [Y/N]? <Y> ");
         other = FileKind::Start;
-    } else if (ps.fileKind == FileKind::Start) {
+    } else if (ps.view.fileKind == FileKind::Start) {
         printText(c, "\r\n\r\n View the Error file also [Y/N]? <Y> ");
         other = FileKind::Error;
     } else {
@@ -215,14 +215,14 @@ int offerOtherFile(ProgramState& ps) {
     }
     int key = readAnswerKey(c, true);
     if (key == KeyEsc || key == 'N') {
-        ps.currentFileName.clear();
+        ps.view.currentFileName.clear();
         return 0;
     }
     // The base name runs to the last full stop, so a dotted name keeps its dots.
-    std::string name = ps.currentFileName.str();
+    std::string name = ps.view.currentFileName.str();
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return 0;
-    ps.currentFileName = name.substr(0, dot) + "." + extensionOf(other);
-    ps.fileKind = other;
+    ps.view.currentFileName = name.substr(0, dot) + "." + extensionOf(other);
+    ps.view.fileKind = other;
     return 1;
 }

@@ -247,8 +247,8 @@ void writeDownloadFiles(ProgramState& ps) {
         failed += file.outcome == FileOutcome::Failed;
         unconfirmed = unconfirmed || (file.outcome == FileOutcome::Landed && file.target.writer.landedUnconfirmed);
     }
-    ps.fileKind = plan.kind;
-    ps.lastFileName = ps.moduleSerial.view();
+    ps.view.fileKind = plan.kind;
+    ps.view.lastFileName = ps.moduleSerial.view();
     const bool nothingSaved = landed == 0 && failed > 0;
     if (nothingSaved) {
         printText(ps.console, "               Nothing of this download was saved\r\n");

@@ -42,7 +42,7 @@ void showPrintoutStatus(ProgramState& ps, const std::string& text, int kind) {
 }  // namespace
 
 PrintedFile printedFileOf(const ProgramState& ps) {
-    return PrintedFile{ps.fileHeader, ps.fileKind, ps.detailedView, ps.lineTable.lineCount};
+    return PrintedFile{ps.view.fileHeader, ps.view.fileKind, ps.view.detailed, ps.view.lineTable.lineCount};
 }
 
 void finishPrintout(ProgramState& ps) {

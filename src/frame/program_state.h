@@ -91,6 +91,18 @@ struct IndexState {
     int highlightRow = 1;             // index list: the row of the last highlight drawn
 };
 
+// The download file last saved or chosen, and the one on the screen: written by the view
+// flow and the viewer (the download's file writer names the file it saved).
+struct ViewerState {
+    FixedText<79> lastFileName;       // the base name of the last download file
+    FileKind fileKind = FileKind::None;
+    FixedText<127> currentFileName;
+    std::string folder;               // where a file named on the command line is read; "" for the download folder
+    bool detailed = false;            // the detailed layout of a history file
+    FileHeader fileHeader;
+    LineTable lineTable;
+};
+
 struct ProgramState {
     Console console;
     Clock clock;
@@ -105,8 +117,6 @@ struct ProgramState {
     bool quitRequested = false;
     std::string startFolder;          // a cut start folder would lead back to the wrong place
     TextWriter printoutStream;        // PRINTOUT.TXT for the whole run
-    FixedText<79> lastFileName;
-    FileKind fileKind = FileKind::None;
     int baudIndex = 3;
 
     // Serial port and link
@@ -139,12 +149,7 @@ struct ProgramState {
 
     IndexState index;
 
-    // Viewer
-    FixedText<127> currentFileName;
-    std::string viewFolder;           // where a file named on the command line is read; "" for the download folder
-    bool detailedView = false;
-    FileHeader fileHeader;
-    LineTable lineTable;
+    ViewerState view;
 
     // Savings
     SavingsInputs savings;

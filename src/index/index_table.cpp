@@ -144,7 +144,7 @@ void addToIndex(ProgramState& ps) {
     record.downloadDate = ps.download.downloadDate.view();
     record.heaterSerial = ps.heaterSerial.view();
     record.moduleSerial = ps.moduleSerial.view();
-    record.kind = indexKindOf(ps.fileKind);
+    record.kind = indexKindOf(ps.view.fileKind);
     auto match = std::find_if(ps.index.table.begin(), ps.index.table.end(), [&](const IndexRecord& r) {
         return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());
     });

@@ -39,8 +39,8 @@ void drawFrame(Console& c) {
 void showSavings(ProgramState& ps) {
     if (ps.abortRequested) return;
     const SavingsInputs& in = ps.savings;
-    const double T = leadingNumber(ps.fileHeader.totalHours);
-    const double H = leadingNumber(ps.fileHeader.flameHours);
+    const double T = leadingNumber(ps.view.fileHeader.totalHours);
+    const double H = leadingNumber(ps.view.fileHeader.flameHours);
     SavingsResults r = computeSavings(in, T, H, ps.fleetTotalHours, ps.fleetFlameHours);
     ps.savingsThisUnit = r.thisUnit;
     ps.savingsAllUnits = r.allUnits;
@@ -79,7 +79,7 @@ void printSavings(ProgramState& ps) {
     TextWriter& out = ps.printoutStream;
     if (!writerIsOpen(out)) return;
     clearWriterFailure(out);   // this printout is judged by its own writes
-    const SavingsPage page{ps.savings, leadingNumber(ps.fileHeader.totalHours), leadingNumber(ps.fileHeader.flameHours),
+    const SavingsPage page{ps.savings, leadingNumber(ps.view.fileHeader.totalHours), leadingNumber(ps.view.fileHeader.flameHours),
                            ps.savingsThisUnit, ps.savingsAllUnits, ps.indexName};
     printSavingsPage(out, printedFileOf(ps), page);
     finishPrintout(ps);

@@ -38,7 +38,7 @@ void askPrintFile(ProgramState& ps) {
     printText(c, "\r\n\r\n Print this file [Y/N]? <N> ");
     if (readAnswerKey(c) == 'Y') {
         showStatus(c, PrintingStatus, StatusNotice);
-        bool printed = printDownloadFile(ps, ps.viewFolder + ps.currentFileName.str());
+        bool printed = printDownloadFile(ps, ps.view.folder + ps.view.currentFileName.str());
         if (!printed) showStatus(c, StatusDefaultHelp, StatusInfo);
         tellPrintoutResult(ps, printed);
     }

@@ -70,9 +70,9 @@ std::string formatted(const char* format, Args... args) {
 
 void drawHeaderValues(ProgramState& ps, Layout layout) {
     Console& c = ps.console;
-    const FileHeader& h = ps.fileHeader;
+    const FileHeader& h = ps.view.fileHeader;
     gotoXY(c, 51, 2);
-    printText(c, "%s", screenTitle(ps.fileKind));
+    printText(c, "%s", screenTitle(ps.view.fileKind));
     if (layout == Layout::Detailed) {
         showFileText(c, 2, 4, formatted("Power Hours: %13s", formatHours(h.powerHours).c_str()));
         showFileText(c, 44, 4,
@@ -133,8 +133,8 @@ bool isMoveKey(int code, int firstLine, int lineCount) {
 
 void showFileHeader(ProgramState& ps) {
     Console& c = ps.console;
-    parseFileHeader(ps.fileHeader, ps.lineTable, ps.fileKind);
-    Layout layout = layoutFor(ps.fileKind, ps.detailedView);
+    parseFileHeader(ps.view.fileHeader, ps.view.lineTable, ps.view.fileKind);
+    Layout layout = layoutFor(ps.view.fileKind, ps.view.detailed);
     drawBanner(c, true);
     setWindow(c, 1, 1, 80, 25);
     useColours(c, ColourRole::Heading);
@@ -149,17 +149,17 @@ void showFileHeader(ProgramState& ps) {
 }
 
 void showRecordLine(ProgramState& ps, int listRow, int lineNumber, int lineCount) {
-    const LineTable& table = ps.lineTable;
+    const LineTable& table = ps.view.lineTable;
     if (lineNumber < FirstRecordLine || lineNumber > lineCount) return;
     if (lineNumber > table.lineCount || static_cast<std::size_t>(lineNumber) >= table.lines.size()) return;
     Console& c = ps.console;
-    RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(lineNumber)], ps.fileKind);
+    RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(lineNumber)], ps.view.fileKind);
     if (values.switchClass != SwitchClass::None) useColours(c, rowRole(values.switchClass));
-    Layout layout = layoutFor(ps.fileKind, ps.detailedView);
+    Layout layout = layoutFor(ps.view.fileKind, ps.view.detailed);
     // The list has no border: a row pushed to 80 characters (hours of 100000 and more in
     // the detailed layout) is shown whole, the rest of a wider one is cut.
     gotoXY(c, 1, listRow);
-    printLiteralInRow(c, recordRowText(values, layout, ps.fileHeader.modelIndex));
+    printLiteralInRow(c, recordRowText(values, layout, ps.view.fileHeader.modelIndex));
     useColours(c, ColourRole::Text);
 }
 
@@ -177,8 +177,8 @@ void scrollFile(ProgramState& ps, int lineCount, const char* statusText) {
         int code = readKey(c);
         if (code == -1) return;
         if (key == ExtendedLeadZero && code == CodeAltK) {
-            if (ps.fileKind != FileKind::History) continue;
-            ps.detailedView = !ps.detailedView;
+            if (ps.view.fileKind != FileKind::History) continue;
+            ps.view.detailed = !ps.view.detailed;
             showFileHeader(ps);
             drawListRows(ps, firstLine, lineCount);
             continue;

@@ -8,7 +8,7 @@
 constexpr int FirstRecordLine = 5;    // the summary line heads the list
 constexpr int ListRows = 12;
 
-// Fills ps.fileHeader and draws rows 1 to 12; leaves the list window set and cleared.
+// Fills ps.view.fileHeader and draws rows 1 to 12; leaves the list window set and cleared.
 void showFileHeader(ProgramState& ps);
 // One list row (1-12) with the given line; lines below 5 or past lineCount leave the row.
 void showRecordLine(ProgramState& ps, int listRow, int lineNumber, int lineCount);

@@ -83,12 +83,12 @@ TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         auto ps = std::make_unique<ProgramState>();
-        ps->lastFileName = "PREVIOUS";
+        ps->view.lastFileName = "PREVIOUS";
         std::string problem;
         EXPECT_EQ(takeStartArgument(*ps, c.argument, problem), c.matches);
-        EXPECT_EQ(ps->lastFileName.str(), c.baseName);
-        EXPECT_EQ(ps->fileKind, c.kind);
-        EXPECT_EQ(ps->viewFolder, c.folder);
+        EXPECT_EQ(ps->view.lastFileName.str(), c.baseName);
+        EXPECT_EQ(ps->view.fileKind, c.kind);
+        EXPECT_EQ(ps->view.folder, c.folder);
         if (c.matches) EXPECT_EQ(problem, "");
         else EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     }

@@ -118,8 +118,8 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
             names.push_back(name);
         }
         EXPECT_EQ(folderEntries(), names);
-        EXPECT_EQ(s.fileKind, c.fileKind);
-        EXPECT_EQ(s.lastFileName.str(), "C12345");
+        EXPECT_EQ(s.view.fileKind, c.fileKind);
+        EXPECT_EQ(s.view.lastFileName.str(), "C12345");
         ASSERT_EQ(s.index.table.size(), 1u);
         EXPECT_EQ(s.index.table[0].kind.str(), c.indexKind);
         EXPECT_EQ(s.index.table[0].owner.str(), "OWNER");
@@ -162,7 +162,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         s.link.dataValid = c.dataValid;
         s.abortRequested = c.aborted;
         s.link.up = c.linkUp;
-        s.fileKind = FileKind::Error;
+        s.view.fileKind = FileKind::Error;
         answerKey(r->terminal, c.key);
         writeDownloadFiles(s);
         EXPECT_TRUE(onScreen(s.console, " *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!"));
@@ -174,7 +174,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         EXPECT_EQ(access("C12345.HIS", F_OK) == 0, c.written);
         EXPECT_EQ(s.index.table.size(), c.written ? 1u : 0u);
         EXPECT_EQ(s.abortRequested, !c.written);   // nothing written: no file to offer for viewing
-        EXPECT_EQ(s.fileKind, c.written ? FileKind::History : FileKind::Error);
+        EXPECT_EQ(s.view.fileKind, c.written ? FileKind::History : FileKind::Error);
         if (c.written) {
             EXPECT_TRUE(onScreen(s.console, " Creating VCM History File: C12345.HIS"));
         }
@@ -184,13 +184,13 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
 TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
     setKind2(ps, false);
     ps.download.RecordBlock[RecordUnusableAt] = 1;
-    ps.fileKind = FileKind::History;
-    ps.lastFileName = "C999";
+    ps.view.fileKind = FileKind::History;
+    ps.view.lastFileName = "C999";
     writeDownloadFiles(ps);
     EXPECT_TRUE(folderEntries().empty());
     EXPECT_TRUE(ps.index.table.empty());
-    EXPECT_EQ(ps.fileKind, FileKind::History);
-    EXPECT_EQ(ps.lastFileName.str(), "C999");
+    EXPECT_EQ(ps.view.fileKind, FileKind::History);
+    EXPECT_EQ(ps.view.lastFileName.str(), "C999");
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** VCM records not usable: no download file written"));
 }
@@ -290,7 +290,7 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.ERR"));
     EXPECT_EQ(ps.index.table.size(), 1u);
-    EXPECT_EQ(ps.fileKind, FileKind::Error);
+    EXPECT_EQ(ps.view.fileKind, FileKind::Error);
     EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);

@@ -102,7 +102,7 @@ TEST(IndexList, PagingAndScrolling) {
         EXPECT_EQ(shownRecord(ps.console, k.highlightRow), k.highlighted) << k.name;
         EXPECT_EQ(ps.index.highlightRow, k.highlightRow) << k.name;
         EXPECT_FALSE(ps.abortRequested) << k.name;
-        EXPECT_TRUE(ps.lastFileName.empty()) << k.name;
+        EXPECT_TRUE(ps.view.lastFileName.empty()) << k.name;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << k.name;
     }
 }
@@ -223,7 +223,7 @@ TEST(IndexList, EmptyIndexLeavesOnlyWithEsc) {
     EXPECT_EQ(screenRow(ps.console, 7), std::string(80, ' '));
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 16), " [Esc] >Continue");
     EXPECT_TRUE(highlightedRows(ps.console).empty());
-    EXPECT_TRUE(ps.lastFileName.empty());
+    EXPECT_TRUE(ps.view.lastFileName.empty());
     EXPECT_FALSE(ps.abortRequested);
 }
 
@@ -252,9 +252,9 @@ TEST(IndexList, SelectingAnSmlEntryAsksForTheErrorOrStartFile) {
     pressKey(rig->terminal, namedKey(NamedKey::Enter));
     pressKey(rig->terminal, namedKey(NamedKey::Esc));   // at the error/start question
     browseIndexAndView(ps);
-    EXPECT_EQ(ps.lastFileName.str(), "C12345");
+    EXPECT_EQ(ps.view.lastFileName.str(), "C12345");
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_TRUE(ps.currentFileName.empty());
+    EXPECT_TRUE(ps.view.currentFileName.empty());
     bool asked = false;
     for (int r = 1; r <= 25; ++r)
         if (screenRow(ps.console, r).find(" View the Error file or the Start file [E/S]? <E> ") != std::string::npos)
@@ -291,10 +291,10 @@ TEST(IndexList, SelectedHistoryFileIsViewedThenCostedThenTheBannerReturns) {
         browseIndexAndView(ps);
         EXPECT_TRUE(rig->terminal.script.empty()) << fileThere;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << fileThere;
-        EXPECT_EQ(ps.currentFileName.str(), "C12345.HIS") << fileThere;
-        EXPECT_EQ(ps.fileKind, FileKind::History) << fileThere;
+        EXPECT_EQ(ps.view.currentFileName.str(), "C12345.HIS") << fileThere;
+        EXPECT_EQ(ps.view.fileKind, FileKind::History) << fileThere;
         EXPECT_FALSE(ps.abortRequested) << fileThere;
-        if (fileThere) EXPECT_EQ(ps.fileHeader.owner, "ACME TRUCKING");
+        if (fileThere) EXPECT_EQ(ps.view.fileHeader.owner, "ACME TRUCKING");
         else EXPECT_GE(clockMillis(ps.clock) - before, 2500);   // the "Cannot open" pause, no savings
         // The small banner again, its work area cleared.
         EXPECT_EQ(screenRow(ps.console, 4)[0], '\xD4') << fileThere;

@@ -283,12 +283,12 @@ TEST(SavingsQuestions, CanadianHeaterRateIsInLitres) {
 
 // The file header of a download just viewed: T 100 and H 60.
 void viewedHeater(ProgramState& ps) {
-    ps.fileHeader.totalHours = "100.000000";
-    ps.fileHeader.flameHours = "60.000000";
+    ps.view.fileHeader.totalHours = "100.000000";
+    ps.view.fileHeader.flameHours = "60.000000";
     ps.fleetTotalHours = 300;
     ps.fleetFlameHours = 200;
     ps.indexName = "FLEET";
-    ps.fileKind = FileKind::History;
+    ps.view.fileKind = FileKind::History;
 }
 
 TEST(SavingsCalculator, AnswerOtherThanYesEndsAtOnce) {

@@ -122,12 +122,12 @@ const ShownCase shownCases[] = {
 
 void setUpViewedFile(ProgramState& ps, const ShownCase& k) {
     ps.savings = k.in;
-    ps.fileHeader.totalHours = k.totalHours;
-    ps.fileHeader.flameHours = k.flameHours;
+    ps.view.fileHeader.totalHours = k.totalHours;
+    ps.view.fileHeader.flameHours = k.flameHours;
     ps.fleetTotalHours = k.sumT;
     ps.fleetFlameHours = k.sumH;
     ps.indexName = k.indexName;
-    ps.fileKind = FileKind::History;
+    ps.view.fileKind = FileKind::History;
 }
 
 TEST(SavingsBox, RowsOnTheScreen) {
@@ -265,8 +265,8 @@ TEST(SavingsPrintout, CalculationBytesFollowTheHeaderBlock) {
         ProgramState& ps = rig->ps();
         setUpViewedFile(ps, k.shown);
         ps.indexName = k.indexName;
-        ps.fileHeader.owner = "ACME TRUCKING";
-        ps.fileHeader.moduleSerial = "C12345";
+        ps.view.fileHeader.owner = "ACME TRUCKING";
+        ps.view.fileHeader.moduleSerial = "C12345";
         const std::string header = headerBlockBytes(ps);
         EXPECT_EQ(printedPage(ps), header + k.tail) << k.indexName;
     }

@@ -174,8 +174,8 @@ TEST(DownloadScenario, Kind3WritesTheHistoryFileAndItsIndexEntry) {
     EXPECT_EQ(file, ExpectedHeader + written(ps, [](const DownloadContents& s, TextWriter& o) { writeHistorySummary(s, o); }) +
                         written(ps, [](const DownloadContents& s, TextWriter& o) { writeHistoryRecords(s, o); }));
 
-    EXPECT_EQ(ps.fileKind, FileKind::History);
-    EXPECT_EQ(ps.lastFileName.str(), "C12345");
+    EXPECT_EQ(ps.view.fileKind, FileKind::History);
+    EXPECT_EQ(ps.view.lastFileName.str(), "C12345");
     ASSERT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C12345");
     EXPECT_EQ(ps.index.table[0].kind.str(), "HIS");
@@ -210,7 +210,7 @@ TEST(DownloadScenario, Kind2WritesTheErrorFileThenTheStartFile) {
     EXPECT_EQ(static_cast<int>(err.size()), 5 + usedKind2Slots(m, 0, 99));
     EXPECT_EQ(static_cast<int>(str.size()), 5 + usedKind2Slots(m, 100, 254));
     EXPECT_FALSE(std::filesystem::exists("C12345.OLD"));
-    EXPECT_EQ(ps.fileKind, FileKind::Error);
+    EXPECT_EQ(ps.view.fileKind, FileKind::Error);
     ASSERT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(ps.index.table[0].kind.str(), "E/S");
     // The hours count once, with the error file.
@@ -245,7 +245,7 @@ TEST(DownloadScenario, OldErrorModuleWritesOnlyTheOldErrorFile) {
     EXPECT_EQ(static_cast<int>(old.size()), 5 + usedKind2Slots(m, 0, 254));
     EXPECT_FALSE(std::filesystem::exists("C12345.ERR"));
     EXPECT_FALSE(std::filesystem::exists("C12345.STR"));
-    EXPECT_EQ(ps.fileKind, FileKind::OldError);
+    EXPECT_EQ(ps.view.fileKind, FileKind::OldError);
     ASSERT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(ps.index.table[0].kind.str(), "OLD");
 }

@@ -233,7 +233,7 @@ TEST(IndexSaveFailureScenario, AtStartUpTheIndexIsKeptInMemoryAndToldOnce) {
         expectToldAtWait(t, 0, k);
         ASSERT_EQ(ps.index.table.size(), 2u);
         viewDownloadFile(ps, ViewAskSerial);
-        EXPECT_EQ(ps.currentFileName.str(), "C23456.HIS");
+        EXPECT_EQ(ps.view.currentFileName.str(), "C23456.HIS");
         const int list = keyWaitShowing(t, "BETA HAULAGE", 1);
         ASSERT_GE(list, 1);
         EXPECT_NE(t.shownAtKeyWaits[static_cast<std::size_t>(list)].find("ACME TRUCKING"), std::string::npos);

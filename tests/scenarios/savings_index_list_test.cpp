@@ -36,7 +36,7 @@ TEST(SavingsAndIndexList, PickFromTheListViewAndCostWithPrintout) {
     pressKey(t, namedKey(NamedKey::Esc));     // back at the serial prompt: leave
     viewDownloadFile(ps, ViewAskSerial);
     EXPECT_EQ(t.readsPastEnd, 0);
-    EXPECT_EQ(ps.currentFileName.str(), "C23456.HIS");
+    EXPECT_EQ(ps.view.currentFileName.str(), "C23456.HIS");
     EXPECT_TRUE(screenContains(ps.console, " or press [Enter] to view the index: <"));
     EXPECT_EQ(ps.savings.currency, 'U');
     // T and H of the file; the fleet totals are those of both files.

@@ -248,7 +248,7 @@ TEST(CommandLineFile, AFileNamedByItsPathIsShownFromItsFolder) {
             EXPECT_NE(mainPrompt.find(c.told), std::string::npos) << mainPrompt;
             EXPECT_FALSE(seen.anyShowing("OWNER"));
         }
-        EXPECT_TRUE(ps.viewFolder.empty());   // later views are of the download folder again
+        EXPECT_TRUE(ps.view.folder.empty());   // later views are of the download folder again
         shutDown(ps);
         EXPECT_EQ(fs::current_path().string(), root.path + "/start");
         EXPECT_FALSE(fs::exists(root.path + "/data/PRINTOUT.TXT"));

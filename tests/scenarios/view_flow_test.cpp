@@ -94,13 +94,13 @@ TEST_F(ViewFlow, SerialPromptLooksTheSerialUp) {
         {"C66666", "C66666", FileKind::Start},
     };
     for (const Case& c : cases) {
-        ps.currentFileName.clear();
-        ps.fileKind = FileKind::None;
+        ps.view.currentFileName.clear();
+        ps.view.fileKind = FileKind::None;
         keys(std::string(c.typed) + "\r");
         askModuleSerial(ps);
         EXPECT_FALSE(ps.abortRequested) << c.typed;
-        EXPECT_EQ(ps.currentFileName.str(), c.name) << c.typed;
-        EXPECT_EQ(ps.fileKind, c.kind) << c.typed;
+        EXPECT_EQ(ps.view.currentFileName.str(), c.name) << c.typed;
+        EXPECT_EQ(ps.view.fileKind, c.kind) << c.typed;
     }
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_TRUE(log.saw(" Enter Velthar Control Module Serial # [CXXXXX]"));
@@ -140,8 +140,8 @@ TEST_F(ViewFlow, ExtendedKeyAfterTheMessageTypesNothingAtTheNextPrompt) {
     keys("C12345\r");
     askModuleSerial(ps);
     EXPECT_FALSE(ps.abortRequested);
-    EXPECT_EQ(ps.currentFileName.str(), "C12345");
-    EXPECT_EQ(ps.fileKind, FileKind::History);
+    EXPECT_EQ(ps.view.currentFileName.str(), "C12345");
+    EXPECT_EQ(ps.view.fileKind, FileKind::History);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(ViewFlow, BlanksOnlyAskAgainWithoutAMessage) {
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_FALSE(log.saw("Cannot find"));
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);   // no key was waited for after a message
-    EXPECT_TRUE(ps.currentFileName.empty());
+    EXPECT_TRUE(ps.view.currentFileName.empty());
 }
 
 TEST_F(ViewFlow, ChangeIndexKeyIsNotLookedUp) {
@@ -178,22 +178,22 @@ TEST_F(ViewFlow, ErrorOrStartQuestion) {
     for (const Case& c : cases) {
         log.frames.clear();
         ps.abortRequested = false;
-        ps.currentFileName = "C12345";
-        ps.fileKind = FileKind::Start;   // E and S from elsewhere still get the question
+        ps.view.currentFileName = "C12345";
+        ps.view.fileKind = FileKind::Start;   // E and S from elsewhere still get the question
         for (const KeyEvent& k : c.keys) pressKey(rig->terminal, k);
         chooseFileKind(ps);
-        EXPECT_EQ(ps.currentFileName.str(), c.name);
-        EXPECT_EQ(ps.fileKind, c.kind);
+        EXPECT_EQ(ps.view.currentFileName.str(), c.name);
+        EXPECT_EQ(ps.view.fileKind, c.kind);
         EXPECT_EQ(ps.abortRequested, c.abort);
         EXPECT_TRUE(log.saw(ErrorStartQuestion));
         EXPECT_EQ(log.saw(" Please press [Esc], [E], [S] or [Enter] "), c.toldKeys) << c.name;
     }
     for (auto [kind, name] : {std::pair{FileKind::History, "C12345.HIS"}, std::pair{FileKind::OldError, "C12345.OLD"}}) {
         log.frames.clear();
-        ps.currentFileName = "C12345";
-        ps.fileKind = kind;
+        ps.view.currentFileName = "C12345";
+        ps.view.fileKind = kind;
         chooseFileKind(ps);
-        EXPECT_EQ(ps.currentFileName.str(), name);
+        EXPECT_EQ(ps.view.currentFileName.str(), name);
         EXPECT_FALSE(log.saw("[E/S]"));
     }
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
@@ -210,19 +210,19 @@ TEST_F(ViewFlow, CompanionQuestion) {
     };
     for (const Case& c : cases) {
         log.frames.clear();
-        ps.currentFileName = "C12345.XYZ";
-        ps.fileKind = c.kind;
+        ps.view.currentFileName = "C12345.XYZ";
+        ps.view.fileKind = c.kind;
         keys(std::string(1, c.key));
         EXPECT_EQ(offerOtherFile(ps), c.result);
-        EXPECT_EQ(ps.currentFileName.str(), c.name);
-        EXPECT_EQ(ps.fileKind, c.newKind);
+        EXPECT_EQ(ps.view.currentFileName.str(), c.name);
+        EXPECT_EQ(ps.view.fileKind, c.newKind);
         EXPECT_TRUE(log.saw(c.question));
     }
     for (FileKind kind : {FileKind::History, FileKind::OldError}) {
-        ps.currentFileName = "C12345.HIS";
-        ps.fileKind = kind;
+        ps.view.currentFileName = "C12345.HIS";
+        ps.view.fileKind = kind;
         EXPECT_EQ(offerOtherFile(ps), 0);
-        EXPECT_EQ(ps.currentFileName.str(), "C12345.HIS");
+        EXPECT_EQ(ps.view.currentFileName.str(), "C12345.HIS");
     }
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
@@ -231,7 +231,7 @@ TEST_F(ViewFlow, ErrorFileThenStartFileThenSavings) {
     writeFileBytes("c12345.err", ErrorFile);   // found whatever the case of its name
     writeFileBytes("C12345.STR", ErrorFile);
     addEntry("C12345", "E/S");
-    ps.detailedView = true;
+    ps.view.detailed = true;
     // Serial, Enter for the error file, leave the viewer, no printout, the start file
     // too, leave, no printout, no savings.
     keys("c12345\r\r\x1bn\r\x1bnn");
@@ -240,7 +240,7 @@ TEST_F(ViewFlow, ErrorFileThenStartFileThenSavings) {
     EXPECT_TRUE(sawTitle("START FILE    "));
     EXPECT_TRUE(log.saw(" Print this file [Y/N]? <N> "));
     EXPECT_TRUE(log.saw(SavingsQuestion));
-    EXPECT_FALSE(ps.detailedView);   // only history files keep the detailed layout
+    EXPECT_FALSE(ps.view.detailed);   // only history files keep the detailed layout
     EXPECT_FALSE(ps.abortRequested);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_EQ(screenRow(ps.console, 4), "\xD4" + std::string(78, '\xCD') + "\xBE");   // the short banner again
@@ -248,8 +248,8 @@ TEST_F(ViewFlow, ErrorFileThenStartFileThenSavings) {
 
 TEST_F(ViewFlow, NoToTheCompanionStillOffersSavings) {
     writeFileBytes("C12345.ERR", ErrorFile);
-    ps.lastFileName = "C12345";
-    ps.fileKind = FileKind::Error;
+    ps.view.lastFileName = "C12345";
+    ps.view.fileKind = FileKind::Error;
     keys("\r\x1bnnn");
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(sawTitle("ERROR FILE    "));
@@ -258,8 +258,8 @@ TEST_F(ViewFlow, NoToTheCompanionStillOffersSavings) {
 }
 
 TEST_F(ViewFlow, FileThatCannotBeOpenedEndsWithoutSavings) {
-    ps.lastFileName = "C00000";
-    ps.fileKind = FileKind::History;
+    ps.view.lastFileName = "C00000";
+    ps.view.fileKind = FileKind::History;
     std::int64_t before = clockMicros(ps.clock);
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(log.saw(" Cannot open C00000.HIS. Please check filename and/or folder."));
@@ -270,8 +270,8 @@ TEST_F(ViewFlow, FileThatCannotBeOpenedEndsWithoutSavings) {
     // A companion that cannot be opened: no savings question either.
     writeFileBytes("C12345.ERR", ErrorFile);
     log.frames.clear();
-    ps.lastFileName = "C12345";
-    ps.fileKind = FileKind::Error;
+    ps.view.lastFileName = "C12345";
+    ps.view.fileKind = FileKind::Error;
     keys("\r\x1bn\r");
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(log.saw(" Cannot open C12345.STR. Please check filename and/or folder."));
@@ -284,8 +284,8 @@ TEST_F(ViewFlow, FileThatCannotBeOpenedEndsWithoutSavings) {
 TEST_F(ViewFlow, TheViewerTakesWhatBatchUseTakes) {
     writeFileBytes("C12345.ERR", crlf({"SMITH TRUCKING", "05/11/2006", "H-1", "C12345",
                                        "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0,7"}));
-    ps.lastFileName = "C12345";
-    ps.fileKind = FileKind::Error;
+    ps.view.lastFileName = "C12345";
+    ps.view.fileKind = FileKind::Error;
     keys("\r\x1bnnn");
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(sawTitle("ERROR FILE    "));
@@ -293,7 +293,7 @@ TEST_F(ViewFlow, TheViewerTakesWhatBatchUseTakes) {
 
     writeFileBytes("C12345.HIS", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\r\n", 12));
     log.frames.clear();
-    ps.fileKind = FileKind::History;
+    ps.view.fileKind = FileKind::History;
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(log.saw(" Cannot show C12345.HIS:"));
     EXPECT_TRUE(log.saw(" not a download file (line 1 is not text)."));
@@ -303,12 +303,12 @@ TEST_F(ViewFlow, TheViewerTakesWhatBatchUseTakes) {
 }
 
 TEST_F(ViewFlow, EscAtTheErrorStartQuestionEndsTheFlowWithoutTheBanner) {
-    ps.lastFileName = "C12345";
-    ps.fileKind = FileKind::Start;
+    ps.view.lastFileName = "C12345";
+    ps.view.fileKind = FileKind::Start;
     keys("\x1b");
     viewDownloadFile(ps, ViewLastFile);
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_TRUE(ps.currentFileName.empty());
+    EXPECT_TRUE(ps.view.currentFileName.empty());
     EXPECT_FALSE(log.saw("Cannot open"));
 }
 
@@ -376,7 +376,7 @@ TEST_F(ViewFlow, DamagedFiguresShowAsZeroAndSixDigitHoursShowWhole) {
                                        "123456,321,1e308,1e-300,000,000,150,61.0,+78.4,24.0,24.0,0,2.0,03,0258,9C",
                                        record6, record7}));
     addEntry("C12345", "HIS");
-    ps.detailedView = true;
+    ps.view.detailed = true;
     ps.savings.currency = 'U';
     ps.savings.fuelCost = ps.savings.engineFuelPerHour = ps.savings.maintenancePerHour = 3e38;
     ps.fleetTotalHours = ps.fleetFlameHours = 1e308;
@@ -400,7 +400,7 @@ TEST_F(ViewFlow, DamagedFiguresShowAsZeroAndSixDigitHoursShowWhole) {
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(frameRow(list, 8).substr(1, 22), "Duty Cycle:        0% ");
     // 100000 hours: the row runs to column 80, shown whole, and the next row is its own.
-    const std::string row6 = recordRowText(splitRecordLine(record6, FileKind::History), Layout::Detailed, ps.fileHeader.modelIndex);
+    const std::string row6 = recordRowText(splitRecordLine(record6, FileKind::History), Layout::Detailed, ps.view.fileHeader.modelIndex);
     ASSERT_EQ(row6.size(), 80u);
     EXPECT_EQ(row6.substr(0, 15), "100000:30:00.0 ");
     EXPECT_EQ(frameRow(list, 14), row6);

@@ -50,13 +50,13 @@ struct PrintFixture : ::testing::Test {
         writeFileBytes(name, bytes);
         TextReader r;
         ASSERT_TRUE(openTextReader(r, name));
-        loadFileLines(ps.lineTable, r);
+        loadFileLines(ps.view.lineTable, r);
         closeTextReader(r);
-        ps.fileKind = kind;
-        ps.detailedView = detailed;
-        parseFileHeader(ps.fileHeader, ps.lineTable, kind);
-        freeFileLines(ps.lineTable);
-        ps.currentFileName = name;
+        ps.view.fileKind = kind;
+        ps.view.detailed = detailed;
+        parseFileHeader(ps.view.fileHeader, ps.view.lineTable, kind);
+        freeFileLines(ps.view.lineTable);
+        ps.view.currentFileName = name;
     }
     std::string printout() {
         commitWriter(ps.printoutStream);
@@ -226,13 +226,13 @@ TEST_F(PrintFixture, QuestionLeavesTheHeaderBlockAndClearsTheRowsBelowIt) {
     writeFileBytes("C777.ERR", ErrorHeaderLines + errorRecords(3));
     TextReader r;
     ASSERT_TRUE(openTextReader(r, "C777.ERR"));
-    loadFileLines(ps.lineTable, r);
+    loadFileLines(ps.view.lineTable, r);
     closeTextReader(r);
-    ps.fileKind = FileKind::Error;
-    ps.currentFileName = "C777.ERR";
+    ps.view.fileKind = FileKind::Error;
+    ps.view.currentFileName = "C777.ERR";
     typeText(rig->terminal, "\x1b");
     showFileHeader(ps);
-    scrollFile(ps, ps.lineTable.lineCount);
+    scrollFile(ps, ps.view.lineTable.lineCount);
     std::vector<std::string> header;
     for (int row = 1; row <= 9; ++row) header.push_back(screenRow(ps.console, row));
     typeText(rig->terminal, "y");

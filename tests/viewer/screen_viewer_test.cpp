@@ -58,22 +58,22 @@ struct ViewerFixture : ::testing::Test {
         writeFileBytes("VIEW.TXT", bytes);
         TextReader r;
         ASSERT_TRUE(openTextReader(r, "VIEW.TXT"));
-        loadFileLines(ps.lineTable, r);
+        loadFileLines(ps.view.lineTable, r);
         closeTextReader(r);
-        ps.fileKind = kind;
+        ps.view.fileKind = kind;
     }
     void press(NamedKey key) { pressKey(rig->terminal, namedKey(key)); }
     // The header screen, then the list with the scripted keys and a final Esc.
     void view() {
         pressKey(rig->terminal, charKey('\x1b'));
         showFileHeader(ps);
-        scrollFile(ps, ps.lineTable.lineCount);
+        scrollFile(ps, ps.view.lineTable.lineCount);
     }
     // The line shown on list row 1, read back from its hours column (-1 when no match).
     void expectListFrom(int firstLine) {
         for (int r = 0; r < ListRows; ++r) {
             int line = firstLine + r;
-            if (line > ps.lineTable.lineCount) break;
+            if (line > ps.view.lineTable.lineCount) break;
             EXPECT_EQ(screenRow(ps.console, 13 + r).substr(0, 13), hoursColumn(line)) << "list row " << r + 1;
         }
     }
@@ -132,7 +132,7 @@ TEST_F(ViewerFixture, DetailedLayoutKeySwitchesHistoryFiles) {
     pressKey(rig->terminal, altKey('k'));
     view();
     Console& c = ps.console;
-    EXPECT_TRUE(ps.detailedView);
+    EXPECT_TRUE(ps.view.detailed);
     EXPECT_EQ(screenRow(c, 4), boxRow({{2, "Power Hours:     1:00:00.0"}, {44, "Model: RM250/3100-24V FW Ver:0258 9C"}}));
     EXPECT_EQ(screenRow(c, 10), " TOTAL HOURS  STATE       EVENT         E FLAME COOLANT   INPUT    POWER HOURS  ");
     EXPECT_EQ(screenRow(c, 11), "                                                 TEMP    VOLTAGE                ");
@@ -146,7 +146,7 @@ TEST_F(ViewerFixture, DetailedLayoutKeySwitchesHistoryFiles) {
     rig->terminal.script.clear();
     pressKey(rig->terminal, altKey('k'));
     view();
-    EXPECT_FALSE(ps.detailedView);
+    EXPECT_FALSE(ps.view.detailed);
     EXPECT_EQ(screenRow(c, 4), boxRow({}));
     EXPECT_EQ(screenRow(c, 13), plainRow({{1, "    5:00:00.0      Download           78     172                          24.0"}}));
 }
@@ -159,7 +159,7 @@ TEST_F(ViewerFixture, DetailedLayoutKeyDoesNothingOnErrorFiles) {
     for (int row = 1; row <= 25; ++row) before.push_back(screenRow(ps.console, row));
     pressKey(rig->terminal, altKey('k'));
     view();
-    EXPECT_FALSE(ps.detailedView);
+    EXPECT_FALSE(ps.view.detailed);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(screenRow(ps.console, row), before[static_cast<std::size_t>(row - 1)]) << row;
 }
 

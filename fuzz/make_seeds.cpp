@@ -144,11 +144,11 @@ void downloadSeeds() {
     ps.startFolder = folder.path;
     ps.download.coolantMode = 6;
     ps.comPort = 2;
-    ps.savings.heaterModelIndex = 1;
-    ps.savings.fuelCost = 1.10;
-    ps.savings.engineFuelPerHour = 1.0;
-    ps.savings.maintenancePerHour = 1.13;
-    ps.savings.currency = 'U';
+    ps.savings.inputs.heaterModelIndex = 1;
+    ps.savings.inputs.fuelCost = 1.10;
+    ps.savings.inputs.engineFuelPerHour = 1.0;
+    ps.savings.inputs.maintenancePerHour = 1.13;
+    ps.savings.inputs.currency = 'U';
     ps.moduleSerial = "C12345";
     ps.downloadFolder = "/srv/vantolix/fleet";   // a fixed path: the seed stays the same
     ps.download.ownerName = "NORTHERN FREIGHT";

@@ -25,8 +25,8 @@ struct Settings {
 };
 
 Settings settingsOf(const ProgramState& ps) {
-    return Settings{ps.download.coolantMode, ps.comPort, ps.savings.heaterModelIndex, ps.savings.fuelCost,
-                    ps.savings.engineFuelPerHour, ps.savings.maintenancePerHour, ps.savings.currency,
+    return Settings{ps.download.coolantMode, ps.comPort, ps.savings.inputs.heaterModelIndex, ps.savings.inputs.fuelCost,
+                    ps.savings.inputs.engineFuelPerHour, ps.savings.inputs.maintenancePerHour, ps.savings.inputs.currency,
                     ps.moduleSerial.str(), ps.downloadFolder.str(), ps.download.ownerName.str(), ps.heaterSerial.str()};
 }
 
@@ -97,7 +97,7 @@ void checkConfig(const std::uint8_t* data, std::size_t size) {
     ps.view.fileHeader.flameHours = flameHours;
     ps.fleetTotalHours = leadingNumber(fleetHours);
     ps.fleetFlameHours = leadingNumber(fleetFlameHours);
-    ps.savings.heaterFuelPerHour = heaterModels[ps.savings.heaterModelIndex].usGallonsPerHour;
+    ps.savings.inputs.heaterFuelPerHour = heaterModels[ps.savings.inputs.heaterModelIndex].usGallonsPerHour;
     setWindow(ps.console, 1, 1, 80, 25);
     showSavings(ps);
     checkSavingsBox(ps);

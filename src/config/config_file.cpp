@@ -161,11 +161,11 @@ void setFirstRunDefaults(ProgramState& ps) {
     takeDownloadFolder(ps, ps.startFolder);
     ps.download.ownerName = TwoBlanks;
     ps.heaterSerial = TwoBlanks;
-    ps.savings.heaterModelIndex = 0;
-    ps.savings.fuelCost = 0.0;
-    ps.savings.engineFuelPerHour = 0.0;
-    ps.savings.maintenancePerHour = 0.0;
-    ps.savings.currency = CurrencyUnknown;
+    ps.savings.inputs.heaterModelIndex = 0;
+    ps.savings.inputs.fuelCost = 0.0;
+    ps.savings.inputs.engineFuelPerHour = 0.0;
+    ps.savings.inputs.maintenancePerHour = 0.0;
+    ps.savings.inputs.currency = CurrencyUnknown;
 }
 
 // Values the rest of the program cannot use are reset to what a first run would have.
@@ -174,8 +174,8 @@ void resetOutOfRange(ProgramState& ps, LineSource& src) {
         ps.comPort = DefaultComPort;
         src.repaired = true;
     }
-    if (ps.savings.heaterModelIndex < 0 || ps.savings.heaterModelIndex >= heaterModelCount()) {
-        ps.savings.heaterModelIndex = 0;
+    if (ps.savings.inputs.heaterModelIndex < 0 || ps.savings.inputs.heaterModelIndex >= heaterModelCount()) {
+        ps.savings.inputs.heaterModelIndex = 0;
         src.repaired = true;
     }
 }
@@ -212,11 +212,11 @@ void loadConfiguration(ProgramState& ps) {
     }
     readIntLine(src, ps.download.coolantMode, ps.download.coolantMode);
     readIntLine(src, ps.comPort, DefaultComPort);
-    readIntLine(src, ps.savings.heaterModelIndex, 0);
-    readCostLine(src, ps.savings.fuelCost);
-    readCostLine(src, ps.savings.engineFuelPerHour);
-    readCostLine(src, ps.savings.maintenancePerHour);
-    readCurrencyLine(src, ps.savings.currency);
+    readIntLine(src, ps.savings.inputs.heaterModelIndex, 0);
+    readCostLine(src, ps.savings.inputs.fuelCost);
+    readCostLine(src, ps.savings.inputs.engineFuelPerHour);
+    readCostLine(src, ps.savings.inputs.maintenancePerHour);
+    readCurrencyLine(src, ps.savings.inputs.currency);
     readTextLine(src, ps.moduleSerial, ps.moduleSerial.str());
     readFolderLine(src, ps);
     readTextLine(src, ps.download.ownerName, TwoBlanks);
@@ -238,11 +238,11 @@ bool saveConfiguration(ProgramState& ps) {
     if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return false;
     writeFormat(out, "%d\n", ps.download.coolantMode);
     writeFormat(out, "%d\n", ps.comPort);
-    writeFormat(out, "%d\n", ps.savings.heaterModelIndex);
-    writeFormat(out, "%f\n", ps.savings.fuelCost);
-    writeFormat(out, "%f\n", ps.savings.engineFuelPerHour);
-    writeFormat(out, "%f\n", ps.savings.maintenancePerHour);
-    writeFormat(out, "%c\n", ps.savings.currency);
+    writeFormat(out, "%d\n", ps.savings.inputs.heaterModelIndex);
+    writeFormat(out, "%f\n", ps.savings.inputs.fuelCost);
+    writeFormat(out, "%f\n", ps.savings.inputs.engineFuelPerHour);
+    writeFormat(out, "%f\n", ps.savings.inputs.maintenancePerHour);
+    writeFormat(out, "%c\n", ps.savings.inputs.currency);
     writeFormat(out, "%s\n", lineValue(ps.moduleSerial.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.downloadFolder.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.download.ownerName.view()).c_str());

@@ -103,6 +103,14 @@ struct ViewerState {
     LineTable lineTable;
 };
 
+// The savings questions' answers and the figures they gave: written by the savings floor
+// (the answers are kept in the configuration).
+struct SavingsState {
+    SavingsInputs inputs;
+    double thisUnit = 0.0;
+    double allUnits = 0.0;
+};
+
 struct ProgramState {
     Console console;
     Clock clock;
@@ -151,8 +159,5 @@ struct ProgramState {
 
     ViewerState view;
 
-    // Savings
-    SavingsInputs savings;
-    double savingsThisUnit = 0.0;
-    double savingsAllUnits = 0.0;
+    SavingsState savings;
 };

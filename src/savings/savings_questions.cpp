@@ -118,7 +118,7 @@ int modelByPrefix(const std::string& typed) {
 }
 
 void acceptModel(ProgramState& ps, int index) {
-    SavingsInputs& in = ps.savings;
+    SavingsInputs& in = ps.savings.inputs;
     in.heaterModelIndex = index;
     in.heaterFuelPerHour = heaterModels[index].usGallonsPerHour * (in.currency == 'C' ? LitresPerUsGallon : 1.0);
     ps.configChanged = true;
@@ -163,7 +163,7 @@ void askSavingsInputs(ProgramState& ps) {
 
 void askCurrency(ProgramState& ps) {
     if (ps.abortRequested) return;
-    SavingsInputs& in = ps.savings;
+    SavingsInputs& in = ps.savings.inputs;
     // Any value but C or U (a damaged configuration file) counts as no choice yet.
     const bool chosen = isCurrency(in.currency);
     const char offered = chosen ? in.currency : 'U';
@@ -195,33 +195,33 @@ void askCurrency(ProgramState& ps) {
 
 void askFuelCost(ProgramState& ps) {
     if (ps.abortRequested) return;
-    if (ps.savings.currency == 'C')
-        printText(ps.console, "\r\n\r\n Enter the cost of fuel per litre: <$%4.2f> ", ps.savings.fuelCost);
+    if (ps.savings.inputs.currency == 'C')
+        printText(ps.console, "\r\n\r\n Enter the cost of fuel per litre: <$%4.2f> ", ps.savings.inputs.fuelCost);
     else
-        printText(ps.console, "\r\n\r\n Enter the cost of fuel per US gallon: <$%4.2f> ", ps.savings.fuelCost);
-    readCost(ps, ps.savings.fuelCost);
+        printText(ps.console, "\r\n\r\n Enter the cost of fuel per US gallon: <$%4.2f> ", ps.savings.inputs.fuelCost);
+    readCost(ps, ps.savings.inputs.fuelCost);
 }
 
 void askEngineFuel(ProgramState& ps) {
     if (ps.abortRequested) return;
-    if (ps.savings.currency == 'C')
+    if (ps.savings.inputs.currency == 'C')
         printText(ps.console, "\r\n\r\n Enter engine fuel consumption per hour of idling in litres: <%4.2f> ",
-                  ps.savings.engineFuelPerHour);
+                  ps.savings.inputs.engineFuelPerHour);
     else
         printText(ps.console, "\r\n\r\n Enter engine fuel consumption per hour of idling in US gallons: <%4.2f> ",
-                  ps.savings.engineFuelPerHour);
-    readCost(ps, ps.savings.engineFuelPerHour);
+                  ps.savings.inputs.engineFuelPerHour);
+    readCost(ps, ps.savings.inputs.engineFuelPerHour);
 }
 
 void askMaintenanceCost(ProgramState& ps) {
     if (ps.abortRequested) return;
     printText(ps.console, "\r\n\r\n Enter additional engine maintenance costs per hour of idling: <$%4.2f> ",
-              ps.savings.maintenancePerHour);
-    readCost(ps, ps.savings.maintenancePerHour);
+              ps.savings.inputs.maintenancePerHour);
+    readCost(ps, ps.savings.inputs.maintenancePerHour);
 }
 
 void askHeaterModel(ProgramState& ps, const WindowSave& promptLine) {
-    int current = validModelIndex(ps.savings.heaterModelIndex);
+    int current = validModelIndex(ps.savings.inputs.heaterModelIndex);
     while (!ps.abortRequested) {
         restoreWindow(ps.console, promptLine);
         clearToEol(ps.console);

@@ -38,12 +38,12 @@ void drawFrame(Console& c) {
 
 void showSavings(ProgramState& ps) {
     if (ps.abortRequested) return;
-    const SavingsInputs& in = ps.savings;
+    const SavingsInputs& in = ps.savings.inputs;
     const double T = leadingNumber(ps.view.fileHeader.totalHours);
     const double H = leadingNumber(ps.view.fileHeader.flameHours);
     SavingsResults r = computeSavings(in, T, H, ps.fleetTotalHours, ps.fleetFlameHours);
-    ps.savingsThisUnit = r.thisUnit;
-    ps.savingsAllUnits = r.allUnits;
+    ps.savings.thisUnit = r.thisUnit;
+    ps.savings.allUnits = r.allUnits;
 
     Console& c = ps.console;
     clearWindow(c);
@@ -69,9 +69,9 @@ void showSavings(ProgramState& ps) {
                   in.heaterFuelPerHour, in.fuelCost);
     useColours(c, ColourRole::Result);
     gotoXY(c, TextColumn, 10);
-    printText(c, "Your fuel and maintenance cost savings on this unit is $%4.2f", ps.savingsThisUnit);
+    printText(c, "Your fuel and maintenance cost savings on this unit is $%4.2f", ps.savings.thisUnit);
     gotoXY(c, TextColumn, 11);
-    printText(c, "And your cost savings for all %.8s units is $%4.2f", ps.indexName.c_str(), ps.savingsAllUnits);
+    printText(c, "And your cost savings for all %.8s units is $%4.2f", ps.indexName.c_str(), ps.savings.allUnits);
     useColours(c, ColourRole::Text);
 }
 
@@ -79,8 +79,8 @@ void printSavings(ProgramState& ps) {
     TextWriter& out = ps.printoutStream;
     if (!writerIsOpen(out)) return;
     clearWriterFailure(out);   // this printout is judged by its own writes
-    const SavingsPage page{ps.savings, leadingNumber(ps.view.fileHeader.totalHours), leadingNumber(ps.view.fileHeader.flameHours),
-                           ps.savingsThisUnit, ps.savingsAllUnits, ps.indexName};
+    const SavingsPage page{ps.savings.inputs, leadingNumber(ps.view.fileHeader.totalHours), leadingNumber(ps.view.fileHeader.flameHours),
+                           ps.savings.thisUnit, ps.savings.allUnits, ps.indexName};
     printSavingsPage(out, printedFileOf(ps), page);
     finishPrintout(ps);
 }

@@ -27,8 +27,8 @@ TEST(ConfigFile, WithoutAFileTheDefaultsAreSetAndTheFileIsDue) {
     ps.moduleSerial = ".";
     ps.download.coolantMode = 0;
     ps.comPort = 2;
-    ps.savings.currency = 'U';
-    ps.savings.fuelCost = 3.0;
+    ps.savings.inputs.currency = 'U';
+    ps.savings.inputs.fuelCost = 3.0;
     loadConfiguration(ps);
     EXPECT_TRUE(ps.configChanged);
     ASSERT_TRUE(saveConfiguration(ps));
@@ -43,11 +43,11 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     ProgramState& ps = rig->ps();
     ps.download.coolantMode = 4;
     ps.comPort = 2;
-    ps.savings.heaterModelIndex = 3;
-    ps.savings.fuelCost = 1.89;
-    ps.savings.engineFuelPerHour = 0.75;
-    ps.savings.maintenancePerHour = 2.5;
-    ps.savings.currency = 'C';
+    ps.savings.inputs.heaterModelIndex = 3;
+    ps.savings.inputs.fuelCost = 1.89;
+    ps.savings.inputs.engineFuelPerHour = 0.75;
+    ps.savings.inputs.maintenancePerHour = 2.5;
+    ps.savings.inputs.currency = 'C';
     ps.moduleSerial = "C1 2345";
     ps.downloadFolder = "/srv/heater data/fleet 2";
     ps.download.ownerName = "";
@@ -64,17 +64,17 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     EXPECT_FALSE(loaded.configChanged);
     EXPECT_EQ(loaded.download.coolantMode, 4);
     EXPECT_EQ(loaded.comPort, 2);
-    EXPECT_EQ(loaded.savings.heaterModelIndex, 3);
-    EXPECT_EQ(loaded.savings.currency, 'C');
+    EXPECT_EQ(loaded.savings.inputs.heaterModelIndex, 3);
+    EXPECT_EQ(loaded.savings.inputs.currency, 'C');
     EXPECT_EQ(loaded.moduleSerial.str(), "C1 2345");
     EXPECT_EQ(loaded.downloadFolder.str(), "/srv/heater data/fleet 2");
     EXPECT_EQ(loaded.download.ownerName.str(), "");
     EXPECT_EQ(loaded.heaterSerial.str(), " HS 99 ");
     // Read in single precision, then widened.
-    EXPECT_EQ(loaded.savings.fuelCost, static_cast<double>(1.89f));
-    EXPECT_NE(loaded.savings.fuelCost, 1.89);
-    EXPECT_EQ(loaded.savings.engineFuelPerHour, 0.75);
-    EXPECT_EQ(loaded.savings.maintenancePerHour, 2.5);
+    EXPECT_EQ(loaded.savings.inputs.fuelCost, static_cast<double>(1.89f));
+    EXPECT_NE(loaded.savings.inputs.fuelCost, 1.89);
+    EXPECT_EQ(loaded.savings.inputs.engineFuelPerHour, 0.75);
+    EXPECT_EQ(loaded.savings.inputs.maintenancePerHour, 2.5);
 }
 
 TEST(ConfigFile, TextValuesKeepTheirLinesAndComeBackAsRead) {
@@ -181,9 +181,9 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
         }
         EXPECT_EQ(ps.download.coolantMode, 6) << k.what;
         EXPECT_EQ(ps.comPort, k.comPort) << k.what;
-        EXPECT_EQ(ps.savings.heaterModelIndex, k.model) << k.what;
-        EXPECT_EQ(ps.savings.currency, k.currency) << k.what;
-        EXPECT_EQ(ps.savings.fuelCost, k.fuelCost) << k.what;
+        EXPECT_EQ(ps.savings.inputs.heaterModelIndex, k.model) << k.what;
+        EXPECT_EQ(ps.savings.inputs.currency, k.currency) << k.what;
+        EXPECT_EQ(ps.savings.inputs.fuelCost, k.fuelCost) << k.what;
         EXPECT_EQ(ps.moduleSerial.str(), k.module) << k.what;
         EXPECT_EQ(ps.downloadFolder.str(), k.folder.empty() ? folder.path : k.folder) << k.what;
         EXPECT_EQ(ps.download.ownerName.str(), k.owner) << k.what;

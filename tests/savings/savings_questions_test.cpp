@@ -62,13 +62,13 @@ TEST(SavingsQuestions, CurrencyQuestionLoadsSwitchesAndKeepsValues) {
     for (const CurrencyCase& k : cases) {
         auto rig = rigInViewerWindow();
         ProgramState& ps = rig->ps();
-        setInputs(ps.savings, k.startCurrency, k.fuel, k.engine, k.maintenance);
+        setInputs(ps.savings.inputs, k.startCurrency, k.fuel, k.engine, k.maintenance);
         typeText(rig->terminal, k.keys);
         askCurrency(ps);
-        EXPECT_EQ(ps.savings.currency, k.currency) << k.name;
-        EXPECT_NEAR(ps.savings.fuelCost, k.wantFuel, 1e-12) << k.name;
-        EXPECT_NEAR(ps.savings.engineFuelPerHour, k.wantEngine, 1e-12) << k.name;
-        EXPECT_NEAR(ps.savings.maintenancePerHour, k.wantMaintenance, 1e-12) << k.name;
+        EXPECT_EQ(ps.savings.inputs.currency, k.currency) << k.name;
+        EXPECT_NEAR(ps.savings.inputs.fuelCost, k.wantFuel, 1e-12) << k.name;
+        EXPECT_NEAR(ps.savings.inputs.engineFuelPerHour, k.wantEngine, 1e-12) << k.name;
+        EXPECT_NEAR(ps.savings.inputs.maintenancePerHour, k.wantMaintenance, 1e-12) << k.name;
         EXPECT_EQ(ps.configChanged, k.changed) << k.name;
         EXPECT_EQ(ps.abortRequested, k.aborted) << k.name;
         EXPECT_TRUE(screenContains(ps.console, k.offered)) << k.name;
@@ -95,11 +95,11 @@ TEST(SavingsQuestions, ExtendedKeysAtTheCurrencyQuestion) {
     for (const Case& k : cases) {
         auto rig = rigInViewerWindow();
         ProgramState& ps = rig->ps();
-        setInputs(ps.savings, k.startCurrency, 1.10, 1.0, 1.13);
+        setInputs(ps.savings.inputs, k.startCurrency, 1.10, 1.0, 1.13);
         pressKey(rig->terminal, namedKey(k.extended));
         typeText(rig->terminal, k.after);
         askCurrency(ps);
-        EXPECT_EQ(ps.savings.currency, k.currency) << k.name;
+        EXPECT_EQ(ps.savings.inputs.currency, k.currency) << k.name;
         int prompts = 0;
         for (int row = 10; row <= 24; ++row)
             if (screenRow(ps.console, row).find("Canadian costs or US costs") != std::string::npos) ++prompts;
@@ -112,7 +112,7 @@ TEST(SavingsQuestions, ExtendedKeysAtTheCurrencyQuestion) {
 TEST(SavingsQuestions, SwitchToCanadianShowsConvertedValuesInThePrompts) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    setInputs(ps.savings, 'U', 1.10, 1.0, 1.13);
+    setInputs(ps.savings.inputs, 'U', 1.10, 1.0, 1.13);
     typeText(rig->terminal, "c\r\r\r");
     askCurrency(ps);
     askFuelCost(ps);
@@ -135,8 +135,8 @@ TEST(SavingsQuestions, FirstRunWithEnterShowsTheUsDefaults) {
     expectRowStarts(ps.console, 9, " Enter additional engine maintenance costs per hour of idling: <$1.13> ");
     expectRowStarts(ps.console, 11, " Enter heater model or select with cursor control keys: <K60> ");
     expectRowStarts(ps.console, 25, " [Esc] >Exit    [Enter] ><Default>");
-    EXPECT_EQ(ps.savings.heaterModelIndex, 0);
-    EXPECT_DOUBLE_EQ(ps.savings.heaterFuelPerHour, 0.32);
+    EXPECT_EQ(ps.savings.inputs.heaterModelIndex, 0);
+    EXPECT_DOUBLE_EQ(ps.savings.inputs.heaterFuelPerHour, 0.32);
     EXPECT_TRUE(ps.configChanged);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
@@ -158,12 +158,12 @@ TEST(SavingsQuestions, CostLinesTakeTheNumberAtTheirStart) {
         for (const CostCase& k : cases) {
             auto rig = rigInViewerWindow();
             ProgramState& ps = rig->ps();
-            setInputs(ps.savings, 'U', 1.10, 1.10, 1.10);
+            setInputs(ps.savings.inputs, 'U', 1.10, 1.10, 1.10);
             typeText(rig->terminal, k.typed);
             ask(ps);
-            double value = ask == askFuelCost ? ps.savings.fuelCost
-                           : ask == askEngineFuel ? ps.savings.engineFuelPerHour
-                                                  : ps.savings.maintenancePerHour;
+            double value = ask == askFuelCost ? ps.savings.inputs.fuelCost
+                           : ask == askEngineFuel ? ps.savings.inputs.engineFuelPerHour
+                                                  : ps.savings.inputs.maintenancePerHour;
             EXPECT_DOUBLE_EQ(value, k.want) << k.typed;
             EXPECT_EQ(ps.configChanged, k.changed) << k.typed;
             EXPECT_FALSE(ps.abortRequested) << k.typed;
@@ -174,11 +174,11 @@ TEST(SavingsQuestions, CostLinesTakeTheNumberAtTheirStart) {
 TEST(SavingsQuestions, EscAtACostQuestionStopsTheLaterOnes) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    setInputs(ps.savings, 'U', 1.10, 1.0, 1.13);
+    setInputs(ps.savings.inputs, 'U', 1.10, 1.0, 1.13);
     typeText(rig->terminal, "\x1b");
     askFuelCost(ps);
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_DOUBLE_EQ(ps.savings.fuelCost, 1.10);
+    EXPECT_DOUBLE_EQ(ps.savings.inputs.fuelCost, 1.10);
     WindowSave before;
     saveWindow(ps.console, before);
     askEngineFuel(ps);
@@ -237,8 +237,8 @@ TEST(SavingsQuestions, HeaterModelPromptCyclesAndMatchesPrefixes) {
     for (const ModelCase& k : cases) {
         auto rig = rigInViewerWindow();
         ProgramState& ps = rig->ps();
-        setInputs(ps.savings, 'U', 1.10, 1.0, 1.13);
-        ps.savings.heaterModelIndex = k.startIndex;
+        setInputs(ps.savings.inputs, 'U', 1.10, 1.0, 1.13);
+        ps.savings.inputs.heaterModelIndex = k.startIndex;
         for (const KeyEvent& e : k.keys) pressKey(rig->terminal, e);
         gotoXY(ps.console, 1, 5);
         WindowSave promptLine;
@@ -249,10 +249,10 @@ TEST(SavingsQuestions, HeaterModelPromptCyclesAndMatchesPrefixes) {
         EXPECT_EQ(ps.abortRequested, k.aborted) << k.name;
         if (k.aborted) {
             EXPECT_FALSE(ps.configChanged) << k.name;
-            EXPECT_EQ(ps.savings.heaterModelIndex, k.startIndex) << k.name;
+            EXPECT_EQ(ps.savings.inputs.heaterModelIndex, k.startIndex) << k.name;
         } else {
-            EXPECT_EQ(ps.savings.heaterModelIndex, k.wantIndex) << k.name;
-            EXPECT_DOUBLE_EQ(ps.savings.heaterFuelPerHour, heaterModels[k.wantIndex].usGallonsPerHour) << k.name;
+            EXPECT_EQ(ps.savings.inputs.heaterModelIndex, k.wantIndex) << k.name;
+            EXPECT_DOUBLE_EQ(ps.savings.inputs.heaterFuelPerHour, heaterModels[k.wantIndex].usGallonsPerHour) << k.name;
             EXPECT_TRUE(ps.configChanged) << k.name;
         }
         EXPECT_TRUE(rig->terminal.script.empty()) << k.name;
@@ -270,15 +270,15 @@ TEST(SavingsQuestions, ModelTableHasTheFourModels) {
 TEST(SavingsQuestions, CanadianHeaterRateIsInLitres) {
     auto rig = rigInViewerWindow();
     ProgramState& ps = rig->ps();
-    setInputs(ps.savings, 'C', 0.50, 3.8, 1.74);
-    ps.savings.heaterModelIndex = 3;
+    setInputs(ps.savings.inputs, 'C', 0.50, 3.8, 1.74);
+    ps.savings.inputs.heaterModelIndex = 3;
     typeText(rig->terminal, "K\r");
     WindowSave promptLine;
     saveWindow(ps.console, promptLine);
     askHeaterModel(ps, promptLine);
-    EXPECT_EQ(ps.savings.heaterModelIndex, 0);
-    EXPECT_DOUBLE_EQ(ps.savings.heaterFuelPerHour, 0.32 * 3.785413);
-    EXPECT_NEAR(ps.savings.heaterFuelPerHour, 1.211, 0.0005);
+    EXPECT_EQ(ps.savings.inputs.heaterModelIndex, 0);
+    EXPECT_DOUBLE_EQ(ps.savings.inputs.heaterFuelPerHour, 0.32 * 3.785413);
+    EXPECT_NEAR(ps.savings.inputs.heaterFuelPerHour, 1.211, 0.0005);
 }
 
 // The file header of a download just viewed: T 100 and H 60.
@@ -302,7 +302,7 @@ TEST(SavingsCalculator, AnswerOtherThanYesEndsAtOnce) {
             offerSavings(ps);
             EXPECT_EQ(ps.abortRequested, abortBefore) << answer;
             EXPECT_FALSE(ps.configChanged) << answer;
-            EXPECT_EQ(ps.savings.currency, '?') << answer;
+            EXPECT_EQ(ps.savings.inputs.currency, '?') << answer;
             expectRowStarts(ps.console, 11, " Do you want to calculate Velthar savings [Y/N]? <N> ");
             EXPECT_EQ(rig->terminal.readsPastEnd, 0) << answer;
         }
@@ -344,8 +344,8 @@ TEST(SavingsCalculator, WholeRunWithPrintout) {
     offerSavings(ps);
     EXPECT_FALSE(ps.abortRequested);
     EXPECT_TRUE(ps.configChanged);
-    EXPECT_NEAR(ps.savingsThisUnit, 201.88, 1e-9);
-    EXPECT_NEAR(ps.savingsAllUnits, 598.60, 1e-9);
+    EXPECT_NEAR(ps.savings.thisUnit, 201.88, 1e-9);
+    EXPECT_NEAR(ps.savings.allUnits, 598.60, 1e-9);
     expectRowStarts(ps.console, 19, "\xB3 Your fuel and maintenance cost savings on this unit is $201.88");
     // Three lines below the box text.
     expectRowStarts(ps.console, 23, " Do you want a printout of this calculation [Y/N]? <N> ");
@@ -391,14 +391,14 @@ TEST(SavingsCalculator, EscInsideKeepsEarlierAnswersAndClearsTheAbort) {
     auto rig = rigInViewerWindow();
     ProgramState& ps = rig->ps();
     viewedHeater(ps);
-    setInputs(ps.savings, 'U', 1.10, 1.0, 1.13);
+    setInputs(ps.savings.inputs, 'U', 1.10, 1.0, 1.13);
     typeText(rig->terminal, "yc\r2.5\r\x1b");
     offerSavings(ps);
     EXPECT_FALSE(ps.abortRequested);
-    EXPECT_EQ(ps.savings.currency, 'C');
-    EXPECT_DOUBLE_EQ(ps.savings.engineFuelPerHour, 2.5);
-    EXPECT_NEAR(ps.savings.maintenancePerHour, 1.74, 1e-12);
-    EXPECT_DOUBLE_EQ(ps.savingsThisUnit, 0.0);
+    EXPECT_EQ(ps.savings.inputs.currency, 'C');
+    EXPECT_DOUBLE_EQ(ps.savings.inputs.engineFuelPerHour, 2.5);
+    EXPECT_NEAR(ps.savings.inputs.maintenancePerHour, 1.74, 1e-12);
+    EXPECT_DOUBLE_EQ(ps.savings.thisUnit, 0.0);
     EXPECT_FALSE(screenContains(ps.console, "Cost Savings Calculation"));
     EXPECT_FALSE(screenContains(ps.console, "printout of this calculation"));
     EXPECT_FALSE(screenContains(ps.console, "Enter heater model"));

@@ -121,7 +121,7 @@ const ShownCase shownCases[] = {
 };
 
 void setUpViewedFile(ProgramState& ps, const ShownCase& k) {
-    ps.savings = k.in;
+    ps.savings.inputs = k.in;
     ps.view.fileHeader.totalHours = k.totalHours;
     ps.view.fileHeader.flameHours = k.flameHours;
     ps.fleetTotalHours = k.sumT;
@@ -184,21 +184,21 @@ TEST(SavingsBox, ColoursAndResults) {
     EXPECT_EQ(cellAttr(ps.console, 80, 20), frame);
     EXPECT_EQ(cellAttr(ps.console, 1, 10), plain);
     EXPECT_EQ(cellAttr(ps.console, 1, 22), plain);
-    EXPECT_EQ(ps.savingsThisUnit, computeSavings(ps.savings, 100, 60, 300, 200).thisUnit);
-    EXPECT_EQ(ps.savingsAllUnits, computeSavings(ps.savings, 100, 60, 300, 200).allUnits);
+    EXPECT_EQ(ps.savings.thisUnit, computeSavings(ps.savings.inputs, 100, 60, 300, 200).thisUnit);
+    EXPECT_EQ(ps.savings.allUnits, computeSavings(ps.savings.inputs, 100, 60, 300, 200).allUnits);
 }
 
 TEST(SavingsBox, NothingAtAllAfterAnAbort) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     setUpViewedFile(ps, shownCases[0]);
-    ps.savingsThisUnit = 7;
+    ps.savings.thisUnit = 7;
     ps.abortRequested = true;
     setWindow(ps.console, 1, 10, 80, 24);
     printText(ps.console, "kept");
     showSavings(ps);
     EXPECT_EQ(screenRow(ps.console, 10).substr(0, 4), "kept");
-    EXPECT_EQ(ps.savingsThisUnit, 7);
+    EXPECT_EQ(ps.savings.thisUnit, 7);
 }
 
 TEST(SavingsBox, ManyDigitsAreNotCutToTheBox) {

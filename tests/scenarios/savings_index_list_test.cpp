@@ -38,10 +38,10 @@ TEST(SavingsAndIndexList, PickFromTheListViewAndCostWithPrintout) {
     EXPECT_EQ(t.readsPastEnd, 0);
     EXPECT_EQ(ps.view.currentFileName.str(), "C23456.HIS");
     EXPECT_TRUE(screenContains(ps.console, " or press [Enter] to view the index: <"));
-    EXPECT_EQ(ps.savings.currency, 'U');
+    EXPECT_EQ(ps.savings.inputs.currency, 'U');
     // T and H of the file; the fleet totals are those of both files.
-    EXPECT_NEAR(ps.savingsThisUnit, 18.333889 * 2.23 - 9.579583 * 0.32 * 1.10, 1e-9);
-    EXPECT_NEAR(ps.savingsAllUnits, 2.23 * 2 * 18.333889 - 2 * 9.579583 * 0.32 * 1.10, 1e-9);
+    EXPECT_NEAR(ps.savings.thisUnit, 18.333889 * 2.23 - 9.579583 * 0.32 * 1.10, 1e-9);
+    EXPECT_NEAR(ps.savings.allUnits, 2.23 * 2 * 18.333889 - 2 * 9.579583 * 0.32 * 1.10, 1e-9);
     EXPECT_EQ(ps.index.highlightRow, 2);
     shutDown(ps);
     const std::string printout = readFileBytes("PRINTOUT.TXT");

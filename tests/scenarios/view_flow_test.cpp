@@ -377,8 +377,8 @@ TEST_F(ViewFlow, DamagedFiguresShowAsZeroAndSixDigitHoursShowWhole) {
                                        record6, record7}));
     addEntry("C12345", "HIS");
     ps.view.detailed = true;
-    ps.savings.currency = 'U';
-    ps.savings.fuelCost = ps.savings.engineFuelPerHour = ps.savings.maintenancePerHour = 3e38;
+    ps.savings.inputs.currency = 'U';
+    ps.savings.inputs.fuelCost = ps.savings.inputs.engineFuelPerHour = ps.savings.inputs.maintenancePerHour = 3e38;
     ps.fleetTotalHours = ps.fleetFlameHours = 1e308;
     ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
     keys("C12345\r");

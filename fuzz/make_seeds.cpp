@@ -150,7 +150,7 @@ void downloadSeeds() {
     ps.savings.inputs.maintenancePerHour = 1.13;
     ps.savings.inputs.currency = 'U';
     ps.moduleSerial = "C12345";
-    ps.downloadFolder = "/srv/vantolix/fleet";   // a fixed path: the seed stays the same
+    ps.settings.downloadFolder = "/srv/vantolix/fleet";   // a fixed path: the seed stays the same
     ps.download.ownerName = "NORTHERN FREIGHT";
     ps.heaterSerial = "H-778";
     saveConfiguration(ps);

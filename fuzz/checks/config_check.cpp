@@ -27,7 +27,7 @@ struct Settings {
 Settings settingsOf(const ProgramState& ps) {
     return Settings{ps.download.coolantMode, ps.comPort, ps.savings.inputs.heaterModelIndex, ps.savings.inputs.fuelCost,
                     ps.savings.inputs.engineFuelPerHour, ps.savings.inputs.maintenancePerHour, ps.savings.inputs.currency,
-                    ps.moduleSerial.str(), ps.downloadFolder.str(), ps.download.ownerName.str(), ps.heaterSerial.str()};
+                    ps.moduleSerial.str(), ps.settings.downloadFolder.str(), ps.download.ownerName.str(), ps.heaterSerial.str()};
 }
 
 // A cost as the file keeps it: six decimals, read back in single precision.
@@ -92,7 +92,7 @@ void checkConfig(const std::uint8_t* data, std::size_t size) {
     checkRoundTrip(program, file);
 
     ProgramState& ps = program.ps;
-    ps.indexName = "FLEET";
+    ps.settings.indexName = "FLEET";
     ps.view.fileHeader.totalHours = totalHours;
     ps.view.fileHeader.flameHours = flameHours;
     ps.fleetTotalHours = leadingNumber(fleetHours);

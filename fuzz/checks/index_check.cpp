@@ -44,7 +44,7 @@ void checkIndex(const std::uint8_t* data, std::size_t size) {
                      "record " + recordText(first[i]) + " read back as " + recordText(second[i]));
     saveIndex(ps);
     FUZZ_REQUIRE(Name, readFileBytes(IndexFileName) == saved, "the second save wrote other bytes");
-    ps.indexName = "FUZZ";
+    ps.settings.indexName = "FUZZ";
     pressFuzzKeys(program.rig->terminal, keys);
     browseIndex(ps);
 }

@@ -28,7 +28,7 @@ void checkViewSerial(const std::uint8_t* data, std::size_t size) {
     ProgramState& ps = program.ps;
     writeFileBytes(IndexFileName, index);
     importIndex(ps);
-    ps.indexName = "FUZZ";
+    ps.settings.indexName = "FUZZ";
     pressFuzzKeys(program.rig->terminal, keys);
     askModuleSerial(ps);
     if (ps.abortRequested) return;

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* PrintoutFileName = "PRINTOUT.TXT";
 constexpr int ShutdownPauseMs = 1000;
-constexpr int StartBaudIndex = 3;
 
 // The whole path, so that a failure can name the folder.
 void openPrintout(ProgramState& ps) {
@@ -68,18 +67,14 @@ void viewStartFile(ProgramState& ps) {
 void startUp(ProgramState& ps) {
     initConsole(ps.console);
     clearWindow(ps.console);
-    ps.link.moduleKind = 2;
-    ps.link.resendCountdown = 0;
     ps.moduleSerial = ".";
     drawBanner(ps.console, false);
     ps.startFolder = currentFolder();
-    ps.configChanged = false;
     loadConfiguration(ps);
     enterFolder(ps);
     rebuildIndex(ps);
     importIndex(ps);
     openPrintout(ps);
-    ps.baudIndex = StartBaudIndex;
     openPort(ps, ps.comPort == 2 ? "COM2" : "COM1");
     rememberPortInUse(ps);
     flushInput(ps);
@@ -119,11 +114,11 @@ void shutDown(ProgramState& ps) {
     freeIndex(ps);
     bool backInStartFolder = changeFolder(ps.startFolder);
     // Settings that could not be read at start are never replaced by this run's.
-    if (ps.configChanged && ps.configReadErrno == 0) {
+    if (ps.settings.changed && ps.settings.readErrno == 0) {
         showStatus(ps.console, "Updating Configuration File ...", StatusNotice);
         // The settings belong to the start folder only: when it has gone, they must not
         // land in the download folder, where the next start would never look.
-        ps.configSaveFailed = !backInStartFolder || !saveConfiguration(ps);
+        ps.settings.saveFailed = !backInStartFolder || !saveConfiguration(ps);
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     closePort(ps);

@@ -117,17 +117,17 @@ int main(int argc, char** argv) {
     stopCursesTerminal(terminal);
     if (terminal.outputErrno != 0) tellTerminalLost(terminal.outputErrno);
 
-    if (ps->configSaveFailed) {
+    if (ps->settings.saveFailed) {
         std::fprintf(stderr,
                      "vantolix: the settings of this run could not be saved to %s/VANTOLIX.CFG "
                      "(does the folder still exist, is it writable and the disk not full?). The previous settings are unchanged.\n",
                      ps->startFolder.c_str());
     }
-    if (ps->configSaveUnconfirmed != 0) {
+    if (ps->settings.saveUnconfirmed != 0) {
         std::fprintf(stderr,
                      "vantolix: the settings of this run are saved in %s/VANTOLIX.CFG, but this disk did not "
                      "confirm they will stay there: %s\n",
-                     ps->startFolder.c_str(), std::strerror(ps->configSaveUnconfirmed));
+                     ps->startFolder.c_str(), std::strerror(ps->settings.saveUnconfirmed));
     }
     const PortMemory& ports = ps->portMemory;
     if (!ports.readProblem.empty())

@@ -51,7 +51,7 @@ void showSerialPrompt(ProgramState& ps) {
     setWindow(c, 1, 5, 80, 24);
     useColours(c, ColourRole::Text);
     printText(c, "\r\n Enter Velthar Control Module Serial # [CXXXXX]");
-    printText(c, "\r\n or press [Enter] to view the index: <%.20s INDEX> ", ps.indexName.c_str());
+    printText(c, "\r\n or press [Enter] to view the index: <%.20s INDEX> ", ps.settings.indexName.c_str());
 }
 
 // The file of this kind: its extension after the name.

@@ -186,7 +186,7 @@ void runOnDefaultsKeepingFile(ProgramState& ps, int reason, int coolantMode, con
     setFirstRunDefaults(ps);
     ps.download.coolantMode = coolantMode;
     ps.moduleSerial = moduleSerial;
-    ps.configReadErrno = reason;
+    ps.settings.readErrno = reason;
     printText(ps.console, "\r\n *** ERROR *** %s cannot be read: %s", ConfigFileName, std::strerror(reason));
     printText(ps.console, "\r\n               This run uses the default settings and leaves the file as it is\r\n");
     waitForContinue(ps);
@@ -207,7 +207,7 @@ void loadConfiguration(ProgramState& ps) {
             return;
         }
         setFirstRunDefaults(ps);
-        ps.configChanged = true;
+        ps.settings.changed = true;
         return;
     }
     readIntLine(src, ps.download.coolantMode, ps.download.coolantMode);
@@ -229,7 +229,7 @@ void loadConfiguration(ProgramState& ps) {
         return;
     }
     resetOutOfRange(ps, src);
-    if (src.repaired) ps.configChanged = true;
+    if (src.repaired) ps.settings.changed = true;
 }
 
 bool saveConfiguration(ProgramState& ps) {
@@ -244,11 +244,11 @@ bool saveConfiguration(ProgramState& ps) {
     writeFormat(out, "%f\n", ps.savings.inputs.maintenancePerHour);
     writeFormat(out, "%c\n", ps.savings.inputs.currency);
     writeFormat(out, "%s\n", lineValue(ps.moduleSerial.view()).c_str());
-    writeFormat(out, "%s\n", lineValue(ps.downloadFolder.view()).c_str());
+    writeFormat(out, "%s\n", lineValue(ps.settings.downloadFolder.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.download.ownerName.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.heaterSerial.view()).c_str());
     // The writer keeps a failed write sticky, so the commit alone decides.
     if (!commitWriter(out)) return false;
-    if (out.landedUnconfirmed) ps.configSaveUnconfirmed = out.lastErrno;
+    if (out.landedUnconfirmed) ps.settings.saveUnconfirmed = out.lastErrno;
     return true;
 }

@@ -107,18 +107,18 @@ std::string spelledAsOnDisk(const ProgramState& ps, const std::string& folder) {
 
 // Makes downloadFolder the current folder; a drive-letter path never exists here.
 bool changeIntoDownloadFolder(ProgramState& ps) {
-    std::string folder = ps.downloadFolder.str();
+    std::string folder = ps.settings.downloadFolder.str();
     if (folder.empty() || namesDrive(folder)) return false;
     if (changeFolder(anchoredPath(ps, folder))) return true;
     std::string spelled = spelledAsOnDisk(ps, folder);
     if (spelled.empty() || !changeFolder(anchoredPath(ps, spelled))) return false;
-    ps.downloadFolder = spelled;
+    ps.settings.downloadFolder = spelled;
     return true;
 }
 
 // One level: the parent must exist (its letter case may differ from the text).
 bool createDownloadFolder(ProgramState& ps) {
-    std::string folder = ps.downloadFolder.str();
+    std::string folder = ps.settings.downloadFolder.str();
     if (folder.empty() || namesDrive(folder)) return false;
     if (makeFolder(anchoredPath(ps, folder))) return changeFolder(anchoredPath(ps, folder));
     std::string trimmed = folder;
@@ -129,14 +129,14 @@ bool createDownloadFolder(ProgramState& ps) {
     if (parent.empty()) return false;
     std::string spelled = parent + trimmed.substr(slash);
     if (!makeFolder(anchoredPath(ps, spelled)) || !changeFolder(anchoredPath(ps, spelled))) return false;
-    ps.downloadFolder = spelled;
+    ps.settings.downloadFolder = spelled;
     return true;
 }
 
 // There are no drives here: a path that names one is reported, then found missing.
 void runDriveStep(ProgramState& ps) {
-    if (!namesDrive(ps.downloadFolder.str())) return;
-    int letter = upperAscii(ps.downloadFolder.c_str()[0]);
+    if (!namesDrive(ps.settings.downloadFolder.str())) return;
+    int letter = upperAscii(ps.settings.downloadFolder.c_str()[0]);
     printText(ps.console, "\r\n *** ERROR *** Unable to locate %c: drive as specified", letter);
     printText(ps.console, "\r\n               Please exit program and check your computer\r\n");
     waitForContinue(ps);
@@ -148,9 +148,9 @@ void fallBackToFolderInUse(ProgramState& ps) { takeDownloadFolder(ps, currentFol
 // Where the folder text leads on disk: its path as typed when that is a folder, its
 // spelling on disk otherwise, or the typed path when neither exists.
 std::string folderOnDisk(const ProgramState& ps) {
-    const std::string typed = anchoredPath(ps, ps.downloadFolder.str());
+    const std::string typed = anchoredPath(ps, ps.settings.downloadFolder.str());
     if (isFolder(typed)) return typed;
-    std::string spelled = spelledAsOnDisk(ps, ps.downloadFolder.str());
+    std::string spelled = spelledAsOnDisk(ps, ps.settings.downloadFolder.str());
     return spelled.empty() ? typed : anchoredPath(ps, spelled);
 }
 
@@ -164,18 +164,18 @@ int entryRefusal(const std::string& path) {
 }
 
 void tellNotFound(ProgramState& ps) {
-    printMessageLine(ps.console, " *** ERROR *** " + ps.downloadFolder.str() + " directory not found");
+    printMessageLine(ps.console, " *** ERROR *** " + ps.settings.downloadFolder.str() + " directory not found");
 }
 
 void tellCannotEnter(ProgramState& ps, int reason) {
-    printMessageLine(ps.console, " *** ERROR *** " + ps.downloadFolder.str() + " cannot be entered");
+    printMessageLine(ps.console, " *** ERROR *** " + ps.settings.downloadFolder.str() + " cannot be entered");
     printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
 }
 
 // A folder that exists but cannot be entered, or where no file can be made: told with
 // the system's reason and the advice that follows it. False then.
 bool folderTakesDownloads(ProgramState& ps) {
-    if (namesDrive(ps.downloadFolder.str())) return true;
+    if (namesDrive(ps.settings.downloadFolder.str())) return true;
     const std::string path = folderOnDisk(ps);
     if (int refusal = entryRefusal(path)) {
         tellCannotEnter(ps, refusal);
@@ -185,7 +185,7 @@ bool folderTakesDownloads(ProgramState& ps) {
     if (!isFolder(path)) return true;   // missing: the offer to create it follows
     int refusal = fileCreationRefusal(path, IndexFileName, &ps.fileFaults);
     if (refusal == 0) return true;
-    printMessageLine(ps.console, " *** ERROR *** No file can be made in " + ps.downloadFolder.str());
+    printMessageLine(ps.console, " *** ERROR *** No file can be made in " + ps.settings.downloadFolder.str());
     printMessageLine(ps.console, std::string(15, ' ') + std::strerror(refusal));
     printMessageLine(ps.console, std::string(15, ' ') + adviceForSaveFailure(refusal));
     printText(ps.console, "\r\n");
@@ -220,7 +220,7 @@ enum class FolderAnswer { Esc, Kept, Taken };
 
 FolderAnswer editFolder(ProgramState& ps) {
     for (;;) {
-        std::string text = ps.downloadFolder.str();
+        std::string text = ps.settings.downloadFolder.str();
         editPath(ps.console, text, FolderEditLength, EditorEndsOnExtendedKey);
         if (isEscResult(text)) {
             ps.abortRequested = true;
@@ -228,9 +228,9 @@ FolderAnswer editFolder(ProgramState& ps) {
             return FolderAnswer::Esc;
         }
         // The folder in use is acceptable as it stands, whatever its name holds.
-        if (text.empty() || text == ps.downloadFolder.str()) return FolderAnswer::Kept;
+        if (text.empty() || text == ps.settings.downloadFolder.str()) return FolderAnswer::Kept;
         if (!hasRefusedCharacter(text)) {
-            ps.downloadFolder = text;
+            ps.settings.downloadFolder = text;
             return FolderAnswer::Taken;
         }
         printText(ps.console, "\r\n\r\n *** ERROR *** Invalid character(s) entered\r\n\r\n");
@@ -268,7 +268,7 @@ void enterDownloadFolder(ProgramState& ps) {
     freeIndex(ps);
     runDriveStep(ps);
     if (!changeIntoDownloadFolder(ps)) offerToCreateFolder(ps);
-    ps.indexName = indexNameOf(ps.downloadFolder.str());
+    ps.settings.indexName = indexNameOf(ps.settings.downloadFolder.str());
     WindowSave at;
     rebuildIndex(ps);
     // Taken after the rebuild: a message it printed stays above what follows.
@@ -276,7 +276,7 @@ void enterDownloadFolder(ProgramState& ps) {
     importIndex(ps);
     showStatus(ps.console, StatusDefaultHelp, StatusInfo);
     restoreWindow(ps.console, at);
-    ps.configChanged = true;
+    ps.settings.changed = true;
 }
 
 void enterFolder(ProgramState& ps) {
@@ -287,18 +287,18 @@ void enterFolder(ProgramState& ps) {
         else tellNotFound(ps);
         waitForContinue(ps);
         fallBackToFolderInUse(ps);
-        ps.configChanged = true;
+        ps.settings.changed = true;
     }
-    ps.indexName = indexNameOf(ps.downloadFolder.str());
+    ps.settings.indexName = indexNameOf(ps.settings.downloadFolder.str());
 }
 
 bool takeDownloadFolder(ProgramState& ps, const std::string& path) {
-    if (path.size() <= ps.downloadFolder.capacity()) {
-        ps.downloadFolder = path;
+    if (path.size() <= ps.settings.downloadFolder.capacity()) {
+        ps.settings.downloadFolder = path;
         return true;
     }
     printText(ps.console, "\r\n\r\n *** ERROR *** Folder path too long to keep (%zu characters, at most %zu):",
-              path.size(), ps.downloadFolder.capacity());
+              path.size(), ps.settings.downloadFolder.capacity());
     printText(ps.console, "\r\n               %s ... %s\r\n", path.substr(0, NamedPathEnds).c_str(),
               path.substr(path.size() - NamedPathEnds).c_str());
     waitForContinue(ps);
@@ -319,5 +319,5 @@ void changeIndexFolder(ProgramState& ps) {
     rebuildIndex(ps);
     importIndex(ps);
     drawBanner(ps.console, false);
-    ps.configChanged = true;
+    ps.settings.changed = true;
 }

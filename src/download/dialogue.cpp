@@ -100,7 +100,7 @@ void promptOwnerName(ProgramState& ps) {
                 continue;
             }
             ps.download.ownerName = entry;
-            ps.configChanged = true;
+            markSettingsChanged(ps.settings);
             break;
         }
     }
@@ -126,7 +126,7 @@ void promptHeaterSerial(ProgramState& ps) {
                 continue;
             }
             ps.heaterSerial = entry;
-            ps.configChanged = true;
+            markSettingsChanged(ps.settings);
             break;
         }
     }
@@ -158,7 +158,7 @@ void promptModuleSerial(ProgramState& ps) {
             } else {
                 ps.download.coolantMode = StandardCoolantMode;
             }
-            ps.configChanged = true;
+            markSettingsChanged(ps.settings);
             break;
         }
     }

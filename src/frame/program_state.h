@@ -68,6 +68,7 @@ struct LinkState {
     WindowSave transferWorkWindow{0, 4, ScreenColumns - 1, ScreenRows - 2, 0, 4};
     int resendCountdown = 0;
     int moduleKind = 2;               // 2 or 3, from the type query
+    int baudIndex = 3;                // the line speed told on connecting (1200 baud)
     int receiveLength = 0;
     bool replyComplete = false;
     bool dataValid = true;
@@ -111,6 +112,21 @@ struct SavingsState {
     double allUnits = 0.0;
 };
 
+// The configuration (VANTOLIX.CFG) and the download folder in use: written by the
+// configuration floor. The settings kept in other records (the dialogue's entries, the
+// savings answers, the COM port) mark it changed through markSettingsChanged.
+struct ConfigState {
+    bool changed = false;
+    bool saveFailed = false;          // told on standard error once the screen is restored
+    int readErrno = 0;                // VANTOLIX.CFG is there but could not be read: never written over
+    int saveUnconfirmed = 0;          // saved, but the disk did not confirm it (the reason); told on standard error
+    FixedText<FolderPathCapacity> downloadFolder;
+    std::string indexName;
+};
+
+// A value the configuration keeps was changed: it is saved at the end of the run.
+inline void markSettingsChanged(ConfigState& settings) { settings.changed = true; }
+
 struct ProgramState {
     Console console;
     Clock clock;
@@ -125,7 +141,6 @@ struct ProgramState {
     bool quitRequested = false;
     std::string startFolder;          // a cut start folder would lead back to the wrong place
     TextWriter printoutStream;        // PRINTOUT.TXT for the whole run
-    int baudIndex = 3;
 
     // Serial port and link
     int comPort = 1;
@@ -147,13 +162,7 @@ struct ProgramState {
     double fleetFlameHours = 0.0;
     double fleetTotalHours = 0.0;
 
-    // Configuration and download folder
-    bool configChanged = false;
-    bool configSaveFailed = false;    // told on standard error once the screen is restored
-    int configReadErrno = 0;          // VANTOLIX.CFG is there but could not be read: never written over
-    int configSaveUnconfirmed = 0;    // saved, but the disk did not confirm it (the reason); told on standard error
-    FixedText<FolderPathCapacity> downloadFolder;
-    std::string indexName;
+    ConfigState settings;
 
     IndexState index;
 

@@ -291,7 +291,7 @@ bool takeComAnswer(ProgramState& ps, int key, const std::vector<std::string>& of
     if (isEnterKey(key)) return portUsable(ps) || reopenPort(ps, ps.comPort);
     if (key == '1' || key == '2') {
         leaveOldPort(ps);
-        ps.configChanged = true;
+        markSettingsChanged(ps.settings);
         return reopenPort(ps, key - '0');
     }
     if (int index = offeredIndexOf(key, offered); index >= 0)

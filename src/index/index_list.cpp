@@ -112,7 +112,7 @@ void drawIndexHeader(ProgramState& ps) {
     Console& c = ps.console;
     setWindow(c, 1, 1, ScreenColumns, ScreenRows);
     useColours(c, ColourRole::Heading);
-    std::string title = ps.indexName.substr(0, TitleNameChars) + " INDEX";
+    std::string title = ps.settings.indexName.substr(0, TitleNameChars) + " INDEX";
     char shown[TitleColumns + 1];   // a folder name may hold any byte: shown as glyphs
     std::snprintf(shown, sizeof shown, "%-30.30s", title.c_str());
     gotoXY(c, TitleColumn, TitleRow);

@@ -79,7 +79,7 @@ void establishConnection(ProgramState& ps) {
         flushInput(ps);
         waitForAck(ps, WireEnq);
     }
-    if (ps.link.up && !ps.abortRequested) printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.baudIndex));
+    if (ps.link.up && !ps.abortRequested) printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.link.baudIndex));
 }
 
 namespace {

@@ -85,7 +85,7 @@ void readCost(ProgramState& ps, double& value) {
     }
     if (line.empty()) return;
     value = leadingNumber(line);
-    ps.configChanged = true;
+    markSettingsChanged(ps.settings);
 }
 
 void showKeyHelpKeepingCursor(ProgramState& ps) {
@@ -121,7 +121,7 @@ void acceptModel(ProgramState& ps, int index) {
     SavingsInputs& in = ps.savings.inputs;
     in.heaterModelIndex = index;
     in.heaterFuelPerHour = heaterModels[index].usGallonsPerHour * (in.currency == 'C' ? LitresPerUsGallon : 1.0);
-    ps.configChanged = true;
+    markSettingsChanged(ps.settings);
 }
 
 void askPrintout(ProgramState& ps) {
@@ -180,13 +180,13 @@ void askCurrency(ProgramState& ps) {
             const char letter = isEnter(key) ? 'U' : static_cast<char>(key);
             if (!isCurrency(letter)) continue;
             loadDefaults(in, letter);
-            ps.configChanged = true;
+            markSettingsChanged(ps.settings);
             return;
         }
         if (isEnter(key) || key == in.currency) return;
         if (isCurrency(static_cast<char>(key))) {
             switchCurrency(in, static_cast<char>(key));
-            ps.configChanged = true;
+            markSettingsChanged(ps.settings);
             return;
         }
         readKey(ps.console);   // the key after an unexpected one is swallowed

@@ -30,7 +30,7 @@ TEST(ConfigFile, WithoutAFileTheDefaultsAreSetAndTheFileIsDue) {
     ps.savings.inputs.currency = 'U';
     ps.savings.inputs.fuelCost = 3.0;
     loadConfiguration(ps);
-    EXPECT_TRUE(ps.configChanged);
+    EXPECT_TRUE(ps.settings.changed);
     ASSERT_TRUE(saveConfiguration(ps));
     EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
               "0\r\n1\r\n0\r\n0.000000\r\n0.000000\r\n0.000000\r\n?\r\n.\r\n" + folder.path + "\r\n  \r\n  \r\n");
@@ -49,7 +49,7 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     ps.savings.inputs.maintenancePerHour = 2.5;
     ps.savings.inputs.currency = 'C';
     ps.moduleSerial = "C1 2345";
-    ps.downloadFolder = "/srv/heater data/fleet 2";
+    ps.settings.downloadFolder = "/srv/heater data/fleet 2";
     ps.download.ownerName = "";
     ps.heaterSerial = " HS 99 ";
     ASSERT_TRUE(saveConfiguration(ps));
@@ -61,13 +61,13 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     ProgramState& loaded = back->ps();
     loaded.startFolder = folder.path;
     loadConfiguration(loaded);
-    EXPECT_FALSE(loaded.configChanged);
+    EXPECT_FALSE(loaded.settings.changed);
     EXPECT_EQ(loaded.download.coolantMode, 4);
     EXPECT_EQ(loaded.comPort, 2);
     EXPECT_EQ(loaded.savings.inputs.heaterModelIndex, 3);
     EXPECT_EQ(loaded.savings.inputs.currency, 'C');
     EXPECT_EQ(loaded.moduleSerial.str(), "C1 2345");
-    EXPECT_EQ(loaded.downloadFolder.str(), "/srv/heater data/fleet 2");
+    EXPECT_EQ(loaded.settings.downloadFolder.str(), "/srv/heater data/fleet 2");
     EXPECT_EQ(loaded.download.ownerName.str(), "");
     EXPECT_EQ(loaded.heaterSerial.str(), " HS 99 ");
     // Read in single precision, then widened.
@@ -110,7 +110,7 @@ TEST(ConfigFile, AnEmptyModuleSerialIsWrittenAsAFullStop) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     ps.moduleSerial = "";
-    ps.downloadFolder = "/d";
+    ps.settings.downloadFolder = "/d";
     ASSERT_TRUE(saveConfiguration(ps));
     EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
               "0\r\n1\r\n0\r\n0.000000\r\n0.000000\r\n0.000000\r\n?\r\n.\r\n/d\r\n\r\n\r\n");
@@ -185,10 +185,10 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
         EXPECT_EQ(ps.savings.inputs.currency, k.currency) << k.what;
         EXPECT_EQ(ps.savings.inputs.fuelCost, k.fuelCost) << k.what;
         EXPECT_EQ(ps.moduleSerial.str(), k.module) << k.what;
-        EXPECT_EQ(ps.downloadFolder.str(), k.folder.empty() ? folder.path : k.folder) << k.what;
+        EXPECT_EQ(ps.settings.downloadFolder.str(), k.folder.empty() ? folder.path : k.folder) << k.what;
         EXPECT_EQ(ps.download.ownerName.str(), k.owner) << k.what;
         EXPECT_EQ(ps.heaterSerial.str(), k.heater) << k.what;
-        EXPECT_EQ(ps.configChanged, k.changed) << k.what;
+        EXPECT_EQ(ps.settings.changed, k.changed) << k.what;
     }
 }
 
@@ -198,7 +198,7 @@ TEST(ConfigFile, AFailedSaveKeepsThePreviousFile) {
     writeFileBytes("VANTOLIX.CFG", previous);
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.downloadFolder = "/a/much/longer/folder/than/before/so/the/file/grows";
+    ps.settings.downloadFolder = "/a/much/longer/folder/than/before/so/the/file/grows";
     ps.download.ownerName = "SOMEBODY ELSE";
     bool saved = true;
     {

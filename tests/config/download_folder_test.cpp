@@ -29,7 +29,7 @@ struct FolderRig {
     ProgramState& ps = rig->ps();
     FolderRig() {
         ps.startFolder = folder.path;
-        ps.downloadFolder = folder.path;
+        ps.settings.downloadFolder = folder.path;
         setWindow(ps.console, 1, 5, 80, 24);
     }
     MemoryTerminal& keys() { return rig->terminal; }
@@ -52,7 +52,7 @@ TEST(DownloadFolderPrompt, EnterKeepsTheFolderAndTheIndexIsRebuiltThere) {
     writeHistoryFile("C51234.HIS");
     typeText(r.keys(), "\r");
     promptDownloadFolder(r.ps);
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path);
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path);
     EXPECT_EQ(screenRow(r.ps.console, 6).substr(0, 46), " Enter location you wish to download data to  ");
     EXPECT_EQ(screenRow(r.ps.console, 7).substr(0, 47), " or press [Enter] to accept current location:  ");
     EXPECT_EQ(screenRow(r.ps.console, 25).substr(0, 34), " [Esc] >Exit    [Enter] ><Default>");
@@ -61,8 +61,8 @@ TEST(DownloadFolderPrompt, EnterKeepsTheFolderAndTheIndexIsRebuiltThere) {
     EXPECT_EQ(currentFolder(), r.folder.path);
     EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "C51234,HIS,2024-03-05,OWNER,H-1\r\n");
     EXPECT_DOUBLE_EQ(r.ps.fleetTotalHours, 7.25);
-    EXPECT_EQ(r.ps.indexName, indexNameOf(r.folder.path));
-    EXPECT_TRUE(r.ps.configChanged);
+    EXPECT_EQ(r.ps.settings.indexName, indexNameOf(r.folder.path));
+    EXPECT_TRUE(r.ps.settings.changed);
     EXPECT_EQ(whereY(r.ps.console), rowAfter);   // the cursor stays in the work window
     EXPECT_EQ(screenRow(r.ps.console, 25).substr(0, 34), " [Esc] >Exit    [Enter] ><Default>");
     EXPECT_EQ(r.keys().readsPastEnd, 0);
@@ -73,7 +73,7 @@ TEST(DownloadFolderPrompt, RefusedCharactersAskAgainFromTheUnchangedFolder) {
         FolderRig r;
         typeText(r.keys(), std::string("/A") + refused + "\r\r");
         promptDownloadFolder(r.ps);
-        EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path) << refused;
+        EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path) << refused;
         EXPECT_EQ(screenCount(r.ps.console, " *** ERROR *** Invalid character(s) entered"), 1) << refused;
         EXPECT_EQ(r.keys().readsPastEnd, 0) << refused;
     }
@@ -81,10 +81,10 @@ TEST(DownloadFolderPrompt, RefusedCharactersAskAgainFromTheUnchangedFolder) {
 
 TEST(DownloadFolderPrompt, TheFolderInUseIsKeptWhateverItsNameHolds) {
     FolderRig r;
-    r.ps.downloadFolder = r.folder.path + "/Fleet (2), north";
+    r.ps.settings.downloadFolder = r.folder.path + "/Fleet (2), north";
     typeText(r.keys(), "\r");
     promptDownloadFolder(r.ps);
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path + "/Fleet (2), north");
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path + "/Fleet (2), north");
     EXPECT_FALSE(screenContains(r.ps.console, "Invalid character"));
     EXPECT_EQ(r.keys().readsPastEnd, 0);
 }
@@ -93,7 +93,7 @@ TEST(DownloadFolderPrompt, FullStopsAndSlashesAreTakenAsTyped) {
     FolderRig r;
     typeText(r.keys(), "/j.smith/v.2\r");   // the editor upper-cases what is typed
     promptDownloadFolder(r.ps);
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path + "/J.SMITH/V.2");
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path + "/J.SMITH/V.2");
     EXPECT_FALSE(screenContains(r.ps.console, "Invalid character"));
 }
 
@@ -104,7 +104,7 @@ TEST(DownloadFolderPrompt, EscAbortsWithoutAQuestionAndAnEarlierAbortReadsNoKey)
     promptDownloadFolder(r.ps);
     EXPECT_TRUE(r.ps.abortRequested);
     EXPECT_FALSE(r.ps.quitRequested);
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path);
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path);
     EXPECT_FALSE(screenContains(r.ps.console, "Abort downloading"));
 
     FolderRig aborted;
@@ -121,21 +121,21 @@ TEST(IndexFolderPrompt, PrintsItsOwnQuestionAndTakesAFolder) {
     promptIndexFolder(r.ps);
     EXPECT_EQ(screenRow(r.ps.console, 7).substr(0, 45), " Enter location of VANTOLIX download files:  ");
     EXPECT_EQ(screenRow(r.ps.console, 9).substr(0, r.folder.path.size() + 5), " " + r.folder.path + "/SUB");
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path + "/SUB");
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path + "/SUB");
     EXPECT_FALSE(r.ps.abortRequested);
 }
 
 TEST(EnterDownloadFolder, AMissingFolderIsCreatedWithEnter) {
     FolderRig r;
-    r.ps.downloadFolder = r.folder.path + "/NEW";
+    r.ps.settings.downloadFolder = r.folder.path + "/NEW";
     typeText(r.keys(), "\r");
     enterDownloadFolder(r.ps);
     EXPECT_TRUE(screenContains(r.ps.console, " *** ERROR *** " + r.folder.path + "/NEW directory not found"));
     EXPECT_TRUE(screenContains(r.ps.console, " Do you wish to create it [Y/N]? <Y>"));
     EXPECT_TRUE(isFolder(r.folder.path + "/NEW"));
     EXPECT_EQ(currentFolder(), r.folder.path + "/NEW");
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path + "/NEW");
-    EXPECT_EQ(r.ps.indexName, "NEW");
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path + "/NEW");
+    EXPECT_EQ(r.ps.settings.indexName, "NEW");
     EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "");
     EXPECT_TRUE(fs::exists("VANTOLIX.IND"));
     EXPECT_FALSE(r.ps.abortRequested);
@@ -147,17 +147,17 @@ TEST(EnterDownloadFolder, RefusingTheFolderAndTheAbortGoesOnInThePreviousFolder)
         FolderRig r;
         fs::create_directory("OLD");
         changeFolder("OLD");
-        r.ps.downloadFolder = r.folder.path + "/NEW";
+        r.ps.settings.downloadFolder = r.folder.path + "/NEW";
         typeText(r.keys(), std::string(refusal) + "n");
         enterDownloadFolder(r.ps);
         EXPECT_TRUE(screenContains(r.ps.console, " Abort downloading [Y/N]? <N> ")) << refusal;
         EXPECT_FALSE(r.ps.abortRequested) << refusal;
         EXPECT_FALSE(fs::exists(r.folder.path + "/NEW")) << refusal;
         EXPECT_EQ(currentFolder(), r.folder.path + "/OLD") << refusal;
-        EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path + "/OLD") << refusal;
-        EXPECT_EQ(r.ps.indexName, "OLD") << refusal;
+        EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path + "/OLD") << refusal;
+        EXPECT_EQ(r.ps.settings.indexName, "OLD") << refusal;
         EXPECT_TRUE(fs::exists("VANTOLIX.IND")) << refusal;
-        EXPECT_TRUE(r.ps.configChanged) << refusal;
+        EXPECT_TRUE(r.ps.settings.changed) << refusal;
         EXPECT_EQ(r.keys().readsPastEnd, 0) << refusal;
     }
 }
@@ -175,7 +175,7 @@ TEST(EnterDownloadFolder, TheOldIndexIsSavedInTheOldFolderBeforeTheNewOneIsLoade
     r.ps.index.table = {kept};
     r.ps.index.count = 1;
     r.ps.index.changed = true;
-    r.ps.downloadFolder = "NEXT";
+    r.ps.settings.downloadFolder = "NEXT";
     enterDownloadFolder(r.ps);
     EXPECT_NE(readFileBytes(r.folder.path + "/OLD/VANTOLIX.IND").find("C11111,HIS"), std::string::npos);
     EXPECT_EQ(currentFolder(), r.folder.path + "/NEXT");
@@ -186,7 +186,7 @@ TEST(EnterDownloadFolder, TheOldIndexIsSavedInTheOldFolderBeforeTheNewOneIsLoade
 
 TEST(EnterDownloadFolder, ANestedFolderWhoseParentIsMissingCannotBeCreated) {
     FolderRig r;
-    r.ps.downloadFolder = r.folder.path + "/NEW/SUB";
+    r.ps.settings.downloadFolder = r.folder.path + "/NEW/SUB";
     typeText(r.keys(), "y");   // create
     typeText(r.keys(), "x");   // the key after the error
     typeText(r.keys(), "y");   // abort
@@ -194,14 +194,14 @@ TEST(EnterDownloadFolder, ANestedFolderWhoseParentIsMissingCannotBeCreated) {
     EXPECT_TRUE(screenContains(r.ps.console, " *** ERROR *** Unable to create directory"));
     EXPECT_TRUE(r.ps.abortRequested);
     EXPECT_FALSE(fs::exists(r.folder.path + "/NEW"));
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path);
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path);
     EXPECT_EQ(currentFolder(), r.folder.path);
     EXPECT_EQ(r.keys().readsPastEnd, 0);
 }
 
 TEST(EnterDownloadFolder, ADriveLetterGivesTheDriveMessageThenTheNotFoundPath) {
     FolderRig r;
-    r.ps.downloadFolder = "d:/HEATERS";
+    r.ps.settings.downloadFolder = "d:/HEATERS";
     typeText(r.keys(), "x");   // the key after the drive message
     typeText(r.keys(), "\r");  // create: there is no such drive
     typeText(r.keys(), "x");   // the key after the error
@@ -212,7 +212,7 @@ TEST(EnterDownloadFolder, ADriveLetterGivesTheDriveMessageThenTheNotFoundPath) {
     EXPECT_TRUE(screenContains(r.ps.console, " *** ERROR *** d:/HEATERS directory not found"));
     EXPECT_TRUE(screenContains(r.ps.console, " *** ERROR *** Unable to create directory"));
     EXPECT_FALSE(fs::exists(r.folder.path + "/d:"));
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path);
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path);
     EXPECT_FALSE(r.ps.abortRequested);
     EXPECT_EQ(r.keys().readsPastEnd, 0);
 }
@@ -221,7 +221,7 @@ TEST(EnterDownloadFolder, ADriveLetterGivesTheDriveMessageThenTheNotFoundPath) {
 // left behind to answer the next question.
 TEST(EnterDownloadFolder, AnExtendedKeyAnswersOneQuestionOnly) {
     FolderRig atCreate;
-    atCreate.ps.downloadFolder = atCreate.folder.path + "/NEW";
+    atCreate.ps.settings.downloadFolder = atCreate.folder.path + "/NEW";
     pressKey(atCreate.keys(), namedKey(NamedKey::Delete));   // any other key creates
     typeText(atCreate.keys(), "q");
     enterDownloadFolder(atCreate.ps);
@@ -229,7 +229,7 @@ TEST(EnterDownloadFolder, AnExtendedKeyAnswersOneQuestionOnly) {
     EXPECT_EQ(readKey(atCreate.ps.console), 'q');
 
     FolderRig afterDrive;
-    afterDrive.ps.downloadFolder = "d:/HEATERS";
+    afterDrive.ps.settings.downloadFolder = "d:/HEATERS";
     pressKey(afterDrive.keys(), namedKey(NamedKey::Down));   // the key after the drive message
     typeText(afterDrive.keys(), "n");                         // do not create
     typeText(afterDrive.keys(), "n");                         // do not abort
@@ -242,36 +242,36 @@ TEST(EnterDownloadFolder, AnExtendedKeyAnswersOneQuestionOnly) {
 // The editor stops where the stored folder ends, so what is shown is what is kept.
 TEST(DownloadFolderPrompt, APathLongerThanTheFolderFieldIsNotTypedPastIt) {
     FolderRig r;
-    r.ps.downloadFolder = "";
+    r.ps.settings.downloadFolder = "";
     const std::string fits = "/" + std::string(258, 'A');
     typeText(r.keys(), fits + "B\r");
     promptDownloadFolder(r.ps);
-    EXPECT_EQ(r.ps.downloadFolder.str(), fits);
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), fits);
     EXPECT_FALSE(screenContains(r.ps.console, "B"));
 }
 
 TEST(EnterFolder, AMissingFolderIsReportedAndTheCurrentFolderTakesItsPlace) {
     FolderRig r;
-    r.ps.downloadFolder = "C:/GONE";
+    r.ps.settings.downloadFolder = "C:/GONE";
     typeText(r.keys(), "xx");
     enterFolder(r.ps);
     EXPECT_TRUE(screenContains(r.ps.console, " *** ERROR *** Unable to locate C: drive as specified"));
     EXPECT_TRUE(screenContains(r.ps.console, " *** ERROR *** C:/GONE directory not found"));
     EXPECT_FALSE(screenContains(r.ps.console, "create"));
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path);
-    EXPECT_EQ(r.ps.indexName, indexNameOf(r.folder.path));
-    EXPECT_TRUE(r.ps.configChanged);
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path);
+    EXPECT_EQ(r.ps.settings.indexName, indexNameOf(r.folder.path));
+    EXPECT_TRUE(r.ps.settings.changed);
     EXPECT_EQ(r.keys().readsPastEnd, 0);
 }
 
 TEST(EnterFolder, AnExistingFolderIsEnteredQuietly) {
     FolderRig r;
     fs::create_directory("DATA");
-    r.ps.downloadFolder = r.folder.path + "/DATA";
+    r.ps.settings.downloadFolder = r.folder.path + "/DATA";
     enterFolder(r.ps);
     EXPECT_EQ(currentFolder(), r.folder.path + "/DATA");
-    EXPECT_FALSE(r.ps.configChanged);
-    EXPECT_EQ(r.ps.indexName, "DATA");
+    EXPECT_FALSE(r.ps.settings.changed);
+    EXPECT_EQ(r.ps.settings.indexName, "DATA");
     EXPECT_FALSE(screenContains(r.ps.console, "ERROR"));
 }
 
@@ -281,7 +281,7 @@ TEST(EnterDownloadFolder, ARelativeFolderIsTakenFromTheStartFolder) {
     FolderRig r;
     fs::create_directories("DATA/DATA2");
     writeHistoryFile("DATA/C51234.HIS");
-    r.ps.downloadFolder = "DATA";
+    r.ps.settings.downloadFolder = "DATA";
     enterFolder(r.ps);
     EXPECT_EQ(currentFolder(), r.folder.path + "/DATA");
     typeText(r.keys(), "\r");
@@ -289,8 +289,8 @@ TEST(EnterDownloadFolder, ARelativeFolderIsTakenFromTheStartFolder) {
     enterDownloadFolder(r.ps);
     EXPECT_FALSE(screenContains(r.ps.console, "not found"));
     EXPECT_EQ(currentFolder(), r.folder.path + "/DATA");
-    EXPECT_EQ(r.ps.downloadFolder.str(), "DATA");
-    EXPECT_EQ(r.ps.indexName, "DATA");
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), "DATA");
+    EXPECT_EQ(r.ps.settings.indexName, "DATA");
     EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "C51234,HIS,2024-03-05,OWNER,H-1\r\n");
     EXPECT_EQ(r.keys().readsPastEnd, 0);
 }
@@ -300,19 +300,19 @@ TEST(EnterDownloadFolder, ARelativeFolderIsTakenFromTheStartFolder) {
 TEST(EnterDownloadFolder, AFolderTypedInAnotherLetterCaseIsFound) {
     FolderRig r;
     fs::create_directories("fleet.2/north");
-    r.ps.downloadFolder = "FLEET.2/NORTH";
+    r.ps.settings.downloadFolder = "FLEET.2/NORTH";
     enterDownloadFolder(r.ps);
     EXPECT_FALSE(screenContains(r.ps.console, "not found"));
     EXPECT_EQ(currentFolder(), r.folder.path + "/fleet.2/north");
-    EXPECT_EQ(r.ps.downloadFolder.str(), "fleet.2/north");
-    EXPECT_EQ(r.ps.indexName, "north");
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), "fleet.2/north");
+    EXPECT_EQ(r.ps.settings.indexName, "north");
 
-    r.ps.downloadFolder = r.folder.path + "/FLEET.2/SOUTH";
+    r.ps.settings.downloadFolder = r.folder.path + "/FLEET.2/SOUTH";
     typeText(r.keys(), "\r");
     enterDownloadFolder(r.ps);
     EXPECT_TRUE(isFolder(r.folder.path + "/fleet.2/SOUTH"));
     EXPECT_EQ(currentFolder(), r.folder.path + "/fleet.2/SOUTH");
-    EXPECT_EQ(r.ps.downloadFolder.str(), r.folder.path + "/fleet.2/SOUTH");
+    EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path + "/fleet.2/SOUTH");
     EXPECT_EQ(r.keys().readsPastEnd, 0);
 }
 

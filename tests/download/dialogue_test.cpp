@@ -47,7 +47,7 @@ TEST(Dialogue, DownloadDateDefaultsToTodayAndTakesAnyText) {
         promptDownloadDate(ps);
         EXPECT_EQ(ps.download.downloadDate.str(), c.date) << c.keys;
         EXPECT_EQ(ps.abortRequested, c.aborted) << c.keys;
-        EXPECT_FALSE(ps.configChanged);
+        EXPECT_FALSE(ps.settings.changed);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.keys;
         EXPECT_EQ(screenRow(ps.console, 6).substr(0, 32), " Enter Download Date: <03/07/08>") << c.keys;
     }
@@ -76,7 +76,7 @@ TEST(Dialogue, OwnerNameRefusesACommaAndMayBeCleared) {
         ps.download.ownerName = "REMEMBERED";
         promptOwnerName(ps);
         EXPECT_EQ(ps.download.ownerName.str(), c.owner) << c.keys;
-        EXPECT_EQ(ps.configChanged, c.changed) << c.keys;
+        EXPECT_EQ(ps.settings.changed, c.changed) << c.keys;
         EXPECT_EQ(occurrences(screenText(ps.console), "*** ERROR *** Invalid OWNER'S NAME"), c.errors) << c.keys;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.keys;
     }
@@ -105,7 +105,7 @@ TEST(Dialogue, HeaterSerialKeepsTheRememberedOneUnlessANewOneIsValid) {
         promptHeaterSerial(ps);
         EXPECT_EQ(ps.download.heaterSerialEntry.str(), c.entry) << c.keys;
         EXPECT_EQ(ps.heaterSerial.str(), c.remembered) << c.keys;
-        EXPECT_EQ(ps.configChanged, c.changed) << c.keys;
+        EXPECT_EQ(ps.settings.changed, c.changed) << c.keys;
         EXPECT_EQ(occurrences(screenText(ps.console), "*** ERROR *** Invalid HEATER SERIAL NUMBER"), c.errors)
             << c.keys;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << c.keys;
@@ -146,7 +146,7 @@ TEST(Dialogue, ModuleSerialChoosesTheCoolantConversion) {
         EXPECT_EQ(ps.download.moduleSerialEntry.str(), c.entry) << c.keys;
         EXPECT_EQ(ps.moduleSerial.str(), c.serial) << c.keys;
         EXPECT_EQ(ps.download.coolantMode, c.coolantMode) << c.keys;
-        EXPECT_TRUE(ps.configChanged) << c.keys;
+        EXPECT_TRUE(ps.settings.changed) << c.keys;
         EXPECT_FALSE(ps.abortRequested) << c.keys;
         EXPECT_EQ(occurrences(screen, "*** ERROR *** Invalid SERIAL NUMBER"), c.errors) << c.keys;
         EXPECT_EQ(occurrences(screen, "Are you sure this VCM Serial # is correct [Y/N]? <N> "), c.alternateQuestions)
@@ -163,7 +163,7 @@ TEST(Dialogue, ModuleSerialRefusedAtTheAlternateQuestionKeepsTheEntryButNotTheMo
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_EQ(ps.moduleSerial.str(), "C10003");
     EXPECT_EQ(ps.download.coolantMode, 6);
-    EXPECT_FALSE(ps.configChanged);
+    EXPECT_FALSE(ps.settings.changed);
     std::string screen = screenText(ps.console);
     EXPECT_NE(screen.find(" You have entered a VCM Serial # which uses alternate"), std::string::npos);
     EXPECT_NE(screen.find(" coolant temperature conversion values."), std::string::npos);

@@ -36,7 +36,7 @@ void fillIndex(ProgramState& ps, int count) {
     ps.index.table.clear();
     for (int n = 1; n <= count; ++n) ps.index.table.push_back(record(n));
     ps.index.count = count;
-    ps.indexName = "FLEET";
+    ps.settings.indexName = "FLEET";
 }
 
 // The record number a list row shows (0 when the row is blank): the digits of its
@@ -177,7 +177,7 @@ TEST(IndexList, ControlBytesInTheFieldsStayOnTheirRow) {
     ProgramState& ps = rig->ps();
     fillIndex(ps, 2);
     ps.index.table[0].owner = "AB\rCD\bEF";
-    ps.indexName = "NEW\nLINE";
+    ps.settings.indexName = "NEW\nLINE";
     drawBanner(ps.console, false);
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
     browseIndex(ps);
@@ -199,7 +199,7 @@ TEST(IndexList, LongIndexNameIsCutInTheTitle) {
         auto rig = makeTestRig();
         ProgramState& ps = rig->ps();
         fillIndex(ps, 1);
-        ps.indexName = k.name;
+        ps.settings.indexName = k.name;
         drawBanner(ps.console, false);
         pressKey(rig->terminal, namedKey(NamedKey::Esc));
         browseIndex(ps);
@@ -316,8 +316,8 @@ struct FolderFixture {
         rig = makeTestRig();
         ProgramState& ps = rig->ps();
         ps.startFolder = root.path;   // relative folders are taken from where the program started
-        ps.downloadFolder = oldFolder;
-        ps.indexName = "old";
+        ps.settings.downloadFolder = oldFolder;
+        ps.settings.indexName = "old";
         ps.index.table = {record(11111)};
         ps.index.count = 1;
         ps.index.changed = true;
@@ -336,15 +336,15 @@ TEST(ChangeIndexFolder, EscAtThePromptLeavesEverything) {
     pressKey(f.rig->terminal, namedKey(NamedKey::Esc));
     changeIndexFolder(ps);
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_EQ(ps.downloadFolder.str(), f.oldFolder);
+    EXPECT_EQ(ps.settings.downloadFolder.str(), f.oldFolder);
     EXPECT_EQ(currentFolder(), f.oldFolder);
     ASSERT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C11111");
     EXPECT_EQ(ps.index.count, 1);
     EXPECT_TRUE(ps.index.changed);
-    EXPECT_FALSE(ps.configChanged);
+    EXPECT_FALSE(ps.settings.changed);
     EXPECT_FALSE(std::filesystem::exists(f.oldFolder + "/VANTOLIX.IND"));
-    EXPECT_EQ(ps.indexName, "old");
+    EXPECT_EQ(ps.settings.indexName, "old");
     bool prompted = false;
     for (int r = 1; r <= 25; ++r)
         if (screenRow(ps.console, r).find(" Enter location of VANTOLIX download files:") != std::string::npos)
@@ -370,8 +370,8 @@ TEST(ChangeIndexFolder, ToAnExistingFolder) {
     EXPECT_EQ(ps.index.table[0].owner.str(), "NEW OWNER");
     EXPECT_NEAR(ps.fleetTotalHours, 18.333889, 1e-9);
     EXPECT_NEAR(ps.fleetFlameHours, 9.579583, 1e-9);
-    EXPECT_EQ(ps.indexName, "NEW");
-    EXPECT_TRUE(ps.configChanged);
+    EXPECT_EQ(ps.settings.indexName, "NEW");
+    EXPECT_TRUE(ps.settings.changed);
     // The banner is drawn afresh: the work window below it is cleared.
     EXPECT_EQ(screenRow(ps.console, 2).substr(1, 22), "VELTHAR VANTOLIX 6.00d");
     for (int r = 5; r <= 24; ++r) EXPECT_EQ(screenRow(ps.console, r), std::string(80, ' ')) << r;
@@ -387,8 +387,8 @@ TEST(ChangeIndexFolder, ToAMissingFolderStaysAndRebuildsThere) {
     changeIndexFolder(ps);
     EXPECT_FALSE(ps.abortRequested);
     EXPECT_EQ(currentFolder(), f.oldFolder);
-    EXPECT_EQ(ps.downloadFolder.str(), f.oldFolder);
-    EXPECT_TRUE(ps.configChanged);
+    EXPECT_EQ(ps.settings.downloadFolder.str(), f.oldFolder);
+    EXPECT_TRUE(ps.settings.changed);
     // Rebuilt from the folder in use, whose files are C33333.HIS alone.
     ASSERT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C33333");

@@ -96,7 +96,7 @@ TEST(AskComPort, KeysThatAreNoAnswerAskAgain) {
         EXPECT_EQ(screenHas(ps.console, " Install serial cable from COM1 port to Velthar Control Module"), !t.aborted)
             << t.keys;
         EXPECT_EQ(ps.comPort, 1);
-        EXPECT_FALSE(ps.configChanged) << t.keys;
+        EXPECT_FALSE(ps.settings.changed) << t.keys;
         EXPECT_TRUE(rig->terminal.script.empty()) << t.keys;
     }
 }
@@ -108,7 +108,7 @@ TEST(AskComPort, AnExtendedKeyIsNoAnswer) {
     pressKey(rig->terminal, altKey('n'));
     typeText(rig->terminal, "\r");
     askComPort(ps);
-    EXPECT_FALSE(ps.configChanged);
+    EXPECT_FALSE(ps.settings.changed);
     EXPECT_EQ(rowsStartingWith(ps.console, " Enter COM Port [1,2]: <1> "), 2);
 }
 
@@ -134,7 +134,7 @@ TEST(AskComPort, ChoosingAPortReopensItsDevice) {
     typeText(rig->terminal, "2");
     askComPort(ps);
     EXPECT_EQ(ps.comPort, 2);
-    EXPECT_TRUE(ps.configChanged);
+    EXPECT_TRUE(ps.settings.changed);
     EXPECT_TRUE(ps.port.isOpen);
     EXPECT_EQ(ps.port.device.path, pty.slavePath);
     EXPECT_TRUE(screenHas(ps.console, " Install serial cable from COM2 port to Velthar Control Module"));
@@ -335,7 +335,7 @@ TEST(AskComPort, WithItsDeviceAbsentAndOneAdapterPresentEnterTakesTheAdapter) {
     EXPECT_NE(question.find("  4 = " + laptop.dev.folder.path + "/ttyUSB0"), std::string::npos) << question;
     EXPECT_NE(question.find(" COM1 has no device; Enter takes 3 = "), std::string::npos) << question;
     EXPECT_EQ(ps.comPort, 1);
-    EXPECT_FALSE(ps.configChanged);   // the configuration keeps COM1
+    EXPECT_FALSE(ps.settings.changed);   // the configuration keeps COM1
     EXPECT_EQ(ps.options.com1Path, byId);
     EXPECT_EQ(ps.portMemory.pending[0], byId);
     EXPECT_TRUE(screenHas(ps.console, " Install serial cable from COM1 port to Velthar Control Module"));

@@ -69,7 +69,7 @@ TEST(SavingsQuestions, CurrencyQuestionLoadsSwitchesAndKeepsValues) {
         EXPECT_NEAR(ps.savings.inputs.fuelCost, k.wantFuel, 1e-12) << k.name;
         EXPECT_NEAR(ps.savings.inputs.engineFuelPerHour, k.wantEngine, 1e-12) << k.name;
         EXPECT_NEAR(ps.savings.inputs.maintenancePerHour, k.wantMaintenance, 1e-12) << k.name;
-        EXPECT_EQ(ps.configChanged, k.changed) << k.name;
+        EXPECT_EQ(ps.settings.changed, k.changed) << k.name;
         EXPECT_EQ(ps.abortRequested, k.aborted) << k.name;
         EXPECT_TRUE(screenContains(ps.console, k.offered)) << k.name;
         EXPECT_TRUE(rig->terminal.script.empty()) << k.name;
@@ -137,7 +137,7 @@ TEST(SavingsQuestions, FirstRunWithEnterShowsTheUsDefaults) {
     expectRowStarts(ps.console, 25, " [Esc] >Exit    [Enter] ><Default>");
     EXPECT_EQ(ps.savings.inputs.heaterModelIndex, 0);
     EXPECT_DOUBLE_EQ(ps.savings.inputs.heaterFuelPerHour, 0.32);
-    EXPECT_TRUE(ps.configChanged);
+    EXPECT_TRUE(ps.settings.changed);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
@@ -165,7 +165,7 @@ TEST(SavingsQuestions, CostLinesTakeTheNumberAtTheirStart) {
                            : ask == askEngineFuel ? ps.savings.inputs.engineFuelPerHour
                                                   : ps.savings.inputs.maintenancePerHour;
             EXPECT_DOUBLE_EQ(value, k.want) << k.typed;
-            EXPECT_EQ(ps.configChanged, k.changed) << k.typed;
+            EXPECT_EQ(ps.settings.changed, k.changed) << k.typed;
             EXPECT_FALSE(ps.abortRequested) << k.typed;
         }
     }
@@ -248,12 +248,12 @@ TEST(SavingsQuestions, HeaterModelPromptCyclesAndMatchesPrefixes) {
         EXPECT_EQ(screenRow(ps.console, 14).substr(0, expectedStart.size()), expectedStart) << k.name;
         EXPECT_EQ(ps.abortRequested, k.aborted) << k.name;
         if (k.aborted) {
-            EXPECT_FALSE(ps.configChanged) << k.name;
+            EXPECT_FALSE(ps.settings.changed) << k.name;
             EXPECT_EQ(ps.savings.inputs.heaterModelIndex, k.startIndex) << k.name;
         } else {
             EXPECT_EQ(ps.savings.inputs.heaterModelIndex, k.wantIndex) << k.name;
             EXPECT_DOUBLE_EQ(ps.savings.inputs.heaterFuelPerHour, heaterModels[k.wantIndex].usGallonsPerHour) << k.name;
-            EXPECT_TRUE(ps.configChanged) << k.name;
+            EXPECT_TRUE(ps.settings.changed) << k.name;
         }
         EXPECT_TRUE(rig->terminal.script.empty()) << k.name;
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << k.name;
@@ -287,7 +287,7 @@ void viewedHeater(ProgramState& ps) {
     ps.view.fileHeader.flameHours = "60.000000";
     ps.fleetTotalHours = 300;
     ps.fleetFlameHours = 200;
-    ps.indexName = "FLEET";
+    ps.settings.indexName = "FLEET";
     ps.view.fileKind = FileKind::History;
 }
 
@@ -301,7 +301,7 @@ TEST(SavingsCalculator, AnswerOtherThanYesEndsAtOnce) {
             typeText(rig->terminal, answer);
             offerSavings(ps);
             EXPECT_EQ(ps.abortRequested, abortBefore) << answer;
-            EXPECT_FALSE(ps.configChanged) << answer;
+            EXPECT_FALSE(ps.settings.changed) << answer;
             EXPECT_EQ(ps.savings.inputs.currency, '?') << answer;
             expectRowStarts(ps.console, 11, " Do you want to calculate Velthar savings [Y/N]? <N> ");
             EXPECT_EQ(rig->terminal.readsPastEnd, 0) << answer;
@@ -343,7 +343,7 @@ TEST(SavingsCalculator, WholeRunWithPrintout) {
     const std::int64_t before = clockMillis(ps.clock);
     offerSavings(ps);
     EXPECT_FALSE(ps.abortRequested);
-    EXPECT_TRUE(ps.configChanged);
+    EXPECT_TRUE(ps.settings.changed);
     EXPECT_NEAR(ps.savings.thisUnit, 201.88, 1e-9);
     EXPECT_NEAR(ps.savings.allUnits, 598.60, 1e-9);
     expectRowStarts(ps.console, 19, "\xB3 Your fuel and maintenance cost savings on this unit is $201.88");

@@ -126,7 +126,7 @@ void setUpViewedFile(ProgramState& ps, const ShownCase& k) {
     ps.view.fileHeader.flameHours = k.flameHours;
     ps.fleetTotalHours = k.sumT;
     ps.fleetFlameHours = k.sumH;
-    ps.indexName = k.indexName;
+    ps.settings.indexName = k.indexName;
     ps.view.fileKind = FileKind::History;
 }
 
@@ -264,7 +264,7 @@ TEST(SavingsPrintout, CalculationBytesFollowTheHeaderBlock) {
         auto rig = makeTestRig();
         ProgramState& ps = rig->ps();
         setUpViewedFile(ps, k.shown);
-        ps.indexName = k.indexName;
+        ps.settings.indexName = k.indexName;
         ps.view.fileHeader.owner = "ACME TRUCKING";
         ps.view.fileHeader.moduleSerial = "C12345";
         const std::string header = headerBlockBytes(ps);

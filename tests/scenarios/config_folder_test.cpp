@@ -23,10 +23,10 @@ TEST(ConfigScenario, AFirstRunThatOnlyStartsAndEndsWritesTheDefaults) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     startUp(ps);
-    EXPECT_EQ(ps.downloadFolder.str(), folder.path);
+    EXPECT_EQ(ps.settings.downloadFolder.str(), folder.path);
     EXPECT_EQ(ps.comPort, 1);
     shutDown(ps);
-    EXPECT_FALSE(ps.configSaveFailed);
+    EXPECT_FALSE(ps.settings.saveFailed);
     EXPECT_EQ(readFileBytes(folder.path + "/VANTOLIX.CFG"),
               "0\r\n1\r\n0\r\n0.000000\r\n0.000000\r\n0.000000\r\n?\r\n.\r\n" + folder.path + "\r\n  \r\n  \r\n");
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
@@ -43,11 +43,11 @@ TEST(ConfigScenario, TheConfiguredFolderIsEnteredAndIndexedAndAnUnchangedRunLeav
     ProgramState& ps = rig->ps();
     startUp(ps);
     EXPECT_EQ(currentFolder(), folder.path + "/DATA");
-    EXPECT_EQ(ps.indexName, "DATA");
+    EXPECT_EQ(ps.settings.indexName, "DATA");
     EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "C51234,HIS,2024-03-05,OWNER,H-1\r\n");
     EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 7.25);
     EXPECT_EQ(ps.comPort, 2);
-    EXPECT_FALSE(ps.configChanged);
+    EXPECT_FALSE(ps.settings.changed);
     shutDown(ps);
     EXPECT_EQ(currentFolder(), folder.path);
     EXPECT_EQ(readFileBytes(folder.path + "/VANTOLIX.CFG"), config);
@@ -63,7 +63,7 @@ TEST(ConfigScenario, AConfiguredFolderDeletedSinceTheLastRunIsReplacedByTheStart
     startUp(ps);
     EXPECT_TRUE(screenContains(ps.console, " *** ERROR *** " + folder.path + "/GONE directory not found"));
     EXPECT_EQ(currentFolder(), folder.path);
-    EXPECT_EQ(ps.downloadFolder.str(), folder.path);
+    EXPECT_EQ(ps.settings.downloadFolder.str(), folder.path);
     EXPECT_TRUE(fs::exists("VANTOLIX.IND"));
     shutDown(ps);
     EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
@@ -109,11 +109,11 @@ TEST(ConfigScenario, SettingsThatCannotBeReadAreToldAndNeverWrittenOver) {
             << seen;
         EXPECT_NE(seen.find("\n [Esc] >Continue"), std::string::npos) << seen;
         EXPECT_EQ(ps.comPort, 1);
-        EXPECT_EQ(ps.downloadFolder.str(), folder.path);
+        EXPECT_EQ(ps.settings.downloadFolder.str(), folder.path);
         enterDownloadFolder(ps);   // a step that changes the settings
-        EXPECT_TRUE(ps.configChanged);
+        EXPECT_TRUE(ps.settings.changed);
         shutDown(ps);
-        EXPECT_FALSE(ps.configSaveFailed);
+        EXPECT_FALSE(ps.settings.saveFailed);
         if (k.folderUnderTheName) EXPECT_TRUE(fs::is_directory("VANTOLIX.CFG"));
         else EXPECT_EQ(readFileBytes("VANTOLIX.CFG"), config);
         EXPECT_EQ(t.readsPastEnd, 0);

@@ -62,7 +62,7 @@ TEST(LongFolder, IsKeptWholeAtStartAndAtADownload) {
         seen.attach(ps.console);
         if (c.notFound) typeText(rig->terminal, "x");   // the not-found message
         startUp(ps);
-        EXPECT_EQ(ps.downloadFolder.str(), deep);
+        EXPECT_EQ(ps.settings.downloadFolder.str(), deep);
         // A download: Enter keeps the folder at its prompt, Esc at the date ends it.
         typeText(rig->terminal, "d" "\r" "\r" "\x1b" "y");
         typeText(rig->terminal, "y");   // the exit question

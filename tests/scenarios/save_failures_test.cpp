@@ -258,7 +258,7 @@ TEST(IndexSaveFailureScenario, AfterAChangeOfFolderTheFailureStaysUntilAKey) {
         startUp(ps);
         ASSERT_TRUE(makeFolder("FLEET"));
         writeHistoryFile("FLEET/C12345.HIS", "ACME TRUCKING", "C12345");
-        ps.downloadFolder = currentFolder() + "/FLEET";
+        ps.settings.downloadFolder = currentFolder() + "/FLEET";
         // The old folder's index is saved first; the new folder's rebuild fails.
         failIndexFile(ps, k.call, k.failErrno, k.call == FileCall::Write ? 1 : 2, false);
         typeText(rig->terminal, " ");
@@ -303,7 +303,7 @@ TEST(IndexSaveFailureScenario, AnIndexAndSettingsInPlaceButNotSyncedAreToldAsSav
     startUp(ps);
     ps.index.table[0].owner = "NEW OWNER";
     ps.download.ownerName = "NEW OWNER";
-    ps.configChanged = true;
+    ps.settings.changed = true;
     ps.fileFaults.call = FileCall::SyncFolder;
     ps.fileFaults.failAt = 1;
     ps.fileFaults.andAfter = true;
@@ -317,8 +317,8 @@ TEST(IndexSaveFailureScenario, AnIndexAndSettingsInPlaceButNotSyncedAreToldAsSav
     EXPECT_NE(seen.find("did not confirm"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("cannot be saved"), std::string::npos) << seen;
     EXPECT_NE(readFileBytes("VANTOLIX.IND").find("NEW OWNER"), std::string::npos);
-    EXPECT_FALSE(ps.configSaveFailed);
-    EXPECT_EQ(ps.configSaveUnconfirmed, EIO);
+    EXPECT_FALSE(ps.settings.saveFailed);
+    EXPECT_EQ(ps.settings.saveUnconfirmed, EIO);
     EXPECT_NE(readFileBytes("VANTOLIX.CFG").find("NEW OWNER"), std::string::npos);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
@@ -340,7 +340,7 @@ TEST(StaleSaveScenario, LeftOverTemporaryFilesAreRemovedAtStartUpAndAfterAChange
     ProgramState& ps = rig->ps();
     startUp(ps);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{".notes.txt.abcdef", "FLEET", "PRINTOUT.TXT", "VANTOLIX.IND"}));
-    ps.downloadFolder = currentFolder() + "/FLEET";
+    ps.settings.downloadFolder = currentFolder() + "/FLEET";
     enterDownloadFolder(ps);
     const std::string writing = other.tempPath.substr(other.tempPath.rfind('/') + 1);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{writing, "VANTOLIX.IND"}));

@@ -65,7 +65,7 @@ TEST(SavingsAndIndexList, AltCChangesTheFolderAndTheConfigurationKeepsIt) {
     attachSimulatedModule(*rig, SimOptions{});
     startUp(ps);
     ASSERT_EQ(ps.index.count, 1);
-    const std::string startFolder = ps.downloadFolder.str();
+    const std::string startFolder = ps.settings.downloadFolder.str();
     MemoryTerminal& t = rig->terminal;
     pressKey(t, altKey('c'));
     for (std::size_t i = 0; i < startFolder.size(); ++i) pressKey(t, namedKey(NamedKey::Backspace));
@@ -76,7 +76,7 @@ TEST(SavingsAndIndexList, AltCChangesTheFolderAndTheConfigurationKeepsIt) {
     EXPECT_TRUE(screenContains(ps.console, " or press [Enter] to view the index: <NEW INDEX> "));
     ASSERT_EQ(ps.index.count, 1);
     EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C22222");
-    EXPECT_TRUE(ps.configChanged);
+    EXPECT_TRUE(ps.settings.changed);
     shutDown(ps);
     EXPECT_NE(readFileBytes("NEW/VANTOLIX.IND").find("C22222"), std::string::npos);
     const std::string config = readFileBytes("VANTOLIX.CFG");

@@ -81,10 +81,10 @@ TEST(Spine, SettingsAreNotWrittenElsewhereWhenTheStartFolderHasGone) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     startUp(ps);
-    ASSERT_TRUE(ps.configChanged);   // no VANTOLIX.CFG yet: the defaults are to be saved
+    ASSERT_TRUE(ps.settings.changed);   // no VANTOLIX.CFG yet: the defaults are to be saved
     ps.startFolder = folder.path + "/GONE";
     shutDown(ps);
-    EXPECT_TRUE(ps.configSaveFailed);
+    EXPECT_TRUE(ps.settings.saveFailed);
     EXPECT_FALSE(std::filesystem::exists(folder.path + "/VANTOLIX.CFG"));
 }
 

@@ -64,7 +64,7 @@ struct ViewFlow : ::testing::Test {
 
     void SetUp() override {
         log.attach(ps.console);
-        ps.indexName = "FLEET";
+        ps.settings.indexName = "FLEET";
     }
     void addEntry(const char* serial, const char* kind) {
         IndexRecord r;

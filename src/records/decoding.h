@@ -38,6 +38,11 @@ double readNumber(std::string_view field);
 // the range of int are held at its ends.
 int readInteger(std::string_view field);
 
+// Line `number` of the table without its line end; empty past the table.
+std::string tableLine(const LineTable& table, int number);
+// The text without its leading and trailing blanks (the column texts are padded).
+std::string trimBlanks(const std::string& text);
+
 // Lines 1 to 5 of the table into `header`; missing lines and fields give empty texts and 0.
 void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLetter);
 RecordValues splitRecordLine(std::string_view line, char fileKindLetter);

@@ -16,10 +16,13 @@
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
 #include "records/decoding.h"
+#include "records/download_summary.h"
 #include "records/index_lines.h"
 #include "records/printout.h"
 #include "records/rebuild_reading.h"
 #include "records/record_export.h"
+#include "records/summary_json.h"
+#include "records/summary_printout.h"
 #include "viewer/screen_viewer.h"
 
 namespace {
@@ -217,6 +220,32 @@ void exportFiles(Batch& b, const CommandLine& cl) {
     if (cl.operands.empty()) outputWritten(b, out);
 }
 
+// ---- --summary ------------------------------------------------------------------------
+
+// The texts a download file gives its summary, in UTF-8 (the file's bytes are code page 437).
+void headerTextsInUtf8(FileHeader& h) {
+    for (std::string* text : {&h.owner, &h.downloadDate, &h.heaterSerial, &h.moduleSerial, &h.totalCycles,
+                              &h.flameHours, &h.totalHours, &h.powerHours, &h.firmwareVersion, &h.configText})
+        *text = utf8FromCp437(*text);
+}
+
+void summarizeFiles(Batch& b, const CommandLine& cl) {
+    const bool json = cl.format == ExportFormat::JsonLines;
+    TextWriter out = writerOn(b.out, json);   // JSON Lines end in LF; the text is the printout's
+    for (const std::string& name : cl.operands) {
+        LoadedFile f;
+        if (!loadOrTell(b, name, f)) continue;
+        DownloadSummary s = summarizeDownload(f.table, f.kind);
+        if (json) {
+            headerTextsInUtf8(s.header);
+            writeText(out, summaryJson(s, name));
+        } else {
+            printSummaryPage(out, s, name);
+        }
+        if (!outputWritten(b, out)) return;
+    }
+}
+
 }  // namespace
 
 int runBatch(const CommandLine& cl, std::FILE* out, std::FILE* err) {
@@ -225,6 +254,7 @@ int runBatch(const CommandLine& cl, std::FILE* out, std::FILE* err) {
     case CommandAction::Print: printFiles(b, cl); break;
     case CommandAction::Index: rebuildFolderIndex(b, cl); break;
     case CommandAction::Export: exportFiles(b, cl); break;
+    case CommandAction::Summary: summarizeFiles(b, cl); break;
     default: return BatchFailed;
     }
     return b.status;

@@ -296,6 +296,12 @@ std::string formatHours(std::string_view field) {
     return text;
 }
 
+std::string hoursText(double hours) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", hours);
+    return formatHours(text);
+}
+
 double roundHalfAway(double x) {
     double r = x >= 0.0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
     return r + 0.0;   // -0.0 + 0.0 is +0.0: a value rounding to zero shows as 0, not -0

@@ -49,6 +49,8 @@ RecordValues splitRecordLine(std::string_view line, char fileKindLetter);
 
 // Decimal hours to "H:MM:SS.T", cut (never rounded) to the tenth of a second.
 std::string formatHours(std::string_view field);
+// The same for hours held as a number.
+std::string hoursText(double hours);
 // Half away from zero; never gives a negative zero.
 double roundHalfAway(double x);
 

@@ -36,7 +36,7 @@ void finishPrintout(ProgramState& ps) {
     if (writerIsOpen(ps.printoutStream)) flushWriter(ps.printoutStream);
 }
 
-void tellPrintoutFailure(ProgramState& ps) {
+bool tellPrintoutFailure(ProgramState& ps) {
     const TextWriter& out = ps.printoutStream;
     std::string text;
     if (!writerIsOpen(out) && out.lastErrno != 0)
@@ -44,9 +44,10 @@ void tellPrintoutFailure(ProgramState& ps) {
     else if (writerIsOpen(out) && out.failed)
         text = "PRINTOUT.TXT could not be written: is the disk full?";
     else
-        return;
+        return false;
     WindowSave at;
     saveWindow(ps.console, at);
     showStatus(ps.console, text.c_str(), StatusAlert);
     restoreWindow(ps.console, at);
+    return true;
 }

@@ -38,7 +38,7 @@ Chart drawChart(const DownloadSummary& s, ChartReading reading, int columns = Ch
 struct ChartGlyphs {
     char upper, lower, both, mark, vertical, corner, horizontal;
 };
-inline constexpr ChartGlyphs ScreenChartGlyphs{'\xdf', '\xdc', '\xdb', '\x1e', '\xb3', '\xc0', '\xc4'};
+inline constexpr ChartGlyphs ScreenChartGlyphs{'\xdf', '\xdc', '\xdb', '\x04', '\xb3', '\xc0', '\xc4'};
 inline constexpr ChartGlyphs PlainChartGlyphs{'\'', '.', ':', '^', '|', '+', '-'};
 
 const char* chartTitle(ChartReading reading);

@@ -9,6 +9,7 @@
 #include "console/key_input.h"
 #include "frame/screen_frame.h"
 #include "records/decoding.h"
+#include "viewer/summary_screen.h"
 
 namespace {
 
@@ -129,6 +130,15 @@ bool isMoveKey(int code, int firstLine, int lineCount) {
     }
 }
 
+// The list as it stood before the summary: header, the same rows, the key help.
+void returnFromSummary(ProgramState& ps, int firstLine, int lineCount, const char* statusText) {
+    showFileHeader(ps);
+    drawListRows(ps, firstLine, lineCount);
+    showStatus(ps.console, statusText, StatusInfo);
+    setListWindow(ps.console);
+    gotoXY(ps.console, ParkColumn, ParkRow);
+}
+
 }  // namespace
 
 bool loadFileLines(LineTable& table, TextReader& file) {
@@ -200,6 +210,11 @@ void scrollFile(ProgramState& ps, int lineCount, const char* statusText) {
             ps.detailedView = !ps.detailedView;
             showFileHeader(ps);
             drawListRows(ps, firstLine, lineCount);
+            continue;
+        }
+        if (key == ExtendedLeadZero && code == CodeAltS) {
+            showSummaryScreen(ps);
+            returnFromSummary(ps, firstLine, lineCount, statusText);
             continue;
         }
         if (!isMoveKey(code, firstLine, lineCount)) continue;

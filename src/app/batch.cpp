@@ -7,11 +7,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
 
+#include "config/config_file.h"
 #include "console/cp437.h"
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
@@ -23,6 +25,7 @@
 #include "records/record_export.h"
 #include "records/summary_json.h"
 #include "records/summary_printout.h"
+#include "records/summary_report.h"
 #include "viewer/screen_viewer.h"
 
 namespace {
@@ -246,6 +249,42 @@ void summarizeFiles(Batch& b, const CommandLine& cl) {
     }
 }
 
+// ---- --report -------------------------------------------------------------------------
+
+// The savings inputs kept in VANTOLIX.CFG of the current folder, as the program reads them
+// at start-up (none yet when there is no such file).
+SavingsInputs configuredSavings() {
+    auto settings = std::make_unique<ProgramState>();
+    loadConfiguration(*settings);
+    return settings->savings;
+}
+
+void writeReportTo(Batch& b, const std::string& path, const std::string& page) {
+    TextWriter w;
+    if (!openAtomicWriter(w, path)) {
+        tell(b, path, "cannot be written (" + systemError(w.lastErrno) + ")");
+        return;
+    }
+    w.plainLineEnds = true;
+    writeText(w, page);
+    if (!commitWriter(w)) tell(b, path, "could not be written (" + systemError(w.lastErrno) + "); nothing was left under its name");
+}
+
+void reportFiles(Batch& b, const CommandLine& cl) {
+    std::vector<ReportedFile> files;
+    for (const std::string& name : cl.operands) {
+        LoadedFile f;
+        if (!loadOrTell(b, name, f)) continue;
+        files.push_back(ReportedFile{name, summarizeDownload(f.table, f.kind)});
+        headerTextsInUtf8(files.back().summary.header);
+    }
+    const std::string page = reportHtml(files, configuredSavings());
+    if (!cl.outputPath.empty()) return writeReportTo(b, cl.outputPath, page);
+    TextWriter out = writerOn(b.out, true);
+    writeText(out, page);
+    outputWritten(b, out);
+}
+
 }  // namespace
 
 int runBatch(const CommandLine& cl, std::FILE* out, std::FILE* err) {
@@ -255,6 +294,7 @@ int runBatch(const CommandLine& cl, std::FILE* out, std::FILE* err) {
     case CommandAction::Index: rebuildFolderIndex(b, cl); break;
     case CommandAction::Export: exportFiles(b, cl); break;
     case CommandAction::Summary: summarizeFiles(b, cl); break;
+    case CommandAction::Report: reportFiles(b, cl); break;
     default: return BatchFailed;
     }
     return b.status;

@@ -4,17 +4,11 @@
 #include <cstdio>
 
 #include "records/decoding.h"
+#include "records/formatted_text.h"
 #include "records/printout.h"
 #include "records/summary_chart.h"
 
 namespace {
-
-template <typename... Args>
-std::string formatted(const char* format, Args... args) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 void addCounts(std::vector<std::string>& lines, const char* heading, const std::vector<CodeCount>& counts) {
     lines.push_back(formatted(" %-30s %6s  %s", heading, "COUNT", "LAST AT (TOTAL HOURS)"));

@@ -9,6 +9,7 @@
 #include "console/key_input.h"
 #include "frame/screen_frame.h"
 #include "records/decoding.h"
+#include "records/formatted_text.h"
 #include "viewer/summary_screen.h"
 
 namespace {
@@ -56,16 +57,6 @@ void showFileText(Console& c, int column, int row, std::string text) {
     if (text.size() > room) text.resize(room);
     gotoXY(c, column, row);
     printLiteral(c, text);
-}
-
-template <typename... Args>
-std::string formatted(const char* format, Args... args) {
-    int n = std::snprintf(nullptr, 0, format, args...);
-    if (n <= 0) return std::string();
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, args...);
-    text.resize(static_cast<std::size_t>(n));
-    return text;
 }
 
 void drawHeaderValues(ProgramState& ps, Layout layout) {

@@ -8,6 +8,7 @@
 #include "frame/printout_stream.h"
 #include "frame/screen_frame.h"
 #include "records/decoding.h"
+#include "records/formatted_text.h"
 #include "records/download_summary.h"
 #include "records/summary_chart.h"
 #include "records/summary_printout.h"
@@ -26,13 +27,6 @@ constexpr int ScaleColumns = 7;        // a blank, the scale and the axis
 constexpr int LastColumn = 79;
 constexpr const char* SummaryStatus = "[Esc] >Back to the list    [Y] >Print this summary";
 constexpr const char* PrintingStatus = "Printing summary ...";
-
-template <typename... Args>
-std::string formatted(const char* format, Args... args) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 // Text from the file goes out glyph for glyph and never past column 79.
 void showAt(Console& c, int column, int row, std::string text) {

@@ -73,6 +73,7 @@ std::string downloadViewAndPrint(int kind, const std::string& viewKeys) {
     pressKey(rig->terminal, charKey('y'), after);          // view this file now
     for (char ch : viewKeys) {
         if (ch == 'K') pressKey(rig->terminal, altKey('k'), after);
+        else if (ch == 'S') pressKey(rig->terminal, altKey('s'), after);
         else pressKey(rig->terminal, charKey(ch), after);
     }
     runDownload(ps);
@@ -190,6 +191,31 @@ TEST(Batch, IndexRebuildsTheFoldersIndexAsAtStartUp) {
     EXPECT_EQ(missing.status, BatchFailed);
     EXPECT_EQ(missing.err, "vantolix: nowhere: no such folder\n");
     EXPECT_EQ(missing.out, "");
+}
+
+TEST(Batch, SummaryTextIsTheViewersSummaryPrintoutAndTheReportGoesWhereItIsSent) {
+    TempFolder folder;
+    // ALT-S in the viewer, Y prints the summary; then Esc, no file printout, no savings.
+    const std::string printout = downloadViewAndPrint(3, "Sy\x1bn" "n");
+    ASSERT_NE(printout.find(" SUMMARY OF C12345.HIS\r\n"), std::string::npos);
+    BatchResult text = runBatchOf({"--summary", "C12345.HIS", "missing.his"});
+    EXPECT_EQ(text.status, BatchFailed);
+    EXPECT_EQ(text.err, "vantolix: missing.his: cannot be read (No such file or directory)\n");
+    EXPECT_TRUE(text.out == printout) << text.out;
+
+    BatchResult page = runBatchOf({"--report", "C12345.HIS"});
+    EXPECT_EQ(page.status, BatchDone);
+    EXPECT_EQ(page.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(page.out.find("O&quot;NEIL TRUCKING"), std::string::npos);
+    BatchResult written = runBatchOf({"--report", "C12345.HIS", "--output", "fleet.html"});
+    EXPECT_EQ(written.status, BatchDone);
+    EXPECT_EQ(written.out, "");
+    EXPECT_TRUE(readFileBytes("fleet.html") == page.out);
+    // A page that cannot be written is told, and nothing is left under its name.
+    BatchResult nowhere = runBatchOf({"--report", "C12345.HIS", "--output", "no-such-folder/fleet.html"});
+    EXPECT_EQ(nowhere.status, BatchFailed);
+    EXPECT_EQ(nowhere.err, "vantolix: no-such-folder/fleet.html: cannot be written (No such file or directory)\n");
+    EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
 }
 
 // ---- --summary against the viewer's rows ----------------------------------------------

@@ -73,7 +73,7 @@ const char* kindName(char letter) {
     switch (letter) {
     case 'E': return "error";
     case 'S': return "start";
-    case 'O': return "old error";
+    case 'O': return "old_error";
     default: return "history";
     }
 }

@@ -117,6 +117,13 @@ bool resolveFormat(CommandLine& cl) {
                                                              : "--format with --summary takes text or json");
 }
 
+bool applyEncoding(CommandLine& cl, const std::string& name) {
+    if (name == "cp437") cl.encoding = OutputEncoding::Cp437;
+    else if (name == "utf-8" || name == "utf8") cl.encoding = OutputEncoding::Utf8;
+    else return usageError(cl, "--encoding takes cp437 or utf-8");
+    return true;
+}
+
 bool applyHelp(CommandLine& cl, const std::string&) {
     cl.action = CommandAction::ShowHelp;
     return true;
@@ -176,6 +183,7 @@ constexpr OptionSpec optionTable[] = {
     {"--summary", ValueRule::None, applySummary, false},
     {"--report", ValueRule::None, applyReport, false},
     {"--output", ValueRule::Required, applyOutput, false},
+    {"--encoding", ValueRule::Required, applyEncoding, false},
 };
 
 bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
@@ -226,6 +234,10 @@ void checkCombination(CommandLine& cl) {
         return;
     } else if (!cl.outputPath.empty() && cl.action != CommandAction::Report) {
         usageError(cl, "--output goes with --report");
+    } else if (cl.encoding != OutputEncoding::Locale && (!isBatchAction(cl.action) || cl.action == CommandAction::Report)) {
+        usageError(cl, "--encoding goes with --print, --index, --export or --summary");
+    } else if (cl.encoding == OutputEncoding::Cp437 && cl.format == ExportFormat::JsonLines) {
+        usageError(cl, "JSON is always UTF-8: --encoding cp437 goes with CSV or text");
     } else if (isBatchAction(cl.action) && cl.action != CommandAction::Index && cl.operands.empty()) {
         usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
     } else if (cl.action == CommandAction::Index && cl.operands.size() > 1) {
@@ -310,13 +322,19 @@ const char* usageText() {
            "  --report FILE...     one HTML page to hand over: each file's summary, charts and\n"
            "                       savings estimate (from VANTOLIX.CFG in the current folder)\n"
            "  --output FILE        with --report: write the page to FILE, not standard output\n"
+           "  --encoding cp437|utf-8  the character set of the output of --print, --index and\n"
+           "                       --summary's text: by default UTF-8 when the locale's is\n"
+           "                       UTF-8, else the files' own bytes (code page 437); --export\n"
+           "                       writes UTF-8 unless CSV is asked for in cp437 (JSON and\n"
+           "                       the --report page are always UTF-8)\n"
            "\n"
            "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
            "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"
-           "(~/.config/vantolix/ports).\n"
+           "(~/.config/vantolix/ports) once they have opened.\n"
            "\n"
-           "The program ends with status 1 after a normal run, 2 after a bad option. Batch\n"
-           "options end with 0 when every file was done, 1 when one could not be.\n";
+           "The program ends with status 0 after a normal run, 1 when it cannot start, 2\n"
+           "after a bad option. Batch options end with 0 when every file was done, 1 when\n"
+           "one could not be.\n";
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }

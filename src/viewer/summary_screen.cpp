@@ -138,17 +138,21 @@ void drawSummary(Console& c, const DownloadSummary& s, const std::string& fileNa
     colours(c, White, Black);
 }
 
+// Told as every printout is: the result stays on the status line until a key is pressed
+// (the list's key help would hide it at once).
 void printSummary(ProgramState& ps, const DownloadSummary& s, const std::string& fileName) {
     Console& c = ps.console;
     showStatus(c, PrintingStatus, StatusNotice);
-    if (writerIsOpen(ps.printoutStream)) {
+    const bool printed = writerIsOpen(ps.printoutStream);
+    if (printed) {
         clearWriterFailure(ps.printoutStream);   // this printout is judged by its own writes
         printSummaryPage(ps.printoutStream, s, fileName);
         finishPrintout(ps);
+    } else {
+        showStatus(c, SummaryStatus, StatusInfo);
     }
-    showStatus(c, SummaryStatus, StatusInfo);
-    // A failure stays on the screen until a key is pressed; the list's key help would hide it.
-    if (tellPrintoutFailure(ps)) readWholeKey(c);
+    tellPrintoutResult(ps, printed);
+    readWholeKey(c);
 }
 
 }  // namespace

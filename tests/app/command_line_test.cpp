@@ -189,6 +189,9 @@ TEST(CommandLine, BatchOptions) {
         {{"--report"}, "--report needs at least one download file"},
         {{"--summary", "C1.HIS", "--report"}, "--summary and --report cannot be combined"},
         {{"--summary", "C1.HIS", "--output", "r.html"}, "--output goes with --report"},
+        {{"--report", "C1.HIS", "--encoding", "cp437"}, "--encoding goes with --print, --index, --export or --summary"},
+        {{"--summary", "C1.HIS", "--format", "json", "--encoding", "cp437"},
+         "JSON is always UTF-8: --encoding cp437 goes with CSV or text"},
     };
     for (const Bad& b : bad) {
         CommandLine cl = parseCommandLine(b.args);

@@ -42,8 +42,9 @@ struct SummaryKey : ::testing::Test {
     TempFolder folder;
     std::unique_ptr<TestRig> rig = makeTestRig();
 
-    // Views the file, moves down three rows, opens the summary, answers `answer`, and
-    // leaves the list and the print question with Esc and N.
+    // Views the file, moves down three rows, opens the summary, answers `answer` (after Y
+    // a key once the printout is told), and leaves the list and the print question with
+    // Esc and N.
     void viewWithSummary(char kind, const char* name, char answer) {
         writeFileBytes(name, downloadFile(kind));
         rig->ps().currentFileName = name;
@@ -51,6 +52,7 @@ struct SummaryKey : ::testing::Test {
         for (int i = 0; i < 3; ++i) pressKey(rig->terminal, namedKey(NamedKey::Down));
         pressKey(rig->terminal, altKey('s'));
         pressKey(rig->terminal, charKey(answer));
+        if (answer == 'y') pressKey(rig->terminal, charKey(' '));
         pressKey(rig->terminal, charKey('\x1b'));
         typeText(rig->terminal, "n");
         ASSERT_EQ(openAndShowFile(rig->ps()), 1);
@@ -119,9 +121,13 @@ TEST_F(SummaryKey, PrintAppendsTheSummaryAndLeavesTheFilePrintoutAsItWas) {
     const std::string printout = readFileBytes("PRINTOUT.TXT");
     EXPECT_NE(printout.find(" SUMMARY OF C12345.HIS\r\n"), std::string::npos);
     EXPECT_EQ(printout.find('\xDF'), std::string::npos);   // plain characters on paper
-    // The summary's printing was told on the status line and the list came back.
+    // The printout was told as every printout is, at the next key wait, over the summary;
+    // then the list came back.
     EXPECT_EQ(keyWaitShowing(rig->terminal, "Printing summary ..."), -1);   // a notice, no key wait on it
-    EXPECT_EQ(rowOf(waits()[5], 25).substr(0, 32), " [Esc] >Exit    [ALT-S] >Summary");
+    ASSERT_EQ(waits().size(), 8u);
+    EXPECT_EQ(rowOf(waits()[5], 25).substr(0, 28), " Printed to PRINTOUT.TXT in ");
+    EXPECT_EQ(rowOf(waits()[5], 1).substr(0, 22), " SUMMARY OF C12345.HIS");
+    EXPECT_EQ(rowOf(waits()[6], 25).substr(0, 32), " [Esc] >Exit    [ALT-S] >Summary");
 }
 
 }  // namespace

@@ -100,6 +100,28 @@ TEST_F(SummaryKey, EachKindShowsItsSummaryAndEscReturnsToTheSameRows) {
     }
 }
 
+TEST_F(SummaryKey, ErrorsThatDoNotFitAreCountedAsMore) {
+    // Errors 1 to 6, error n occurring 7 - n times: the most frequent first, two a row.
+    std::string bytes = "OWNER\r\n12/05/2006\r\nH-778\r\nC12345\r\n3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n";
+    for (int code = 1; code <= 6; ++code)
+        for (int n = 0; n < 7 - code; ++n)
+            bytes += " , , ," + std::to_string(code * 10 + n) + ".000," + std::to_string(code) + ",7,87,-22.2,20.0,24.0\r\n";
+    writeFileBytes("C12345.ERR", bytes);
+    rig->ps().currentFileName = "C12345.ERR";
+    rig->ps().fileKindLetter = 'E';
+    pressKey(rig->terminal, altKey('s'));
+    pressKey(rig->terminal, charKey('n'));
+    pressKey(rig->terminal, charKey('\x1b'));
+    typeText(rig->terminal, "n");
+    ASSERT_EQ(openAndShowFile(rig->ps()), 1);
+    ASSERT_GE(waits().size(), 2u);
+    const std::string& summary = waits()[1];
+    EXPECT_EQ(rowOf(summary, 5).substr(0, 78),
+              " Start (1)            6 last 15:00:00.0 Flame Out (2)        5 last 24:00:00.0");
+    EXPECT_EQ(rowOf(summary, 6), " Coolant Flow (3)     4 last 33:00:00.0 and 3 more" + std::string(30, ' '));
+    EXPECT_EQ(rowOf(summary, 7).substr(0, 19), " States:  Error 21 ");
+}
+
 TEST_F(SummaryKey, PrintAppendsTheSummaryAndLeavesTheFilePrintoutAsItWas) {
     ASSERT_TRUE(openStreamWriter(rig->ps().printoutStream, "PRINTOUT.TXT"));
     viewWithSummary('H', "C12345.HIS", 'y');

@@ -13,8 +13,11 @@
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
 #include "app/trace_option.h"
+#include "console/enlarge_request.h"
 
-void runDownload(ProgramState& ps) {
+namespace {
+
+void downloadSteps(ProgramState& ps) {
     drawBanner(ps.console, false);
     if (ps.options.simulate) markSimulatedModule(ps.console);
     askComPort(ps);
@@ -35,4 +38,12 @@ void runDownload(ProgramState& ps) {
     }
     if (ps.abortRequested) return;
     if (askViewNow(ps)) viewDownloadFile(ps, ViewLastFile);
+}
+
+}  // namespace
+
+void runDownload(ProgramState& ps) {
+    const char* before = setEscAction(ps.console, EscStopsTheDownload);
+    downloadSteps(ps);
+    setEscAction(ps.console, before);
 }

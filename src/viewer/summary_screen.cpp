@@ -36,6 +36,12 @@ void showAt(Console& c, int column, int row, std::string text) {
     printLiteral(c, text);
 }
 
+// Hours as hours:minutes:seconds, without the tenths: the totals row and an error's last
+// occurrence keep their whole hours within the row even past 10,000 hours.
+std::string clockHours(const std::string& hours) {
+    return hours.substr(0, hours.find('.'));
+}
+
 void colours(Console& c, int text, int background) {
     setTextColor(c, text);
     setBackground(c, background);
@@ -55,9 +61,9 @@ void drawHeader(Console& c, const DownloadSummary& s, const std::string& fileNam
                                 h.moduleSerial.c_str(), h.downloadDate.c_str());
     if (history) ids += formatted("  %s-%s", modelLabel(h.modelIndex), voltageLabel(h.voltageIndex));
     showAt(c, 2, 2, ids);
-    std::string totals = formatted("Total %s  Flame %s  Duty %.0f%%  Cycles %s", formatHours(h.totalHours).c_str(),
-                                   formatHours(h.flameHours).c_str(), h.dutyCycle, h.totalCycles.c_str());
-    if (history) totals += formatted("  Power %s", formatHours(h.powerHours).c_str());
+    std::string totals = formatted("Total %s Flame %s Duty %.0f%% Cycles %s", clockHours(formatHours(h.totalHours)).c_str(),
+                                   clockHours(formatHours(h.flameHours)).c_str(), h.dutyCycle, h.totalCycles.c_str());
+    if (history) totals += formatted(" Power %s", clockHours(formatHours(h.powerHours)).c_str());
     showAt(c, 2, 3, totals);
     std::string records = s.recordCount > 0 ? formatted("%d records from %s to %s total hours", s.recordCount,
                                                         hoursText(s.firstHours).c_str(), hoursText(s.lastHours).c_str())
@@ -77,7 +83,7 @@ void drawErrors(Console& c, const DownloadSummary& s) {
     for (int i = 0; i < shown; ++i) {
         const CodeCount& e = s.errors[static_cast<std::size_t>(i)];
         showAt(c, 1 + (i % 2) * ErrorColumnWidth, ErrorRow + i / 2,
-               formatted(" %-18.18s%4d last%11s", e.name.c_str(), e.count, hoursText(e.lastHours).c_str()));
+               formatted(" %-18.18s%3d last %s", e.name.c_str(), e.count, clockHours(hoursText(e.lastHours)).c_str()));
     }
     if (shown < total)
         showAt(c, 1 + (shown % 2) * ErrorColumnWidth, ErrorRow + shown / 2, formatted(" and %d more", total - shown));

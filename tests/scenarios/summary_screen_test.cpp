@@ -79,7 +79,7 @@ TEST_F(SummaryKey, EachKindShowsItsSummaryAndEscReturnsToTheSameRows) {
         EXPECT_EQ(rowOf(summary, 4).substr(0, 50), " 30 records from 31:00:00.0 to 60:00:00.0 total ho");
         const std::string errorName = kind == 'H' ? "Overheat (4)" : "Coolant Flow (3)";
         EXPECT_EQ(rowOf(summary, 5).substr(0, 40), " " + (errorName + std::string(18, ' ')).substr(0, 18) +
-                                                          "   6 last 60:00:00.0 ");
+                                                          "  6 last 60:00:00    ");
         EXPECT_EQ(rowOf(summary, 7).substr(0, 8), kind == 'H' ? " Events:" : " States:");
         EXPECT_EQ(rowOf(summary, 24).substr(0, 31), " Print this summary [Y/N]? <N> ");
         // Coolant 20 to 78 C from the newest record back; the scale at the left.
@@ -117,9 +117,31 @@ TEST_F(SummaryKey, ErrorsThatDoNotFitAreCountedAsMore) {
     ASSERT_GE(waits().size(), 2u);
     const std::string& summary = waits()[1];
     EXPECT_EQ(rowOf(summary, 5).substr(0, 78),
-              " Start (1)            6 last 15:00:00.0 Flame Out (2)        5 last 24:00:00.0");
-    EXPECT_EQ(rowOf(summary, 6), " Coolant Flow (3)     4 last 33:00:00.0 and 3 more" + std::string(30, ' '));
+              " Start (1)           6 last 15:00:00    Flame Out (2)       5 last 24:00:00   ");
+    EXPECT_EQ(rowOf(summary, 6), " Coolant Flow (3)    4 last 33:00:00    and 3 more" + std::string(30, ' '));
     EXPECT_EQ(rowOf(summary, 7).substr(0, 19), " States:  Error 21 ");
+}
+
+TEST_F(SummaryKey, HoursPastTenThousandStayWholeInTheirRows) {
+    std::string bytes = "OWNER\r\n12/05/2006\r\nH-778\r\nC12345\r\n"
+                        "123456,54321,43210.5,54321.25,000,000,150,61.0,+78.4,24.0,24.0,0,12345.5,03,0258,9C\r\n";
+    bytes += " , , ,54321.250000,011,107,150,62.3,+20.0,24.0,23.7,3,2.0\r\n";
+    bytes += " , , ,54300.500000,004,107,150,62.3,+21.0,24.0,23.7,3,2.0\r\n";
+    writeFileBytes("C12345.HIS", bytes);
+    rig->ps().currentFileName = "C12345.HIS";
+    rig->ps().fileKindLetter = 'H';
+    pressKey(rig->terminal, altKey('s'));
+    pressKey(rig->terminal, charKey('n'));
+    pressKey(rig->terminal, charKey('\x1b'));
+    typeText(rig->terminal, "n");
+    ASSERT_EQ(openAndShowFile(rig->ps()), 1);
+    ASSERT_GE(waits().size(), 2u);
+    const std::string& summary = waits()[1];
+    const std::string totals = rowOf(summary, 3);
+    EXPECT_NE(totals.find("Total 54321:15:00 "), std::string::npos) << totals;
+    EXPECT_NE(totals.find(" Power 12345:30:00"), std::string::npos) << totals;
+    EXPECT_EQ(rowOf(summary, 5).substr(0, 78),
+              " Overheat (4)        1 last 54300:30:00 Coolant Pump (11)   1 last 54321:15:00");
 }
 
 TEST_F(SummaryKey, PrintAppendsTheSummaryAndLeavesTheFilePrintoutAsItWas) {

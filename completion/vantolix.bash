@@ -35,7 +35,14 @@ _vantolix() {
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+            # --summary writes text or JSON; --export CSV or JSON Lines.
+            local formats="csv json"
+            [[ " ${words[*]} " == *" --summary "* ]] && formats="text json"
+            COMPREPLY=($(compgen -W "$formats" -- "$cur"))
+            return
+            ;;
+        --output)
+            _filedir
             return
             ;;
         --encoding)
@@ -66,7 +73,8 @@ _vantolix() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--com1 --com2 --simulate --simulate= --sim-fault --sim-no-pacing --trace
-            --list-ports --print --detailed --index --export --format --encoding --help --version --" -- "$cur"))
+            --list-ports --print --detailed --index --export --format --encoding --summary --report --output
+            --help --version --" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

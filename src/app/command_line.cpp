@@ -30,18 +30,37 @@ bool usageError(CommandLine& cl, std::string message) {
     return false;
 }
 
-bool isBatchAction(CommandAction action) {
-    return action == CommandAction::Print || action == CommandAction::Index || action == CommandAction::Export;
-}
+struct BatchOptionName {
+    CommandAction action;
+    const char* name;
+};
+
+constexpr BatchOptionName BatchOptions[] = {
+    {CommandAction::Print, "--print"},     {CommandAction::Index, "--index"},   {CommandAction::Export, "--export"},
+    {CommandAction::Summary, "--summary"}, {CommandAction::Report, "--report"},
+};
 
 const char* batchOptionName(CommandAction action) {
-    switch (action) {
-    case CommandAction::Print: return "--print";
-    case CommandAction::Index: return "--index";
-    case CommandAction::Export: return "--export";
-    default: return "";
-    }
+    for (const BatchOptionName& b : BatchOptions)
+        if (b.action == action) return b.name;
+    return "";
 }
+
+bool isBatchAction(CommandAction action) { return *batchOptionName(action) != '\0'; }
+
+// The formats each batch option that has them takes, by their names.
+struct FormatName {
+    CommandAction action;
+    const char* name;
+    ExportFormat format;
+};
+
+constexpr FormatName FormatNames[] = {
+    {CommandAction::Export, "csv", ExportFormat::Csv},
+    {CommandAction::Export, "json", ExportFormat::JsonLines},
+    {CommandAction::Summary, "text", ExportFormat::Text},
+    {CommandAction::Summary, "json", ExportFormat::JsonLines},
+};
 
 bool chooseBatchAction(CommandLine& cl, CommandAction action) {
     if (isBatchAction(cl.action) && cl.action != action)
@@ -73,10 +92,28 @@ bool applySimFault(CommandLine& cl, const std::string& name) {
 
 bool applyFormat(CommandLine& cl, const std::string& name) {
     cl.formatGiven = true;
-    if (name == "csv") cl.format = ExportFormat::Csv;
-    else if (name == "json") cl.format = ExportFormat::JsonLines;
-    else return usageError(cl, "--format takes csv or json");
+    cl.formatName = name;
     return true;
+}
+
+bool applyOutput(CommandLine& cl, const std::string& path) {
+    cl.outputPath = path;
+    return true;
+}
+
+// --format's name for the batch option chosen; the default format without one.
+bool resolveFormat(CommandLine& cl) {
+    if (cl.action == CommandAction::Summary) cl.format = ExportFormat::Text;
+    if (!cl.formatGiven) return true;
+    if (cl.action != CommandAction::Export && cl.action != CommandAction::Summary)
+        return usageError(cl, "--format goes with --export or --summary");
+    for (const FormatName& f : FormatNames) {
+        if (f.action != cl.action || cl.formatName != f.name) continue;
+        cl.format = f.format;
+        return true;
+    }
+    return usageError(cl, cl.action == CommandAction::Export ? "--format takes csv or json"
+                                                             : "--format with --summary takes text or json");
 }
 
 bool applyEncoding(CommandLine& cl, const std::string& name) {
@@ -123,6 +160,8 @@ bool applyDetailed(CommandLine& cl, const std::string&) {
 }
 bool applyIndex(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Index); }
 bool applyExport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Export); }
+bool applySummary(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Summary); }
+bool applyReport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Report); }
 
 constexpr OptionSpec optionTable[] = {
     {"--help", ValueRule::None, applyHelp, true},
@@ -140,6 +179,9 @@ constexpr OptionSpec optionTable[] = {
     {"--index", ValueRule::None, applyIndex, false},
     {"--export", ValueRule::None, applyExport, false},
     {"--format", ValueRule::Required, applyFormat, false},
+    {"--summary", ValueRule::None, applySummary, false},
+    {"--report", ValueRule::None, applyReport, false},
+    {"--output", ValueRule::Required, applyOutput, false},
     {"--encoding", ValueRule::Required, applyEncoding, false},
 };
 
@@ -187,13 +229,15 @@ void checkCombination(CommandLine& cl) {
         usageError(cl, "--sim-fault and --sim-no-pacing go with --simulate");
     } else if (cl.detailed && cl.action != CommandAction::Print) {
         usageError(cl, "--detailed goes with --print");
-    } else if (cl.formatGiven && cl.action != CommandAction::Export) {
-        usageError(cl, "--format goes with --export");
-    } else if (cl.encoding != OutputEncoding::Locale && !isBatchAction(cl.action)) {
-        usageError(cl, "--encoding goes with --print, --index or --export");
+    } else if (!resolveFormat(cl)) {
+        return;
+    } else if (!cl.outputPath.empty() && cl.action != CommandAction::Report) {
+        usageError(cl, "--output goes with --report");
+    } else if (cl.encoding != OutputEncoding::Locale && (!isBatchAction(cl.action) || cl.action == CommandAction::Report)) {
+        usageError(cl, "--encoding goes with --print, --index, --export or --summary");
     } else if (cl.encoding == OutputEncoding::Cp437 && cl.format == ExportFormat::JsonLines) {
-        usageError(cl, "JSON is always UTF-8: --encoding cp437 goes with CSV");
-    } else if ((cl.action == CommandAction::Print || cl.action == CommandAction::Export) && cl.operands.empty()) {
+        usageError(cl, "JSON is always UTF-8: --encoding cp437 goes with CSV or text");
+    } else if (isBatchAction(cl.action) && cl.action != CommandAction::Index && cl.operands.empty()) {
         usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
     } else if (cl.action == CommandAction::Index && cl.operands.size() > 1) {
         usageError(cl, "--index takes one folder");
@@ -239,6 +283,8 @@ const char* usageText() {
            "       vantolix --print [--detailed] FILE...\n"
            "       vantolix --index [FOLDER]\n"
            "       vantolix --export FILE... [--format csv|json]\n"
+           "       vantolix --summary FILE... [--format text|json]\n"
+           "       vantolix --report FILE... [--output REPORT.html]\n"
            "\n"
            "Downloads, views, prints and costs the records of Velthar heater control modules.\n"
            "Start it in the folder that should keep its settings (VANTOLIX.CFG).\n"
@@ -267,10 +313,19 @@ const char* usageText() {
            "                       write its VANTOLIX.IND and print its lines\n"
            "  --export FILE...     the decoded records of each file, one row per record\n"
            "  --format csv|json    with --export: CSV with a header row (default), or JSON Lines\n"
-           "  --encoding cp437|utf-8  the character set of the output of --print and --index:\n"
-           "                       by default UTF-8 when the locale's is UTF-8, else the\n"
-           "                       files' own bytes (code page 437); --export writes UTF-8\n"
-           "                       unless CSV is asked for in cp437 (JSON is always UTF-8)\n"
+           "  --summary FILE...    what each download says at a glance: errors with their count\n"
+           "                       and last hours, events or states, coolant and voltage\n"
+           "                       extremes and their charts\n"
+           "  --format text|json   with --summary: the summary's printout (default), or one\n"
+           "                       JSON object a file\n"
+           "  --report FILE...     one HTML page to hand over: each file's summary, charts and\n"
+           "                       savings estimate (from VANTOLIX.CFG in the current folder)\n"
+           "  --output FILE        with --report: write the page to FILE, not standard output\n"
+           "  --encoding cp437|utf-8  the character set of the output of --print, --index and\n"
+           "                       --summary's text: by default UTF-8 when the locale's is\n"
+           "                       UTF-8, else the files' own bytes (code page 437); --export\n"
+           "                       writes UTF-8 unless CSV is asked for in cp437 (JSON and\n"
+           "                       the --report page are always UTF-8)\n"
            "\n"
            "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
            "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"

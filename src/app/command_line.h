@@ -6,9 +6,9 @@
 
 #include "frame/program_state.h"
 
-enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, UsageError };
+enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, Summary, Report, UsageError };
 
-enum class ExportFormat { Csv, JsonLines };
+enum class ExportFormat { Csv, JsonLines, Text };
 
 // The character set of the batch options' output: the locale's (UTF-8 when its character
 // set is UTF-8, else the files' own code page 437 bytes), or the one --encoding names.
@@ -21,15 +21,19 @@ struct CommandLine {
     bool com2Given = false;
     std::vector<std::string> operands;   // the arguments that are not options, in order
     bool detailed = false;               // --print: the detailed layout of history files
-    ExportFormat format = ExportFormat::Csv;
+    ExportFormat format = ExportFormat::Csv;   // --summary: Text unless --format says json
     bool formatGiven = false;
+    std::string formatName;              // as given; checked against the batch option at the end
+    std::string outputPath;              // --report --output FILE; empty: standard output
     OutputEncoding encoding = OutputEncoding::Locale;
     std::string error;                   // for UsageError: what was wrong
 };
 
 // Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
 // --list-ports, --print FILE..., --detailed, --index [FOLDER], --export FILE...,
-// --format csv|json, --encoding cp437|utf-8, --help, --version. "--" ends the options. A value given as the next
+// --summary FILE..., --format csv|json (--export) or text|json (--summary), --report
+// FILE... with --output FILE, --encoding cp437|utf-8, --help, --version. "--" ends the
+// options. A value given as the next
 // argument may not look like an option ("--com1 --simulate" is a usage error).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
     case CommandAction::Print:
     case CommandAction::Index:
     case CommandAction::Export:
+    case CommandAction::Summary:
+    case CommandAction::Report:
         return runBatch(commandLine, stdout, stderr);
     case CommandAction::Run:
         break;

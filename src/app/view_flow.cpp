@@ -25,7 +25,7 @@ namespace {
 constexpr int SerialBufferSize = 120;
 constexpr int CannotOpenPauseMs = 2500;
 constexpr const char* SerialPromptStatus = "[Esc] >Exit    [Enter] ><Default>    [ALT-C] >Change Index";
-constexpr const char* TooLongStatus = "[Esc] >Exit    File too long: only its first 524 lines are shown";
+constexpr const char* TooLongStatus = "[Esc] >Exit    [ALT-S] >Summary    File too long: first 524 lines shown";
 
 
 std::string firstWord(const std::string& text) {
@@ -195,7 +195,7 @@ int openAndShowFile(ProgramState& ps) {
     }
     if (ps.view.fileKind != FileKind::History) ps.view.detailed = false;
     showFileHeader(ps);
-    scrollFile(ps, ps.view.lineTable.lineCount, whole ? "[Esc] >Exit" : TooLongStatus);
+    scrollFile(ps, ps.view.lineTable.lineCount, whole ? ViewerKeyHelp : TooLongStatus);
     freeFileLines(ps.view.lineTable);
     askPrintFile(ps);
     return 1;

@@ -26,6 +26,9 @@ constexpr RoleColours RoleTable[] = {
     {ColourRole::RowSwitchedOn, Green, Keep},
     {ColourRole::RowSwitchedOff, Red, Keep},
     {ColourRole::RowOther, White, Keep},
+    {ColourRole::ChartScale, LightGrey, Black},
+    {ColourRole::ChartPoint, Yellow, Black},
+    {ColourRole::ChartErrorMark, LightRed, Black},
     {ColourRole::Box, Black, LightGrey},
     {ColourRole::BoxCaption, White, Blue},
 };

@@ -23,6 +23,9 @@ enum class ColourRole {
     RowSwitchedOn,
     RowSwitchedOff,
     RowOther,
+    ChartScale,       // a chart's scale and axis
+    ChartPoint,       // a chart's points
+    ChartErrorMark,   // the marks of errors on a chart's axis
     Box,              // a message box over the screen
     BoxCaption,       // its caption and its key
 };

@@ -99,23 +99,6 @@ std::string eventOrError(int code, Layout layout) {
 // The flame state letter as the detailed layout shows it ("G", "F" or "O").
 std::string flameState(int flame, int modelIndex) { return trimmed(flameText(flame, modelIndex, Layout::Detailed)).substr(0, 1); }
 
-void appendJsonString(std::string& out, const std::string& value) {
-    out.push_back('"');
-    for (unsigned char c : value) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    out.push_back('"');
-}
-
 }  // namespace
 
 const std::vector<std::string>& exportColumnNames() {
@@ -159,6 +142,23 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
         });
     }
     return rows;
+}
+
+void appendJsonString(std::string& out, const std::string& value) {
+    out.push_back('"');
+    for (unsigned char c : value) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    out.push_back('"');
 }
 
 std::string csvLine(const std::vector<std::string>& fields) {

@@ -25,5 +25,7 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
 // One CSV line with its CR LF: fields holding a comma, a quote, CR or LF are quoted, and
 // their quotes doubled.
 std::string csvLine(const std::vector<std::string>& fields);
+// A JSON string: quotes, backslashes and control bytes escaped; the text must be UTF-8.
+void appendJsonString(std::string& out, const std::string& value);
 // One JSON object on one line, LF ended; texts must be UTF-8.
 std::string jsonLine(const std::vector<std::string>& names, const ExportRow& row);

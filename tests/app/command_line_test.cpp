@@ -161,6 +161,16 @@ TEST(CommandLine, BatchOptions) {
     EXPECT_EQ(parseCommandLine({"--export", "C1.HIS", "--format=json"}).format, ExportFormat::JsonLines);
     EXPECT_EQ(parseCommandLine({"--format", "json", "--export", "C1.HIS"}).format, ExportFormat::JsonLines);
 
+    CommandLine summary = parseCommandLine({"--summary", "C1.HIS", "C2.ERR"});
+    EXPECT_EQ(summary.action, CommandAction::Summary);
+    EXPECT_EQ(summary.format, ExportFormat::Text);
+    EXPECT_EQ(summary.operands, (std::vector<std::string>{"C1.HIS", "C2.ERR"}));
+    EXPECT_EQ(parseCommandLine({"--format=json", "--summary", "C1.HIS"}).format, ExportFormat::JsonLines);
+    CommandLine report = parseCommandLine({"--report", "C1.HIS", "--output", "fleet.html"});
+    EXPECT_EQ(report.action, CommandAction::Report);
+    EXPECT_EQ(report.outputPath, "fleet.html");
+    EXPECT_TRUE(parseCommandLine({"--report", "C1.HIS"}).outputPath.empty());
+
     struct Bad {
         std::vector<std::string> args;
         std::string error;
@@ -171,8 +181,17 @@ TEST(CommandLine, BatchOptions) {
         {{"--index", "a", "b"}, "--index takes one folder"},
         {{"--print", "C1.HIS", "--export"}, "--print and --export cannot be combined"},
         {{"--detailed", "C1.HIS"}, "--detailed goes with --print"},
-        {{"--format", "csv", "C1.HIS"}, "--format goes with --export"},
+        {{"--format", "csv", "C1.HIS"}, "--format goes with --export or --summary"},
         {{"--export", "C1.HIS", "--format", "xml"}, "--format takes csv or json"},
+        {{"--export", "C1.HIS", "--format", "text"}, "--format takes csv or json"},
+        {{"--summary", "C1.HIS", "--format", "csv"}, "--format with --summary takes text or json"},
+        {{"--summary"}, "--summary needs at least one download file"},
+        {{"--report"}, "--report needs at least one download file"},
+        {{"--summary", "C1.HIS", "--report"}, "--summary and --report cannot be combined"},
+        {{"--summary", "C1.HIS", "--output", "r.html"}, "--output goes with --report"},
+        {{"--report", "C1.HIS", "--encoding", "cp437"}, "--encoding goes with --print, --index, --export or --summary"},
+        {{"--summary", "C1.HIS", "--format", "json", "--encoding", "cp437"},
+         "JSON is always UTF-8: --encoding cp437 goes with CSV or text"},
     };
     for (const Bad& b : bad) {
         CommandLine cl = parseCommandLine(b.args);

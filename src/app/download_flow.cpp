@@ -28,9 +28,9 @@ void downloadSteps(ProgramState& ps) {
     promptOwnerName(ps);
     promptHeaterSerial(ps);
     promptModuleSerial(ps);
-    establishConnection(ps);
-    if (ps.link.up) {
-        if (ps.abortRequested) return;
+    // Once the module answers, the download goes all the way to breaking the connection;
+    // what came of each step is told on the screen, and the files show what was saved.
+    if (establishConnection(ps) == LinkOutcome::Done) {
         downloadSequence(ps);
         writeDownloadFiles(ps);
         breakConnection(ps);

@@ -206,7 +206,7 @@ int firstReason(const std::vector<DownloadFile>& files) {
 
 }  // namespace
 
-void writeDownloadFiles(ProgramState& ps) {
+SaveOutcome writeDownloadFiles(ProgramState& ps) {
     ps.savedDownloadFiles.clear();
     if (!ps.link.dataValid || ps.abortRequested) {
         // An abort without a link error is the user's own Esc.
@@ -220,11 +220,11 @@ void writeDownloadFiles(ProgramState& ps) {
         if (!ps.abortRequested) printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
         traceEvent(ps.trace, TraceFiles, "none written: the connection was lost");
         ps.abortRequested = true;
-        return;
+        return SaveOutcome::LinkLost;
     }
     if (ps.abortRequested) {
         traceEvent(ps.trace, TraceFiles, "none written: the download was interrupted");
-        return;
+        return SaveOutcome::Interrupted;
     }
     // Files go out whole: the writer does not stop for keys between them.
     DownloadPlan plan = planFor(ps);
@@ -232,7 +232,7 @@ void writeDownloadFiles(ProgramState& ps) {
         // Nothing written: nothing to enter in the index either.
         printText(ps.console, "\r\n *** WARNING *** VCM records not usable: no download file written\r\n");
         traceEvent(ps.trace, TraceFiles, "none written: VCM records not usable");
-        return;
+        return SaveOutcome::RecordsUnusable;
     }
     std::vector<DownloadFile> files(plan.files.size());
     for (std::size_t i = 0; i < plan.files.size(); ++i) writeOneFile(ps, *plan.files[i], files[i]);
@@ -261,8 +261,9 @@ void writeDownloadFiles(ProgramState& ps) {
         // Nothing of this download is on disk: an index entry would describe files that
         // hold another download, and there is no new file to view.
         ps.abortRequested = true;
-        return;
+        return SaveOutcome::NotSaved;
     }
     addToIndex(ps);
+    return SaveOutcome::Done;
 }
 

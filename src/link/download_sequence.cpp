@@ -58,7 +58,7 @@ void clearImages(ProgramState& ps) {
 
 }  // namespace
 
-void downloadSequence(ProgramState& ps) {
+LinkOutcome downloadSequence(ProgramState& ps) {
     Console& c = ps.console;
     // From here on the window is the status row, for the progress; link errors go to the
     // work window below what the connection printed.
@@ -80,6 +80,7 @@ void downloadSequence(ProgramState& ps) {
     setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);
     useColours(c, ColourRole::Text);
     clearWindow(c);
+    return linkOutcome(ps, true);
 }
 
 void showDownloadResult(ProgramState& ps) {

@@ -1,6 +1,9 @@
 // One download's exchange with the control module, from the first poll to the result.
 #pragma once
 #include "frame/program_state.h"
+#include "link/link_outcome.h"
 
-void downloadSequence(ProgramState& ps);
+// What came of the download: Done with every block received and checked, BadData when
+// one failed its check, else why it ended.
+LinkOutcome downloadSequence(ProgramState& ps);
 void showDownloadResult(ProgramState& ps);

@@ -19,7 +19,6 @@ constexpr int BusyPauseMs = 1000;
 constexpr int WakeUpPauseMs = 200;
 constexpr long BaseBaud = 38400;
 constexpr int MaxBaudIndex = 8;
-constexpr const char* NoAnswerReason = "CONNECTION NOT ESTABLISHED (WFA)";
 
 long baudOf(int index) {
     if (index < 0 || index > MaxBaudIndex) index = MaxBaudIndex;
@@ -67,10 +66,10 @@ void printLinkError(ProgramState& ps, const char* reason) {
     restoreWindow(c, current);
 }
 
-void establishConnection(ProgramState& ps) {
+LinkOutcome establishConnection(ProgramState& ps) {
     ps.link.failureReason.clear();
     ps.link.failureSeen = false;
-    if (ps.abortRequested) return;
+    if (ps.abortRequested) return LinkOutcome::StoppedByUser;
     printText(ps.console, "\r\n Establishing Connection [Esc to abort] >> ");
     waitForQuietLine(ps);
     if (!ps.abortRequested) {
@@ -80,6 +79,7 @@ void establishConnection(ProgramState& ps) {
         waitForAck(ps, WireEnq);
     }
     if (ps.link.up && !ps.abortRequested) printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.link.baudIndex));
+    return linkOutcome(ps);
 }
 
 namespace {
@@ -146,7 +146,10 @@ void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
 
 }  // namespace
 
-void waitForAck(ProgramState& ps, std::uint8_t pollByte) { awaitAck(ps, pollByte, SilenceTold::AsError); }
+LinkOutcome waitForAck(ProgramState& ps, std::uint8_t pollByte) {
+    awaitAck(ps, pollByte, SilenceTold::AsError);
+    return linkOutcome(ps);
+}
 
 void pollAck(ProgramState& ps, std::uint8_t pollByte) {
     if (ps.link.resendCountdown == 0) {

@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "frame/program_state.h"
+#include "link/link_outcome.h"
 
-void establishConnection(ProgramState& ps);
-void waitForAck(ProgramState& ps, std::uint8_t pollByte);
+// Both tell what came of it: Done once the module answers (ACK or NAK).
+LinkOutcome establishConnection(ProgramState& ps);
+LinkOutcome waitForAck(ProgramState& ps, std::uint8_t pollByte);
 void pollAck(ProgramState& ps, std::uint8_t pollByte);
 // Sends a command and takes the module's first reply byte. Returns false when that byte
 // did not come within the idle limit (or Esc was pressed); the caller then treats it like

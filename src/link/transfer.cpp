@@ -122,7 +122,7 @@ void failLink(ProgramState& ps, const char* reason) {
 
 }  // namespace
 
-void failBlockReception(ProgramState& ps) { failLink(ps, "CONNECTION FAILED (DNLD)"); }
+void failBlockReception(ProgramState& ps) { failLink(ps, LostReplyReason); }
 
 int queryModuleType(ProgramState& ps) {
     if (!ps.link.up || ps.abortRequested) return 0;
@@ -155,7 +155,7 @@ int queryModuleType(ProgramState& ps) {
             }
         } else {
             if (idle == 0) {
-                failLink(ps, "CONNECTION NOT ESTABLISHED (HCM TYPE)");
+                failLink(ps, NoTypeReplyReason);
             } else if (!ps.link.replyComplete) {
                 idle -= idleTurns(ps, idle);
             }
@@ -165,7 +165,7 @@ int queryModuleType(ProgramState& ps) {
     return result;
 }
 
-void receiveBlock(ProgramState& ps, bool first) {
+LinkOutcome receiveBlock(ProgramState& ps, bool first) {
     Console& c = ps.console;
     ps.link.failed = false;
     ps.link.replyComplete = false;
@@ -179,7 +179,7 @@ void receiveBlock(ProgramState& ps, bool first) {
     int idle = LinkIdleTurns;
     bool overlongTold = false;
     while (!ps.link.replyComplete) {
-        if (ps.abortRequested) return;
+        if (ps.abortRequested) return linkOutcome(ps);
         // The end mark closes the reply: whatever follows it belongs to no block.
         while (!ps.link.replyComplete && byteWaiting(ps)) {
             std::uint8_t byte = takeByte(ps);
@@ -199,15 +199,16 @@ void receiveBlock(ProgramState& ps, bool first) {
             traceEvent(ps.trace, TraceKey, "Esc (block stopped)");
             sendCommand(ps, WireSyn);
             ps.abortRequested = true;
-            return;
+            return LinkOutcome::StoppedByUser;
         }
         if (ps.link.replyComplete || byteWaiting(ps)) continue;
         if (idle == 0) {
             failBlockReception(ps);
-            return;
+            return LinkOutcome::Lost;
         }
         idle -= idleTurns(ps, idle);
     }
+    return LinkOutcome::Done;
 }
 
 void crc16Update(ProgramState& ps, std::uint8_t byte) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frame/program_state.h"
+#include "link/link_outcome.h"
 
 constexpr int LinkIdleTurns = 800;            // quiet turns before any wait gives up
 
@@ -12,7 +13,8 @@ constexpr int LinkIdleTurns = 800;            // quiet turns before any wait giv
 int queryModuleType(ProgramState& ps);
 // One reply into ReceiveBuffer up to its end mark; `first` marks the first block of a
 // download (the progress marks start at column 14 of the status row).
-void receiveBlock(ProgramState& ps, bool first);
+// Done when the reply's end mark came.
+LinkOutcome receiveBlock(ProgramState& ps, bool first);
 
 // Each decoder reads ReceiveBuffer; it does nothing when abortRequested is set or the
 // buffer is empty, and clears dataValid on a failed check or a malformed reply.

@@ -111,7 +111,7 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
         ProgramState& s = r->ps();
         if (c.kind == 3) setKind3(s);
         else setKind2(s, c.oldError);
-        writeDownloadFiles(s);
+        EXPECT_EQ(writeDownloadFiles(s), SaveOutcome::Done);
         std::vector<std::string> names;
         for (const auto& [name, bytes] : c.files) {
             EXPECT_EQ(readFileBytes(name), bytes) << name;
@@ -164,7 +164,8 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         s.link.up = c.linkUp;
         s.view.fileKind = FileKind::Error;
         answerKey(r->terminal, c.key);
-        writeDownloadFiles(s);
+        const SaveOutcome outcome = writeDownloadFiles(s);
+        EXPECT_EQ(outcome, !c.linkUp ? SaveOutcome::LinkLost : c.written ? SaveOutcome::Done : SaveOutcome::Interrupted);
         EXPECT_TRUE(onScreen(s.console, " *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!"));
         // An abort without a link error is the user's Esc: no cable to check then.
         EXPECT_EQ(onScreen(s.console, "               and Velthar Control Module power connection and start again"), !c.aborted);

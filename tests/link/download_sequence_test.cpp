@@ -128,6 +128,39 @@ TEST(DownloadSequence, StallInMidBlockFailsTheConnection) {
     EXPECT_EQ(moduleOf(*rig).received, expected);
 }
 
+// What each step tells of the download, for each kind of trouble: the connection, then
+// the sequence (not run when the connection did not come up).
+TEST(DownloadSequence, EachStepReturnsWhatCameOfItAndWhy) {
+    struct Case {
+        const char* name;
+        int kind;
+        SimFault fault;
+        std::int64_t escAt;   // 0: no key
+        LinkOutcome connected, downloaded;
+    };
+    const Case cases[] = {
+        {"clean kind 3", 3, SimFault::None, 0, LinkOutcome::Done, LinkOutcome::Done},
+        {"clean kind 2", 2, SimFault::None, 0, LinkOutcome::Done, LinkOutcome::Done},
+        {"bad CRC", 3, SimFault::BadCrc, 0, LinkOutcome::Done, LinkOutcome::BadData},
+        {"bad check byte", 2, SimFault::BadChecksum, 0, LinkOutcome::Done, LinkOutcome::BadData},
+        {"stall in a block", 3, SimFault::Stall, 0, LinkOutcome::Done, LinkOutcome::Lost},
+        {"silent after the header", 3, SimFault::UnplugAfterHeader, 60000 * Millis, LinkOutcome::Done,
+         LinkOutcome::NoAnswer},
+        {"Esc in the history block", 3, SimFault::None, 30000 * Millis, LinkOutcome::Done, LinkOutcome::StoppedByUser},
+        {"silent module, then Esc", 3, SimFault::Silent, 60000 * Millis, LinkOutcome::NoAnswer, LinkOutcome::NoAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rig = rigWithModule(c.kind, c.fault);
+        ProgramState& ps = rig->ps();
+        if (c.escAt > 0) pressKey(rig->terminal, charKey('\x1b'), c.escAt);
+        const LinkOutcome connected = establishConnection(ps);
+        EXPECT_EQ(linkOutcomeName(connected), std::string(linkOutcomeName(c.connected)));
+        if (connected != LinkOutcome::Done) continue;
+        EXPECT_EQ(linkOutcomeName(downloadSequence(ps)), std::string(linkOutcomeName(c.downloaded)));
+    }
+}
+
 // The module falls silent between blocks: while the program waits for Esc the reason and
 // its advice stand in the work window under the connection line, and after Esc the
 // sequence ends at once, without calling it an abort on the status row.

@@ -19,7 +19,7 @@ std::string recordText(const IndexRecord& r) {
 }
 
 std::vector<IndexRecord> importedFrom(ProgramState& ps) {
-    freeIndex(ps);
+    freeIndex(ps.index);
     importIndex(ps);
     return ps.index.table;
 }

@@ -338,9 +338,9 @@ const char* usageText() {
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }
 
-bool takeStartArgument(ProgramState& ps, const std::string& argument, std::string& problem) {
-    ps.view.lastFileName.clear();
-    ps.view.folder.clear();
+bool takeStartArgument(ViewerState& view, const std::string& argument, std::string& problem) {
+    view.lastFileName.clear();
+    view.folder.clear();
     std::size_t slash = argument.rfind('/');
     std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     std::string name = argument.substr(nameAt);
@@ -355,12 +355,12 @@ bool takeStartArgument(ProgramState& ps, const std::string& argument, std::strin
         problem = "it has no name before its extension";
         return false;
     }
-    if (dot > ps.view.lastFileName.capacity()) {
-        problem = "its name is longer than " + std::to_string(ps.view.lastFileName.capacity()) + " characters before the extension";
+    if (dot > view.lastFileName.capacity()) {
+        problem = "its name is longer than " + std::to_string(view.lastFileName.capacity()) + " characters before the extension";
         return false;
     }
-    ps.view.lastFileName = name.substr(0, dot);
-    ps.view.fileKind = kind;
-    ps.view.folder = argument.substr(0, nameAt);
+    view.lastFileName = name.substr(0, dot);
+    view.fileKind = kind;
+    view.folder = argument.substr(0, nameAt);
     return true;
 }

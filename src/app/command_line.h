@@ -43,4 +43,4 @@ const char* versionText();
 // lastFileName, the fileKind and viewFolder (the folder written before
 // the name, empty for a bare name); false, with lastFileName emptied and `problem`
 // saying why, for any other argument (no viewable extension, a base name too long).
-bool takeStartArgument(ProgramState& ps, const std::string& argument, std::string& problem);
+bool takeStartArgument(ViewerState& view, const std::string& argument, std::string& problem);

@@ -22,7 +22,7 @@ void downloadSteps(ProgramState& ps) {
     if (ps.options.simulate) markSimulatedModule(ps.console);
     askComPort(ps);
     rememberPortInUse(ps);
-    noteControlDevice(ps);
+    noteControlDevice(ps.port);
     chooseDownloadFolder(ps);
     promptDownloadDate(ps);
     promptOwnerName(ps);

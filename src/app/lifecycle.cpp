@@ -50,7 +50,7 @@ std::string printable(const std::string& text) {
 void viewStartFile(ProgramState& ps) {
     const std::string& argument = ps.options.startArgument;
     std::string problem;
-    if (takeStartArgument(ps, argument, problem)) {
+    if (takeStartArgument(ps.view, argument, problem)) {
         ps.view.folder = fromStartFolder(ps, ps.view.folder);
         std::string fileName = ps.view.lastFileName.str() + "." + extensionOf(ps.view.fileKind);
         if (fileExistsIgnoringCase(ps.view.folder, fileName)) viewDownloadFile(ps, ViewLastFile);
@@ -91,12 +91,12 @@ void runMainProgram(ProgramState& ps) {
         tellTraceFailure(ps);
         notePortNotOpened(ps);
         tellFilesNotRead(ps);
-        int key = askDownloadOrView(ps);
+        int key = askDownloadOrView(ps.console);
         if (key == KeyEsc) {
             ps.quitRequested = true;
         } else if (key == 'D') {
             runDownload(ps);
-            noteControlDevice(ps);
+            noteControlDevice(ps.port);
         } else {
             viewDownloadFile(ps, ViewAskSerial);
         }
@@ -111,7 +111,7 @@ void shutDown(ProgramState& ps) {
         saveIndex(ps);
         pauseMillis(ps.console, ShutdownPauseMs);
     }
-    freeIndex(ps);
+    freeIndex(ps.index);
     bool backInStartFolder = changeFolder(ps.startFolder);
     // Settings that could not be read at start are never replaced by this run's.
     if (ps.settings.changed && ps.settings.readErrno == 0) {
@@ -121,7 +121,7 @@ void shutDown(ProgramState& ps) {
         ps.settings.saveFailed = !backInStartFolder || !saveConfiguration(ps);
         pauseMillis(ps.console, ShutdownPauseMs);
     }
-    closePort(ps);
+    closePort(ps.port);
     if (writerIsOpen(ps.printoutStream)) commitWriter(ps.printoutStream);
     setWindow(ps.console, 1, 1, 80, 25);
     useColours(ps.console, ColourRole::Text);

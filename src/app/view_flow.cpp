@@ -36,11 +36,11 @@ std::string firstWord(const std::string& text) {
 }
 
 // The index entry of the serial, or -1.
-int findSerial(const ProgramState& ps, const std::string& word) {
-    int count = ps.index.count < static_cast<int>(ps.index.table.size()) ? ps.index.count
-                                                                       : static_cast<int>(ps.index.table.size());
+int findSerial(const IndexState& index, const std::string& word) {
+    int count = index.count < static_cast<int>(index.table.size()) ? index.count
+                                                                       : static_cast<int>(index.table.size());
     for (int i = 0; i < count; ++i)
-        if (sameModuleSerial(word.c_str(), ps.index.table[static_cast<std::size_t>(i)].moduleSerial.c_str())) return i;
+        if (sameModuleSerial(word.c_str(), index.table[static_cast<std::size_t>(i)].moduleSerial.c_str())) return i;
     return -1;
 }
 
@@ -55,9 +55,9 @@ void showSerialPrompt(ProgramState& ps) {
 }
 
 // The file of this kind: its extension after the name.
-void chooseKind(ProgramState& ps, FileKind kind) {
-    ps.view.fileKind = kind;
-    ps.view.currentFileName = ps.view.currentFileName.str() + "." + extensionOf(kind);
+void chooseKind(ViewerState& view, FileKind kind) {
+    view.fileKind = kind;
+    view.currentFileName = view.currentFileName.str() + "." + extensionOf(kind);
 }
 
 // A one-key answer: an extended key's second code is taken with it (so the Delete key's
@@ -139,7 +139,7 @@ void askModuleSerial(ProgramState& ps) {
         }
         std::string word = firstWord(buffer);
         if (word.empty()) continue;
-        int entry = findSerial(ps, word);
+        int entry = findSerial(ps.index, word);
         if (entry < 0) {
             reportUnknownSerial(ps, word);
             continue;
@@ -155,13 +155,13 @@ void askModuleSerial(ProgramState& ps) {
 void takeLastFile(ProgramState& ps) { ps.view.currentFileName = ps.view.lastFileName.view(); }
 
 void chooseFileKind(ProgramState& ps) {
-    if (ps.view.fileKind == FileKind::History || ps.view.fileKind == FileKind::OldError) return chooseKind(ps, ps.view.fileKind);
+    if (ps.view.fileKind == FileKind::History || ps.view.fileKind == FileKind::OldError) return chooseKind(ps.view, ps.view.fileKind);
     Console& c = ps.console;
     printText(c, "\r\n\r\n View the Error file or the Start file [E/S]? <E> ");
     for (;;) {
         int key = readAnswerKey(c, false);
-        if (key == KeyEnter || key == 'E') return chooseKind(ps, FileKind::Error);
-        if (key == 'S') return chooseKind(ps, FileKind::Start);
+        if (key == KeyEnter || key == 'E') return chooseKind(ps.view, FileKind::Error);
+        if (key == 'S') return chooseKind(ps.view, FileKind::Start);
         if (key == KeyEsc) {
             ps.view.fileKind = FileKind::None;
             ps.view.currentFileName.clear();

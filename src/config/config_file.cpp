@@ -189,7 +189,7 @@ void runOnDefaultsKeepingFile(ProgramState& ps, int reason, int coolantMode, con
     ps.settings.readErrno = reason;
     printText(ps.console, "\r\n *** ERROR *** %s cannot be read: %s", ConfigFileName, std::strerror(reason));
     printText(ps.console, "\r\n               This run uses the default settings and leaves the file as it is\r\n");
-    waitForContinue(ps);
+    waitForContinue(ps.console);
 }
 
 }  // namespace

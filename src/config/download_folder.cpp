@@ -33,11 +33,11 @@ constexpr std::size_t NamedPathEnds = 36;   // a path too long to keep is named 
 constexpr char PathSeparator = '/';
 constexpr char DriveColon = ':';
 
-void showStatusKeepingCursor(ProgramState& ps, const char* text, int kind) {
+void showStatusKeepingCursor(Console& c, const char* text, int kind) {
     WindowSave at;
-    saveWindow(ps.console, at);
-    showStatus(ps.console, text, kind);
-    restoreWindow(ps.console, at);
+    saveWindow(c, at);
+    showStatus(c, text, kind);
+    restoreWindow(c, at);
 }
 
 // One key; an extended key's second code is taken with it, so it cannot answer the
@@ -139,7 +139,7 @@ void runDriveStep(ProgramState& ps) {
     int letter = upperAscii(ps.settings.downloadFolder.c_str()[0]);
     printText(ps.console, "\r\n *** ERROR *** Unable to locate %c: drive as specified", letter);
     printText(ps.console, "\r\n               Please exit program and check your computer\r\n");
-    waitForContinue(ps);
+    waitForContinue(ps.console);
 }
 
 // The folder in use until now stays the download folder.
@@ -196,7 +196,7 @@ void offerToCreateFolder(ProgramState& ps) {
     if (int refusal = entryRefusal(folderOnDisk(ps))) {
         // It is there: creating it cannot help.
         tellCannotEnter(ps, refusal);
-        waitForContinue(ps);
+        waitForContinue(ps.console);
         confirmAbortDownload(ps);
         fallBackToFolderInUse(ps);
         return;
@@ -210,7 +210,7 @@ void offerToCreateFolder(ProgramState& ps) {
         const int reason = errno;
         printText(ps.console, "\r\n *** ERROR *** Unable to create directory");
         printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
-        waitForContinue(ps);
+        waitForContinue(ps.console);
     }
     confirmAbortDownload(ps);
     fallBackToFolderInUse(ps);
@@ -240,7 +240,7 @@ FolderAnswer editFolder(ProgramState& ps) {
 }  // namespace
 
 void promptDownloadFolder(ProgramState& ps) {
-    showStatusKeepingCursor(ps, StatusDefaultHelp, StatusInfo);
+    showStatusKeepingCursor(ps.console, StatusDefaultHelp, StatusInfo);
     printText(ps.console, "\r\n Enter location you wish to download data to");
     printText(ps.console, "\r\n or press [Enter] to accept current location: ");
     if (ps.abortRequested) return;
@@ -249,7 +249,7 @@ void promptDownloadFolder(ProgramState& ps) {
 }
 
 void promptIndexFolder(ProgramState& ps) {
-    showStatusKeepingCursor(ps, StatusDefaultHelp, StatusInfo);
+    showStatusKeepingCursor(ps.console, StatusDefaultHelp, StatusInfo);
     printText(ps.console, "\r\n\r\n Enter location of VANTOLIX download files:\r\n\r\n");
     if (ps.abortRequested) return;
     if (editFolder(ps) == FolderAnswer::Esc) printText(ps.console, "\r\n");
@@ -265,7 +265,7 @@ void chooseDownloadFolder(ProgramState& ps) {
 
 void enterDownloadFolder(ProgramState& ps) {
     if (ps.index.changed) saveIndex(ps);
-    freeIndex(ps);
+    freeIndex(ps.index);
     runDriveStep(ps);
     if (!changeIntoDownloadFolder(ps)) offerToCreateFolder(ps);
     ps.settings.indexName = indexNameOf(ps.settings.downloadFolder.str());
@@ -285,7 +285,7 @@ void enterFolder(ProgramState& ps) {
         printText(ps.console, "\r\n");
         if (int refusal = entryRefusal(folderOnDisk(ps))) tellCannotEnter(ps, refusal);
         else tellNotFound(ps);
-        waitForContinue(ps);
+        waitForContinue(ps.console);
         fallBackToFolderInUse(ps);
         ps.settings.changed = true;
     }
@@ -301,7 +301,7 @@ bool takeDownloadFolder(ProgramState& ps, const std::string& path) {
               path.size(), ps.settings.downloadFolder.capacity());
     printText(ps.console, "\r\n               %s ... %s\r\n", path.substr(0, NamedPathEnds).c_str(),
               path.substr(path.size() - NamedPathEnds).c_str());
-    waitForContinue(ps);
+    waitForContinue(ps.console);
     return false;
 }
 
@@ -314,7 +314,7 @@ void changeIndexFolder(ProgramState& ps) {
     promptIndexFolder(ps);
     if (ps.abortRequested) return;
     if (ps.index.changed) saveIndex(ps);
-    freeIndex(ps);
+    freeIndex(ps.index);
     enterFolder(ps);
     rebuildIndex(ps);
     importIndex(ps);

@@ -27,8 +27,8 @@ bool containsAny(const std::string& text, const char* refused) {
     return text.find_first_of(refused) != std::string::npos;
 }
 
-int readEntry(ProgramState& ps, std::string& entry) {
-    return editLine(ps.console, entry, EntrySize, EditorIgnoresExtendedKeys);
+int readEntry(Console& c, std::string& entry) {
+    return editLine(c, entry, EntrySize, EditorIgnoresExtendedKeys);
 }
 
 // Esc at a prompt: the abort question decides whether the download goes on.
@@ -39,8 +39,8 @@ void askAbortAfterEsc(ProgramState& ps) {
     confirmAbortDownload(ps);
 }
 
-std::string todayText(const ProgramState& ps) {
-    CalendarDate d = localDate(ps.clock);
+std::string todayText(Clock& clock) {
+    CalendarDate d = localDate(clock);
     char text[16];
     std::snprintf(text, sizeof text, "%02d/%02d/%02d", d.month % 100, d.day % 100, d.year % 100);
     return text;
@@ -58,12 +58,12 @@ long serialValue(const std::string& entry) {
 }
 
 // "Are you sure" for a serial that uses the alternate coolant conversion.
-bool confirmAlternateSerial(ProgramState& ps) {
-    printText(ps.console, "\r\n You have entered a VCM Serial # which uses alternate");
-    printText(ps.console, "\r\n coolant temperature conversion values.");
-    printText(ps.console, "\r\n Are you sure this VCM Serial # is correct [Y/N]? <N> ");
-    int key = readKeyEcho(ps.console);
-    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);   // drop the second code
+bool confirmAlternateSerial(Console& c) {
+    printText(c, "\r\n You have entered a VCM Serial # which uses alternate");
+    printText(c, "\r\n coolant temperature conversion values.");
+    printText(c, "\r\n Are you sure this VCM Serial # is correct [Y/N]? <N> ");
+    int key = readKeyEcho(c);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);   // drop the second code
     return upperKey(key) == 'Y';
 }
 
@@ -71,10 +71,10 @@ bool confirmAlternateSerial(ProgramState& ps) {
 
 void promptDownloadDate(ProgramState& ps) {
     if (ps.abortRequested) return;
-    const std::string today = todayText(ps);
+    const std::string today = todayText(ps.clock);
     printText(ps.console, "\r\n Enter Download Date: <%s> ", today.c_str());
     std::string entry;
-    readEntry(ps, entry);
+    readEntry(ps.console, entry);
     if (isEscResult(entry)) {
         // Whatever the answer, the date is today's, never the Esc itself.
         ps.download.downloadDate = today;
@@ -90,7 +90,7 @@ void promptOwnerName(ProgramState& ps) {
         std::string entry;
         for (;;) {
             printText(ps.console, "\r\n Enter Owner's Name: ");
-            readEntry(ps, entry);
+            readEntry(ps.console, entry);
             if (isEscResult(entry)) {
                 askAbortAfterEsc(ps);
                 break;
@@ -112,7 +112,7 @@ void promptHeaterSerial(ProgramState& ps) {
         std::string entry;
         for (;;) {
             printText(ps.console, "\r\n Enter Heater Serial Number: ");
-            readEntry(ps, entry);
+            readEntry(ps.console, entry);
             if (isEscResult(entry)) {
                 // This download then carries no heater serial in its header.
                 ps.download.heaterSerialEntry.clear();
@@ -138,7 +138,7 @@ void promptModuleSerial(ProgramState& ps) {
         std::string entry;
         for (;;) {
             printText(ps.console, "\r\n Enter VCM Serial Number [CXXXXX]: ");
-            readEntry(ps, entry);
+            readEntry(ps.console, entry);
             if (isEscResult(entry)) {
                 askAbortAfterEsc(ps);
                 if (ps.abortRequested) break;
@@ -153,7 +153,7 @@ void promptModuleSerial(ProgramState& ps) {
             ps.moduleSerial = entry;
             long value = serialValue(entry);
             if (value >= AlternateSerialFirst && value <= AlternateSerialLast) {
-                if (!confirmAlternateSerial(ps)) continue;
+                if (!confirmAlternateSerial(ps.console)) continue;
                 ps.download.coolantMode = AlternateCoolantMode;
             } else {
                 ps.download.coolantMode = StandardCoolantMode;

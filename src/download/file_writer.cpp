@@ -256,7 +256,7 @@ SaveOutcome writeDownloadFiles(ProgramState& ps) {
     }
     // The flow goes on to the banner or another question: what failed stays in view
     // until the user has seen it.
-    if (failed > 0 || unconfirmed) waitForContinue(ps);
+    if (failed > 0 || unconfirmed) waitForContinue(ps.console);
     if (nothingSaved) {
         // Nothing of this download is on disk: an index entry would describe files that
         // hold another download, and there is no new file to view.

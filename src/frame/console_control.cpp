@@ -56,7 +56,7 @@ void installConsoleControl(ProgramState& ps) {
     ps.console.controlContext = &ps;
     controlConsole = &ps.console;
     ps.trace.interruptSent = &interruptWritten;
-    noteControlDevice(ps);
+    noteControlDevice(ps.port);
     struct sigaction action {};
     action.sa_handler = onInterruptSignal;
     action.sa_flags = SA_RESTART;
@@ -64,6 +64,6 @@ void installConsoleControl(ProgramState& ps) {
     sigaction(SIGINT, &action, nullptr);
 }
 
-void noteControlDevice(const ProgramState& ps) {
-    controlDeviceFd = ps.port.device.kind == DeviceKind::Termios ? ps.port.device.fd : -1;
+void noteControlDevice(SerialPort& port) {
+    controlDeviceFd = port.device.kind == DeviceKind::Termios ? port.device.fd : -1;
 }

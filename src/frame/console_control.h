@@ -11,4 +11,4 @@ bool onConsoleControl(ProgramState& ps, ConsoleEvent event);
 // SIGINT from outside to the open serial device.
 void installConsoleControl(ProgramState& ps);
 // The device descriptor the SIGINT handler writes to; called whenever the port changes.
-void noteControlDevice(const ProgramState& ps);
+void noteControlDevice(SerialPort& port);

@@ -32,21 +32,21 @@ std::string cannotCreateText(const TextWriter& out) {
     return textNamingFolder(out, "PRINTOUT.TXT cannot be created in ", std::string(": ") + std::strerror(out.lastErrno));
 }
 
-void showPrintoutStatus(ProgramState& ps, const std::string& text, int kind) {
+void showPrintoutStatus(Console& c, const std::string& text, int kind) {
     WindowSave at;
-    saveWindow(ps.console, at);
-    showStatus(ps.console, text.c_str(), kind);
-    restoreWindow(ps.console, at);
+    saveWindow(c, at);
+    showStatus(c, text.c_str(), kind);
+    restoreWindow(c, at);
 }
 
 }  // namespace
 
-PrintedFile printedFileOf(const ProgramState& ps) {
-    return PrintedFile{ps.view.fileHeader, ps.view.fileKind, ps.view.detailed, ps.view.lineTable.lineCount};
+PrintedFile printedFileOf(ViewerState& view) {
+    return PrintedFile{view.fileHeader, view.fileKind, view.detailed, view.lineTable.lineCount};
 }
 
-void finishPrintout(ProgramState& ps) {
-    if (writerIsOpen(ps.printoutStream)) flushWriter(ps.printoutStream);
+void finishPrintout(TextWriter& printout) {
+    if (writerIsOpen(printout)) flushWriter(printout);
 }
 
 void tellPrintoutFailure(ProgramState& ps) {
@@ -58,7 +58,7 @@ void tellPrintoutFailure(ProgramState& ps) {
         text = "PRINTOUT.TXT could not be written: is the disk full?";
     else
         return;
-    showPrintoutStatus(ps, text, StatusAlert);
+    showPrintoutStatus(ps.console, text, StatusAlert);
 }
 
 void tellPrintoutResult(ProgramState& ps, bool printed) {
@@ -67,5 +67,5 @@ void tellPrintoutResult(ProgramState& ps, bool printed) {
         tellPrintoutFailure(ps);
         return;
     }
-    if (printed) showPrintoutStatus(ps, textNamingFolder(out, "Printed to PRINTOUT.TXT in ", ""), StatusNotice);
+    if (printed) showPrintoutStatus(ps.console, textNamingFolder(out, "Printed to PRINTOUT.TXT in ", ""), StatusNotice);
 }

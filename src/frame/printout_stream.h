@@ -5,10 +5,10 @@
 #include "records/printout.h"
 
 // The file shown, as the printout reads it.
-PrintedFile printedFileOf(const ProgramState& ps);
+PrintedFile printedFileOf(ViewerState& view);
 
 // After a printout: its bytes go to the file at once (PRINTOUT.TXT stays open for the run).
-void finishPrintout(ProgramState& ps);
+void finishPrintout(TextWriter& printout);
 // When a write of the last printout to PRINTOUT.TXT has failed, or the file could not be
 // created at start-up: an alert on the status line, left standing.
 void tellPrintoutFailure(ProgramState& ps);

@@ -20,10 +20,10 @@ int readAnswer(Console& c) {
 
 }  // namespace
 
-int askDownloadOrView(ProgramState& ps) {
-    printText(ps.console, "\r\n Download a new file or view an existing file [D/V]? <V> ");
-    int key = readAnswer(ps.console);
-    printText(ps.console, "\r\n");
+int askDownloadOrView(Console& c) {
+    printText(c, "\r\n Download a new file or view an existing file [D/V]? <V> ");
+    int key = readAnswer(c);
+    printText(c, "\r\n");
     return key;
 }
 
@@ -62,13 +62,13 @@ void confirmAbortDownload(ProgramState& ps) {
     printText(ps.console, "\r\n");
 }
 
-void waitForContinue(ProgramState& ps) {
+void waitForContinue(Console& c) {
     WindowSave at;
-    saveWindow(ps.console, at);
-    showStatus(ps.console, StatusContinue, StatusInfo);
-    restoreWindow(ps.console, at);
-    int key = readKey(ps.console);
-    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
+    saveWindow(c, at);
+    showStatus(c, StatusContinue, StatusInfo);
+    restoreWindow(c, at);
+    int key = readKey(c);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);
 }
 
 const char* adviceForSaveFailure(int reason) {

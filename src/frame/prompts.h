@@ -2,7 +2,7 @@
 #pragma once
 #include "frame/program_state.h"
 
-int askDownloadOrView(ProgramState& ps);
+int askDownloadOrView(Console& c);
 // "View this file now": true when the answer is to view it.
 bool askViewNow(ProgramState& ps);
 bool confirmExit(ProgramState& ps);
@@ -12,7 +12,7 @@ void confirmAbortDownload(ProgramState& ps);
 // "[Esc] >Continue" on the status line, then one key (an extended key taken whole): what
 // was printed stays on the screen until the user has seen it. The window and the cursor
 // are left where they were.
-void waitForContinue(ProgramState& ps);
+void waitForContinue(Console& c);
 // The advice line for a file that could not be saved, following the reason: space for a
 // full disk or quota, rights or another folder for a folder that refuses writing.
 const char* adviceForSaveFailure(int reason);

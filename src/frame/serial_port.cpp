@@ -40,7 +40,7 @@ constexpr int LastDeviceNumber = 9;
 constexpr const char* OpenFailureCaption = "Serial port";
 
 // The port may be read and written: it opened and has not failed since.
-bool portUsable(const ProgramState& ps) { return ps.port.isOpen && !ps.port.failureReported; }
+bool portUsable(SerialPort& port) { return port.isOpen && !port.failureReported; }
 
 void reportDeviceFailure(ProgramState& ps, const char* caption, const char* format) {
     ps.port.failureReported = true;
@@ -52,8 +52,8 @@ void reportDeviceFailure(ProgramState& ps, const char* caption, const char* form
     showMessageBox(ps.console, caption, message);
 }
 
-const std::string& pathForPort(const ProgramState& ps, const char* name) {
-    return std::string_view(name) == "COM2" ? ps.options.com2Path : ps.options.com1Path;
+const std::string& pathForPort(const RunOptions& options, const char* name) {
+    return std::string_view(name) == "COM2" ? options.com2Path : options.com1Path;
 }
 
 bool isExtendedLead(int key) { return key == ExtendedLeadZero || key == ExtendedLeadE0; }
@@ -61,11 +61,11 @@ bool isExtendedLead(int key) { return key == ExtendedLeadZero || key == Extended
 // A key that stays pending on the terminal must not turn the waits into a busy loop and
 // shorten the turns that time them: a turn a key cut short lasts its millisecond anyway,
 // watching only the device. True when the device woke it.
-bool finishTurn(ProgramState& ps, int deviceFd, std::int64_t startMicros) {
-    std::int64_t left = startMicros + MicrosPerTurn - clockMicros(ps.clock);
+bool finishTurn(Clock& clock, int deviceFd, std::int64_t startMicros) {
+    std::int64_t left = startMicros + MicrosPerTurn - clockMicros(clock);
     if (left <= 0) return false;
     if (deviceFd < 0) {
-        sleepMicros(ps.clock, left);
+        sleepMicros(clock, left);
         return false;
     }
     pollfd device{deviceFd, POLLIN, 0};
@@ -83,8 +83,8 @@ void tellWaitEnded(ProgramState& ps, bool deviceWatched, bool deviceReadable, bo
 }
 
 // How long the simulated module leaves the line quiet (at least one turn).
-std::int64_t simulatedQuietMicros(const ProgramState& ps, std::int64_t now, std::int64_t limit) {
-    const SimModule* sim = ps.port.device.sim;
+std::int64_t simulatedQuietMicros(SerialPort& port, std::int64_t now, std::int64_t limit) {
+    const SimModule* sim = port.device.sim;
     if (sim == nullptr || sim->outgoingDue.empty()) return limit;
     std::int64_t quiet = sim->outgoingDue.front() - now;
     return quiet < MicrosPerTurn ? MicrosPerTurn : (quiet < limit ? quiet : limit);
@@ -107,7 +107,7 @@ bool openPort(ProgramState& ps, const char* name) {
         port.isOpen = true;
         return true;
     }
-    if (openTermiosDevice(port.device, pathForPort(ps, name))) {
+    if (openTermiosDevice(port.device, pathForPort(ps.options, name))) {
         port.device.clock = &ps.clock;
         port.isOpen = true;
         return true;
@@ -134,16 +134,16 @@ void notePortNotOpened(ProgramState& ps) {
     restoreWindow(ps.console, work);
 }
 
-void closePort(ProgramState& ps) {
-    closeDevice(ps.port.device);
-    ps.port.isOpen = false;
-    ps.port.lookAheadValid = false;
+void closePort(SerialPort& port) {
+    closeDevice(port.device);
+    port.isOpen = false;
+    port.lookAheadValid = false;
 }
 
 bool byteWaiting(ProgramState& ps) {
     SerialPort& port = ps.port;
     if (port.lookAheadValid) return true;
-    if (!portUsable(ps)) return false;
+    if (!portUsable(ps.port)) return false;
     std::uint8_t byte = 0;
     int got = deviceReadByte(port.device, byte);
     if (got < 0) {
@@ -155,36 +155,36 @@ bool byteWaiting(ProgramState& ps) {
     return port.lookAheadValid;
 }
 
-std::uint8_t takeByte(ProgramState& ps) {
-    ps.port.lookAheadValid = false;
-    return ps.port.lookAheadByte;
+std::uint8_t takeByte(SerialPort& port) {
+    port.lookAheadValid = false;
+    return port.lookAheadByte;
 }
 
 void sendByte(ProgramState& ps, std::uint8_t byte) { sendBytes(ps, &byte, 1); }
 
 void sendBytes(ProgramState& ps, const std::uint8_t* bytes, int count) {
-    if (count <= 0 || !portUsable(ps)) return;
+    if (count <= 0 || !portUsable(ps.port)) return;
     if (count > MaxWriteCount) count = MaxWriteCount;
     if (!deviceWrite(ps.port.device, bytes, static_cast<std::size_t>(count)))
         reportDeviceFailure(ps, "ComWrite", "WriteFile failed: error %d");
 }
 
 void flushInput(ProgramState& ps) {
-    while (byteWaiting(ps)) takeByte(ps);
+    while (byteWaiting(ps)) takeByte(ps.port);
     ps.link.receiveLength = 0;
 }
 
 namespace {
 
 // The device behind a COM number, as the user should recognise it.
-std::string deviceShownFor(const ProgramState& ps, int number) {
-    if (ps.options.simulate) return "simulated module";
-    return number == 2 ? ps.options.com2Path : ps.options.com1Path;
+std::string deviceShownFor(const RunOptions& options, int number) {
+    if (options.simulate) return "simulated module";
+    return number == 2 ? options.com2Path : options.com1Path;
 }
 
 void showPortDevice(ProgramState& ps, int number) {
     printText(ps.console, "\r\n COM%d = ", number);
-    printLiteral(ps.console, deviceShownFor(ps, number));
+    printLiteral(ps.console, deviceShownFor(ps.options, number));
 }
 
 // The device of the port in use did not open (at start-up or since): why, in full.
@@ -195,7 +195,7 @@ void showPortNotOpened(ProgramState& ps) {
 }
 
 bool reopenPort(ProgramState& ps, int number) {
-    closePort(ps);
+    closePort(ps.port);
     ps.comPort = number;
     if (openPort(ps, number == 2 ? "COM2" : "COM1")) return true;
     showMessageBox(ps.console, OpenFailureCaption, describeOpenFailure(ps.port.device));
@@ -203,27 +203,27 @@ bool reopenPort(ProgramState& ps, int number) {
 }
 
 // The serial devices present that a key can choose.
-std::vector<std::string> devicesOffered(const ProgramState& ps) {
-    if (ps.options.simulate) return {};
-    std::vector<std::string> present = listSerialDevices(ps.options.deviceFolders);
+std::vector<std::string> devicesOffered(const RunOptions& options) {
+    if (options.simulate) return {};
+    std::vector<std::string> present = listSerialDevices(options.deviceFolders);
     constexpr std::size_t MostOffered = LastDeviceNumber - FirstDeviceNumber + 1;
     if (present.size() > MostOffered) present.resize(MostOffered);
     return present;
 }
 
-void showDevicesOffered(ProgramState& ps, const std::vector<std::string>& offered) {
+void showDevicesOffered(Console& c, const std::vector<std::string>& offered) {
     if (offered.empty()) return;
-    printText(ps.console, "\r\n Serial devices present:");
+    printText(c, "\r\n Serial devices present:");
     for (std::size_t i = 0; i < offered.size(); ++i) {
-        printText(ps.console, "\r\n  %d = ", FirstDeviceNumber + static_cast<int>(i));
-        printLiteral(ps.console, offered[i]);
+        printText(c, "\r\n  %d = ", FirstDeviceNumber + static_cast<int>(i));
+        printLiteral(c, offered[i]);
     }
 }
 
 // When the port in use has no device and one device alone is present (under one name or
 // several), the index of its first name; -1 otherwise.
 int loneDeviceFor(const ProgramState& ps, const std::vector<std::string>& offered) {
-    if (offered.empty() || devicePathExists(deviceShownFor(ps, ps.comPort))) return -1;
+    if (offered.empty() || devicePathExists(deviceShownFor(ps.options, ps.comPort))) return -1;
     const std::string first = deviceBehind(offered.front());
     for (const std::string& name : offered)
         if (deviceBehind(name) != first) return -1;
@@ -288,7 +288,7 @@ bool takeComAnswer(ProgramState& ps, int key, const std::vector<std::string>& of
     }
     // The port is kept; a device that failed or could not be opened is tried again, so
     // an adapter plugged in (again) since then works without a restart.
-    if (isEnterKey(key)) return portUsable(ps) || reopenPort(ps, ps.comPort);
+    if (isEnterKey(key)) return portUsable(ps.port) || reopenPort(ps, ps.comPort);
     if (key == '1' || key == '2') {
         leaveOldPort(ps);
         markSettingsChanged(ps.settings);
@@ -308,8 +308,8 @@ void askComPort(ProgramState& ps) {
     showPortDevice(ps, 1);
     showPortDevice(ps, 2);
     showPortNotOpened(ps);
-    const std::vector<std::string> offered = devicesOffered(ps);
-    showDevicesOffered(ps, offered);
+    const std::vector<std::string> offered = devicesOffered(ps.options);
+    showDevicesOffered(ps.console, offered);
     int lone = loneDeviceFor(ps, offered);
     showLoneDevice(ps, offered, lone);
     while (!ps.abortRequested) {
@@ -319,7 +319,7 @@ void askComPort(ProgramState& ps) {
     if (ps.abortRequested) return;
     printText(c, "\r\n Install serial cable from COM%d port to Velthar Control Module\r\n", ps.comPort);
     printText(c, " ");
-    printLiteral(c, "(COM" + std::to_string(ps.comPort) + " = " + deviceShownFor(ps, ps.comPort) + ")");
+    printLiteral(c, "(COM" + std::to_string(ps.comPort) + " = " + deviceShownFor(ps.options, ps.comPort) + ")");
     printText(c, "\r\n");
 }
 
@@ -336,9 +336,9 @@ int idleTurns(ProgramState& ps, int turns) {
     }
     const std::int64_t start = clockMicros(ps.clock);
     std::int64_t wait = turns * MicrosPerTurn;
-    bool simulated = portUsable(ps) && ps.port.device.kind == DeviceKind::Simulated;
-    if (simulated) wait = simulatedQuietMicros(ps, start, wait);
-    int deviceFd = portUsable(ps) && ps.port.device.kind == DeviceKind::Termios ? ps.port.device.fd : -1;
+    bool simulated = portUsable(ps.port) && ps.port.device.kind == DeviceKind::Simulated;
+    if (simulated) wait = simulatedQuietMicros(ps.port, start, wait);
+    int deviceFd = portUsable(ps.port) && ps.port.device.kind == DeviceKind::Termios ? ps.port.device.fd : -1;
     int inputFd = ps.console.backend.inputFd ? ps.console.backend.inputFd(ps.console.backend.context) : -1;
     if (deviceFd >= 0 && wait >= StreamGatherMicros && deviceStreaming(ps.port.device)) {
         wait = StreamGatherMicros;
@@ -356,7 +356,7 @@ int idleTurns(ProgramState& ps, int turns) {
         bool interrupted = ready < 0;
         bool deviceWoke = deviceFd >= 0 && fds[0].revents != 0;
         bool inputWoke = inputFd >= 0 && fds[count - 1].revents != 0;
-        if (ready > 0 && !deviceWoke) deviceWoke = finishTurn(ps, deviceFd, start);
+        if (ready > 0 && !deviceWoke) deviceWoke = finishTurn(ps.clock, deviceFd, start);
         tellWaitEnded(ps, deviceFd >= 0, deviceWoke || interrupted, inputFd >= 0, inputWoke || interrupted);
     }
     std::int64_t passed = (clockMicros(ps.clock) - start) / MicrosPerTurn;

@@ -12,9 +12,9 @@ bool openPort(ProgramState& ps, const char* name);
 // A device that did not open at start-up, told once on the status line: a run that
 // only views files goes on without one.
 void notePortNotOpened(ProgramState& ps);
-void closePort(ProgramState& ps);
+void closePort(SerialPort& port);
 bool byteWaiting(ProgramState& ps);
-std::uint8_t takeByte(ProgramState& ps);
+std::uint8_t takeByte(SerialPort& port);
 void sendByte(ProgramState& ps, std::uint8_t byte);
 void sendBytes(ProgramState& ps, const std::uint8_t* bytes, int count);
 void flushInput(ProgramState& ps);

@@ -30,8 +30,8 @@ struct ListView {
 };
 
 // The records that can be shown: never more than the table holds.
-int listedCount(const ProgramState& ps) {
-    return std::clamp(ps.index.count, 0, static_cast<int>(ps.index.table.size()));
+int listedCount(IndexState& index) {
+    return std::clamp(index.count, 0, static_cast<int>(index.table.size()));
 }
 
 void useListWindow(Console& c) {
@@ -91,7 +91,7 @@ bool moveView(ListView& v, int code, int count) {
 // The list loop; the record chosen, or 0 when the user left with Esc.
 int pickRecord(ProgramState& ps) {
     Console& c = ps.console;
-    const int count = listedCount(ps);
+    const int count = listedCount(ps.index);
     ListView v;
     for (;;) {
         highlightIndexRow(ps, v.row, v.sel, v.top);
@@ -126,7 +126,7 @@ void drawIndexHeader(ProgramState& ps) {
 // The fields come from the download files: shown glyph for glyph, a control byte in
 // them cannot move the cursor off its row.
 void drawIndexRow(ProgramState& ps, int row, int n) {
-    if (n < 1 || n > listedCount(ps)) return;
+    if (n < 1 || n > listedCount(ps.index)) return;
     const IndexRecord& r = ps.index.table[static_cast<std::size_t>(n - 1)];
     char shown[RowColumns + 1];
     std::snprintf(shown, sizeof shown, " %-35.35s %-8.8s    %-15.15s   %-10.10s ", r.owner.c_str(),
@@ -152,7 +152,7 @@ void highlightIndexRow(ProgramState& ps, int row, int n, int top) {
 std::optional<IndexRecord> browseIndex(ProgramState& ps) {
     Console& c = ps.console;
     drawIndexHeader(ps);
-    if (listedCount(ps) == 0) {
+    if (listedCount(ps.index) == 0) {
         gotoXY(c, 1, 1);
         printText(c, " INDEX EMPTY");
         showStatus(c, StatusContinue, StatusInfo);

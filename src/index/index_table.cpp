@@ -21,19 +21,19 @@ constexpr int SerialCompareLength = 8;
 constexpr int WorkWindowRows = 20;
 constexpr const char* LowMemoryMessage = "Index incomplete - LOW MEMORY - Press any key to continue";
 
-void restoreWorkWindow(ProgramState& ps) { setWindow(ps.console, 1, 5, 80, 24); }
+void restoreWorkWindow(Console& c) { setWindow(c, 1, 5, 80, 24); }
 
 // Back from the status row (the save at the end shows its status first); a caller in
 // the work window keeps its cursor, so nothing printed is written over.
 void leaveStatusRow(ProgramState& ps) {
-    if (ps.console.windowTop == ps.console.windowBottom) restoreWorkWindow(ps);
+    if (ps.console.windowTop == ps.console.windowBottom) restoreWorkWindow(ps.console);
 }
 
 // Any key goes on; an extended key is taken whole, so its second code cannot turn up as
 // a typed character at the next prompt.
 void reportLowMemory(ProgramState& ps) {
     showStatus(ps.console, LowMemoryMessage, StatusAlert);
-    restoreWorkWindow(ps);
+    restoreWorkWindow(ps.console);
     int key = readKey(ps.console);
     if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
 }
@@ -44,13 +44,13 @@ int clampedToInt(std::size_t value) {
 }
 
 // The one place the table grows. False when the allocator refuses the larger table.
-bool appendRecord(ProgramState& ps, const IndexRecord& record) {
+bool appendRecord(IndexState& index, const IndexRecord& record) {
     try {
-        ps.index.table.push_back(record);
+        index.table.push_back(record);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    ps.index.count = static_cast<int>(ps.index.table.size());
+    index.count = static_cast<int>(index.table.size());
     return true;
 }
 
@@ -72,7 +72,7 @@ const char* indexKindOf(FileKind kind) {
 // One record into the table. False when the table has no room for it (told, with the
 // figures where the caller's cursor was).
 bool importRecord(ProgramState& ps, const IndexRecord& record, const WindowSave& caller) {
-    if (appendRecord(ps, record)) return true;
+    if (appendRecord(ps.index, record)) return true;
     const std::size_t records = ps.index.table.size() + 1;
     restoreWindow(ps.console, caller);
     printText(ps.console, "Index Table size: %d No of records: %d\r\n", clampedToInt(records * sizeof(IndexRecord)),
@@ -129,13 +129,13 @@ void importIndex(ProgramState& ps) {
         }
     }
     ps.index.count = static_cast<int>(ps.index.table.size());
-    sortIndex(ps);
+    sortIndex(ps.index);
     ps.index.changed = true;
 }
 
-void sortIndex(ProgramState& ps) {
+void sortIndex(IndexState& index) {
     // A stable order keeps records that agree in both keys as the file had them.
-    std::stable_sort(ps.index.table.begin(), ps.index.table.end(), inIndexOrder);
+    std::stable_sort(index.table.begin(), index.table.end(), inIndexOrder);
 }
 
 void addToIndex(ProgramState& ps) {
@@ -149,8 +149,8 @@ void addToIndex(ProgramState& ps) {
         return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());
     });
     if (match != ps.index.table.end()) *match = record;
-    else if (!appendRecord(ps, record)) reportLowMemory(ps);
-    sortIndex(ps);
+    else if (!appendRecord(ps.index, record)) reportLowMemory(ps);
+    sortIndex(ps.index);
     ps.index.changed = true;
 }
 
@@ -192,7 +192,7 @@ void tellIndexSave(ProgramState& ps, const char* status, int kind, const std::st
     if (at.windowTop == at.windowBottom) {
         // Called right after a status text (the save at the end): the work window, from
         // its bottom row.
-        restoreWorkWindow(ps);
+        restoreWorkWindow(ps.console);
         gotoXY(ps.console, 1, WorkWindowRows);
     }
     printMessageLine(ps.console, headline);
@@ -217,7 +217,7 @@ void tellIndexUnconfirmed(ProgramState& ps, int reason) {
                   "but this disk did not confirm that it will stay there");
 }
 
-void freeIndex(ProgramState& ps) {
-    std::vector<IndexRecord>().swap(ps.index.table);
-    ps.index.count = 0;
+void freeIndex(IndexState& index) {
+    std::vector<IndexRecord>().swap(index.table);
+    index.count = 0;
 }

@@ -5,7 +5,7 @@
 
 // Loads the index file into the table, sorted.
 void importIndex(ProgramState& ps);
-void sortIndex(ProgramState& ps);
+void sortIndex(IndexState& index);
 void addToIndex(ProgramState& ps);
 void saveIndex(ProgramState& ps);
 // VANTOLIX.IND could not be written (`status` "INDEX FULL" or "INDEX MISSING", `reason`
@@ -14,7 +14,7 @@ void saveIndex(ProgramState& ps);
 void tellIndexNotSaved(ProgramState& ps, const char* status, int reason);
 // The index is in place, but the folder could not be synced: told once per folder.
 void tellIndexUnconfirmed(ProgramState& ps, int reason);
-void freeIndex(ProgramState& ps);
+void freeIndex(IndexState& index);
 // Module serials equal in their first 8 characters, letter case ignored; a serial that
 // ends before its 8th character equals only one that ends at the same place.
 bool sameModuleSerial(const char* a, const char* b);

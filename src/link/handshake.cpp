@@ -160,7 +160,7 @@ void pollAck(ProgramState& ps, std::uint8_t pollByte) {
         --ps.link.resendCountdown;
     }
     if (byteWaiting(ps)) {
-        std::uint8_t byte = takeByte(ps);
+        std::uint8_t byte = takeByte(ps.port);
         if (byte == WireAck || byte == WireNak) {
             ps.link.resendCountdown = ResendTurns;
             ps.link.up = true;
@@ -170,12 +170,12 @@ void pollAck(ProgramState& ps, std::uint8_t pollByte) {
 
 bool sendCommand(ProgramState& ps, std::uint8_t command) {
     if (!ps.link.up || ps.abortRequested) return false;
-    while (byteWaiting(ps)) takeByte(ps);
+    while (byteWaiting(ps)) takeByte(ps.port);
     sendByte(ps, command);
     int idle = LinkIdleTurns;
     for (;;) {
         if (byteWaiting(ps)) {
-            takeByte(ps);
+            takeByte(ps.port);
             return true;
         }
         if (escKeyTaken(ps.console)) {

@@ -33,12 +33,12 @@ int digitValueAsReceived(char c) {
 }
 
 // Stores one reply character; an overlong reply is kept out of the buffer and marked bad.
-bool storeReplyChar(ProgramState& ps, std::uint8_t byte) {
-    if (ps.link.receiveLength >= ReceiveBufferCapacity) {
-        ps.link.dataValid = false;
+bool storeReplyChar(LinkState& link, std::uint8_t byte) {
+    if (link.receiveLength >= ReceiveBufferCapacity) {
+        link.dataValid = false;
         return false;
     }
-    ps.link.ReceiveBuffer[ps.link.receiveLength++] = upperAscii(static_cast<char>(byte));
+    link.ReceiveBuffer[link.receiveLength++] = upperAscii(static_cast<char>(byte));
     return true;
 }
 
@@ -48,14 +48,14 @@ struct BlockCheck {
     std::string failure;
 };
 
-void failCheck(ProgramState& ps, BlockCheck& check, const std::string& why) {
-    ps.link.dataValid = false;
+void failCheck(LinkState& link, BlockCheck& check, const std::string& why) {
+    link.dataValid = false;
     if (check.failure.empty()) check.failure = why;
 }
 
-void traceCheck(ProgramState& ps, const BlockCheck& check, const char* passed) {
-    if (check.failure.empty()) traceEventf(ps.trace, TraceCheck, "%s passed (%s)", check.block, passed);
-    else traceEventf(ps.trace, TraceCheck, "%s failed: %s", check.block, check.failure.c_str());
+void traceCheck(TraceLog& trace, const BlockCheck& check, const char* passed) {
+    if (check.failure.empty()) traceEventf(trace, TraceCheck, "%s passed (%s)", check.block, passed);
+    else traceEventf(trace, TraceCheck, "%s failed: %s", check.block, check.failure.c_str());
 }
 
 // The value of the `count` digits at `at`, most significant first; bad data when one of
@@ -66,7 +66,7 @@ std::uint32_t digitsValue(ProgramState& ps, BlockCheck& check, int at, int count
         char c = ps.link.ReceiveBuffer[i];
         if (!isHexDigit(c)) {
             auto byte = static_cast<std::uint8_t>(c);
-            failCheck(ps, check, "not a hex digit: " + traceBytesText(&byte, 1) + " at " + std::to_string(i));
+            failCheck(ps.link, check, "not a hex digit: " + traceBytesText(&byte, 1) + " at " + std::to_string(i));
         }
         value = 16 * value + static_cast<std::uint32_t>(digitValueAsReceived(c));
     }
@@ -78,11 +78,11 @@ std::uint32_t digitsValue(ProgramState& ps, BlockCheck& check, int at, int count
 int groupsToDecode(ProgramState& ps, BlockCheck& check, int digits, int capacity) {
     if (ps.link.receiveLength % digits != 0) {
         std::string count = " (" + std::to_string(ps.link.receiveLength) + ")";
-        failCheck(ps, check, digits == 2 ? "odd number of digits" + count : "digits not in groups of 4" + count);
+        failCheck(ps.link, check, digits == 2 ? "odd number of digits" + count : "digits not in groups of 4" + count);
     }
     int groups = ps.link.receiveLength / digits;
     if (groups > capacity) {
-        failCheck(ps, check, "overlong: " + std::to_string(ps.link.receiveLength) + " digits, room for " +
+        failCheck(ps.link, check, "overlong: " + std::to_string(ps.link.receiveLength) + " digits, room for " +
                                  std::to_string(capacity * digits));
         groups = capacity;
     }
@@ -103,8 +103,8 @@ void decodeByteImage(ProgramState& ps, const char* block, std::uint8_t* image, i
     }
     char sumText[40];
     std::snprintf(sumText, sizeof sumText, "sum 0x%02X, should be 0x00", sum);
-    if (sum != 0) failCheck(ps, check, sumText);
-    traceCheck(ps, check, "sum 0x00");
+    if (sum != 0) failCheck(ps.link, check, sumText);
+    traceCheck(ps.trace, check, "sum 0x00");
 }
 
 void printProgressMark(ProgramState& ps) { printText(ps.console, "%c", ProgressMark); }
@@ -126,7 +126,7 @@ void failBlockReception(ProgramState& ps) { failLink(ps, LostReplyReason); }
 
 int queryModuleType(ProgramState& ps) {
     if (!ps.link.up || ps.abortRequested) return 0;
-    while (byteWaiting(ps)) takeByte(ps);
+    while (byteWaiting(ps)) takeByte(ps.port);
     sendByte(ps, WireDle);
     ps.link.replyComplete = false;
     ps.link.receiveLength = 0;
@@ -134,7 +134,7 @@ int queryModuleType(ProgramState& ps) {
     int idle = LinkIdleTurns;
     while (!ps.abortRequested) {
         while (!ps.link.replyComplete && byteWaiting(ps)) {
-            std::uint8_t byte = takeByte(ps);
+            std::uint8_t byte = takeByte(ps.port);
             idle = LinkIdleTurns;
             if (byte == WireAck) {
                 ps.link.replyComplete = true;
@@ -144,7 +144,7 @@ int queryModuleType(ProgramState& ps) {
                 ps.link.replyComplete = true;
                 result = 3;
             } else if (byte != WireDle) {
-                storeReplyChar(ps, byte);
+                storeReplyChar(ps.link, byte);
             }
         }
         if (keyAvailable(ps.console)) {
@@ -182,12 +182,12 @@ LinkOutcome receiveBlock(ProgramState& ps, bool first) {
         if (ps.abortRequested) return linkOutcome(ps);
         // The end mark closes the reply: whatever follows it belongs to no block.
         while (!ps.link.replyComplete && byteWaiting(ps)) {
-            std::uint8_t byte = takeByte(ps);
+            std::uint8_t byte = takeByte(ps.port);
             idle = LinkIdleTurns;
             if (byte == WireSub) {
                 ps.link.replyComplete = true;
                 traceEventf(ps.trace, TraceBlock, "complete: %d characters", ps.link.receiveLength);
-            } else if (storeReplyChar(ps, byte)) {
+            } else if (storeReplyChar(ps.link, byte)) {
                 if (ps.link.receiveLength % step == 0) printProgressMark(ps);
             } else if (!overlongTold) {
                 overlongTold = true;
@@ -211,11 +211,11 @@ LinkOutcome receiveBlock(ProgramState& ps, bool first) {
     return LinkOutcome::Done;
 }
 
-void crc16Update(ProgramState& ps, std::uint8_t byte) {
+void crc16Update(LinkState& link, std::uint8_t byte) {
     for (int bit = 0; bit < 8; ++bit) {
-        bool low = ((ps.link.crcAccumulator ^ byte) & 1) != 0;
-        ps.link.crcAccumulator = static_cast<std::uint16_t>(ps.link.crcAccumulator >> 1);
-        if (low) ps.link.crcAccumulator ^= CrcPolynomial;
+        bool low = ((link.crcAccumulator ^ byte) & 1) != 0;
+        link.crcAccumulator = static_cast<std::uint16_t>(link.crcAccumulator >> 1);
+        if (low) link.crcAccumulator ^= CrcPolynomial;
         byte = static_cast<std::uint8_t>(byte >> 1);
     }
 }
@@ -245,8 +245,8 @@ void decodeWordBlock(ProgramState& ps) {
     }
     char sumText[48];
     std::snprintf(sumText, sizeof sumText, "sum 0x%04X, should be 0x0000", sum);
-    if (sum != 0) failCheck(ps, check, sumText);
-    traceCheck(ps, check, "sum 0x0000");
+    if (sum != 0) failCheck(ps.link, check, sumText);
+    traceCheck(ps.trace, check, "sum 0x0000");
 }
 
 // Bytes whose last two are their CRC-16/ARC, low byte first.
@@ -257,18 +257,18 @@ void decodeHistoryBlock(ProgramState& ps) {
     int count = groupsToDecode(ps, check, 2, HistoryBlockCapacity);
     for (int k = 0; k < count; ++k) {
         ps.download.HistoryBlock[k] = static_cast<std::uint8_t>(digitsValue(ps, check, 2 * k, 2));
-        if (k < count - 2) crc16Update(ps, ps.download.HistoryBlock[k]);
+        if (k < count - 2) crc16Update(ps.link, ps.download.HistoryBlock[k]);
     }
     if (count < 2) {
-        failCheck(ps, check, "too short for a CRC (" + std::to_string(ps.link.receiveLength) + " digits)");
-        traceCheck(ps, check, "");
+        failCheck(ps.link, check, "too short for a CRC (" + std::to_string(ps.link.receiveLength) + " digits)");
+        traceCheck(ps.trace, check, "");
         return;
     }
     unsigned stored = 256u * ps.download.HistoryBlock[count - 1] + ps.download.HistoryBlock[count - 2];
     char crcText[64];
     std::snprintf(crcText, sizeof crcText, "CRC expected 0x%04X, received 0x%04X", ps.link.crcAccumulator, stored);
-    if (ps.link.crcAccumulator != stored) failCheck(ps, check, crcText);
+    if (ps.link.crcAccumulator != stored) failCheck(ps.link, check, crcText);
     char passText[24];
     std::snprintf(passText, sizeof passText, "CRC 0x%04X", stored);
-    traceCheck(ps, check, passText);
+    traceCheck(ps.trace, check, passText);
 }

@@ -25,7 +25,7 @@ void decodeRecordBlock(ProgramState& ps);
 void decodeHistoryBlock(ProgramState& ps);
 
 // CRC-16/ARC: crcAccumulator advanced by one byte.
-void crc16Update(ProgramState& ps, std::uint8_t byte);
+void crc16Update(LinkState& link, std::uint8_t byte);
 
 // A reply that stopped coming: the download is aborted and the DNLD error is printed in
 // the current window (used for the first reply byte of a command, too).

@@ -88,11 +88,11 @@ void readCost(ProgramState& ps, double& value) {
     markSettingsChanged(ps.settings);
 }
 
-void showKeyHelpKeepingCursor(ProgramState& ps) {
+void showKeyHelpKeepingCursor(Console& c) {
     WindowSave at;
-    saveWindow(ps.console, at);
-    showStatus(ps.console, StatusDefaultHelp, StatusInfo);
-    restoreWindow(ps.console, at);
+    saveWindow(c, at);
+    showStatus(c, StatusDefaultHelp, StatusInfo);
+    restoreWindow(c, at);
 }
 
 // A model from the configuration file outside the table counts as the first model.
@@ -158,7 +158,7 @@ void askSavingsInputs(ProgramState& ps) {
     showStatus(ps.console, StatusDefaultHelp, StatusInfo);
     restoreWindow(ps.console, promptLine);
     askHeaterModel(ps, promptLine);
-    showKeyHelpKeepingCursor(ps);
+    showKeyHelpKeepingCursor(ps.console);
 }
 
 void askCurrency(ProgramState& ps) {

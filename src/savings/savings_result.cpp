@@ -81,6 +81,6 @@ void printSavings(ProgramState& ps) {
     clearWriterFailure(out);   // this printout is judged by its own writes
     const SavingsPage page{ps.savings.inputs, leadingNumber(ps.view.fileHeader.totalHours), leadingNumber(ps.view.fileHeader.flameHours),
                            ps.savings.thisUnit, ps.savings.allUnits, ps.settings.indexName};
-    printSavingsPage(out, printedFileOf(ps), page);
-    finishPrintout(ps);
+    printSavingsPage(out, printedFileOf(ps.view), page);
+    finishPrintout(ps.printoutStream);
 }

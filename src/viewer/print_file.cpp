@@ -13,10 +13,10 @@ namespace {
 constexpr const char* PrintingStatus = "Printing file ...";
 constexpr int CannotOpenPauseMs = 2500;
 
-void showCannotOpen(ProgramState& ps, const std::string& fileName) {
+void showCannotOpen(Console& c, const std::string& fileName) {
     std::string text = "Cannot open " + fileName + " for printing";
-    showStatus(ps.console, text.c_str(), StatusAlert);
-    pauseMillis(ps.console, CannotOpenPauseMs);
+    showStatus(c, text.c_str(), StatusAlert);
+    pauseMillis(c, CannotOpenPauseMs);
 }
 
 // A key read for a one-key answer; the second code of an extended key is taken with it,
@@ -53,11 +53,11 @@ bool printDownloadFile(ProgramState& ps, const std::string& fileName) {
     std::string path = resolveNameIgnoringCase(fileName);
     TextReader file;
     if (isFolder(path) || !openTextReader(file, path)) {
-        showCannotOpen(ps, fileName);
+        showCannotOpen(ps.console, fileName);
         return false;
     }
-    printFilePages(ps.printoutStream, printedFileOf(ps), file);
+    printFilePages(ps.printoutStream, printedFileOf(ps.view), file);
     closeTextReader(file);
-    finishPrintout(ps);
+    finishPrintout(ps.printoutStream);
     return true;
 }

@@ -149,7 +149,7 @@ void printSummary(ProgramState& ps, const DownloadSummary& s, const std::string&
     if (printed) {
         clearWriterFailure(ps.printoutStream);   // this printout is judged by its own writes
         printSummaryPage(ps.printoutStream, s, fileName);
-        finishPrintout(ps);
+        finishPrintout(ps.printoutStream);
     } else {
         showStatus(c, SummaryStatus, StatusInfo);
     }

@@ -85,7 +85,7 @@ TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {
         auto ps = std::make_unique<ProgramState>();
         ps->view.lastFileName = "PREVIOUS";
         std::string problem;
-        EXPECT_EQ(takeStartArgument(*ps, c.argument, problem), c.matches);
+        EXPECT_EQ(takeStartArgument((*ps).view, c.argument, problem), c.matches);
         EXPECT_EQ(ps->view.lastFileName.str(), c.baseName);
         EXPECT_EQ(ps->view.fileKind, c.kind);
         EXPECT_EQ(ps->view.folder, c.folder);

@@ -80,7 +80,7 @@ TEST(TraceLog, BytesLandAsTheyCrossTheDevice) {
     traceTo(ps, "bytes.trace");
     queueFromModule(*rig, "\x06" "0a\x1a");
     sendByte(ps, 0x05);
-    while (byteWaiting(ps)) takeByte(ps);
+    while (byteWaiting(ps)) takeByte(ps.port);
     sleepMillis(ps.clock, 2);
     const std::uint8_t command[] = {0x01, 0x18};
     sendBytes(ps, command, 2);
@@ -89,7 +89,7 @@ TEST(TraceLog, BytesLandAsTheyCrossTheDevice) {
     // A byte taken is on disk before the read that finds nothing more.
     queueFromModule(*rig, "7");
     ASSERT_TRUE(byteWaiting(ps));
-    takeByte(ps);
+    takeByte(ps.port);
     EXPECT_EQ(readFileBytes("bytes.trace").substr(readFileBytes("bytes.trace").rfind('\n') + 1), "0.002000 < \"7");
     closeTraceLog(ps.trace);
     EXPECT_EQ(readFileBytes("bytes.trace").back(), '\n');

@@ -163,7 +163,7 @@ TEST(IndexRebuild, TheIndexHandedOverInMemoryIsTheIndexTheFileGivesBack) {
     EXPECT_TRUE(ps.index.rebuilt.empty());   // taken, not kept beside the table
     const std::vector<std::string> fromMemory = tableFields(ps);
     ASSERT_EQ(fromMemory.size(), heads.size());
-    freeIndex(ps);
+    freeIndex(ps.index);
     importIndex(ps);   // no rebuild before it: VANTOLIX.IND is read
     EXPECT_EQ(tableFields(ps), fromMemory);
     // A comma in the owner stays inside it, as a semicolon: the heater serial keeps its place.

@@ -82,14 +82,14 @@ TEST(IndexTable, ImportSplitsAtRunsOfCommasAndCopesWithShortAndLongLines) {
 TEST(IndexTable, SortIsByOwnerThenModuleSerialByteForByte) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    sortIndex(ps);   // an empty table is left alone
+    sortIndex(ps.index);   // an empty table is left alone
     ps.index.table = {record("C2", "HIS", "d", "smith", "h"),    record("C9", "HIS", "d", "SMITHSON", "h"),
                      record("C2", "HIS", "d", "SMITH", "h"),    record("C10", "HIS", "d", "SMITH", "h"),
                      record("c1", "HIS", "d", "SMITH", "h"),    record("C1", "HIS", "d", "SMITH", "h"),
                      record("C5", "HIS", "d", "", "h"),         record("C0", "HIS", "d", " ", "h"),
                      record("C3", "HIS", "d", "\xC4LTEN", "h")};
     ps.index.count = static_cast<int>(ps.index.table.size());
-    sortIndex(ps);
+    sortIndex(ps.index);
     std::vector<std::string> order;
     for (const IndexRecord& r : ps.index.table) order.push_back(r.owner.str() + "/" + r.moduleSerial.str());
     const std::vector<std::string> expected = {"/C5",         " /C0",      "SMITH/C1", "SMITH/C10", "SMITH/C2",
@@ -147,7 +147,7 @@ TEST(IndexTable, SaveWritesBlanksForEmptyFieldsAndReadsBackTheSame) {
     ps.index.count = 2;
     saveIndex(ps);
     EXPECT_EQ(readFileBytes(IndexFileName), "C1,E/S, , , \r\nC2,HIS,03;07;2008,SMITH J,H.1\r\n");
-    freeIndex(ps);
+    freeIndex(ps.index);
     EXPECT_TRUE(ps.index.table.empty());
     EXPECT_EQ(ps.index.count, 0);
     importIndex(ps);
@@ -182,7 +182,7 @@ TEST(IndexTable, ReadingThenSavingGivesBackTheValuesRead) {
         EXPECT_EQ(tableFields(ps), std::vector<std::string>{c.values}) << testing::PrintToString(c.line);
         saveIndex(ps);
         EXPECT_EQ(readFileBytes(IndexFileName), c.saved) << testing::PrintToString(c.line);
-        freeIndex(ps);
+        freeIndex(ps.index);
         importIndex(ps);
         EXPECT_EQ(tableFields(ps), std::vector<std::string>{c.values}) << testing::PrintToString(c.line);
     }

@@ -135,7 +135,7 @@ TEST(SendCommand, DropsStaleInputAndTakesTheFirstReplyByte) {
     // The header's own first byte went; its digits follow.
     sleepMillis(ps.clock, 20);
     ASSERT_TRUE(byteWaiting(ps));
-    EXPECT_TRUE(std::isxdigit(takeByte(ps)));
+    EXPECT_TRUE(std::isxdigit(takeByte(ps.port)));
     EXPECT_EQ(moduleOf(*rig).received, Bytes{CommandHeader});
 }
 

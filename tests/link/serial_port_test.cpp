@@ -51,9 +51,9 @@ TEST(LookAhead, AskingTwiceReadsOneByte) {
     EXPECT_TRUE(byteWaiting(ps));
     EXPECT_TRUE(byteWaiting(ps));
     EXPECT_EQ(moduleOf(*rig).outgoing.size(), 1u);   // the second call read nothing
-    EXPECT_EQ(takeByte(ps), 'A');
+    EXPECT_EQ(takeByte(ps.port), 'A');
     EXPECT_TRUE(byteWaiting(ps));
-    EXPECT_EQ(takeByte(ps), 'B');
+    EXPECT_EQ(takeByte(ps.port), 'B');
     EXPECT_FALSE(byteWaiting(ps));
 }
 
@@ -68,7 +68,7 @@ TEST(LookAhead, FlushTakesWhatHasArrivedAndLeavesTheRest) {
     EXPECT_FALSE(byteWaiting(ps));
     sleepMillis(ps.clock, 10);
     ASSERT_TRUE(byteWaiting(ps));
-    EXPECT_EQ(takeByte(ps), '3');
+    EXPECT_EQ(takeByte(ps.port), '3');
 }
 
 struct PromptCase {
@@ -143,7 +143,7 @@ TEST(AskComPort, ChoosingAPortReopensItsDevice) {
     char got = 0;
     EXPECT_EQ(read(pty.master, &got, 1), 1);
     EXPECT_EQ(got, WireEnq);
-    closePort(ps);
+    closePort(ps.port);
     EXPECT_EQ(ps.port.device.kind, DeviceKind::Closed);
 }
 
@@ -237,7 +237,7 @@ TEST(AskComPort, EnterTriesAFailedDeviceAgain) {
     EXPECT_EQ(read(second.master, &got, 1), 1);
     EXPECT_EQ(got, WireEnq);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
-    closePort(ps);
+    closePort(ps.port);
 }
 
 }  // namespace

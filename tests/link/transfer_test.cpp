@@ -24,7 +24,7 @@ TEST(Crc16, ArcCheckValue) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     ps.link.crcAccumulator = 0;
-    for (char c : std::string("123456789")) crc16Update(ps, static_cast<std::uint8_t>(c));
+    for (char c : std::string("123456789")) crc16Update(ps.link, static_cast<std::uint8_t>(c));
     EXPECT_EQ(ps.link.crcAccumulator, 0xBB3D);
 }
 
@@ -130,7 +130,7 @@ TEST(ReceiveBlock, UpperCasesAndStopsAtTheEndMark) {
     EXPECT_EQ(std::string(ps.link.ReceiveBuffer, static_cast<std::size_t>(ps.link.receiveLength)), "0A1B");
     // What follows the end mark belongs to no reply and stays on the port.
     ASSERT_TRUE(byteWaiting(ps));
-    EXPECT_EQ(takeByte(ps), 'X');
+    EXPECT_EQ(takeByte(ps.port), 'X');
 }
 
 struct ProgressCase {
@@ -166,7 +166,7 @@ TEST(ReceiveBlock, OverlongReplyIsBadDataAndReadToItsEnd) {
     EXPECT_FALSE(ps.link.dataValid);
     EXPECT_EQ(ps.link.receiveLength, ReceiveBufferCapacity);
     ASSERT_TRUE(byteWaiting(ps));
-    EXPECT_EQ(takeByte(ps), 'X');
+    EXPECT_EQ(takeByte(ps.port), 'X');
 }
 
 TEST(ReceiveBlock, QuietLineFailsAfterIdleTurns) {

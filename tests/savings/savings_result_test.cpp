@@ -220,7 +220,7 @@ TEST(SavingsBox, ManyDigitsAreNotCutToTheBox) {
 std::string headerBlockBytes(ProgramState& ps) {
     TextWriter header;
     EXPECT_TRUE(openStreamWriter(header, "HEADER.TXT"));
-    printHeaderBlock(header, printedFileOf(ps));
+    printHeaderBlock(header, printedFileOf(ps.view));
     EXPECT_TRUE(commitWriter(header));
     return readFileBytes("HEADER.TXT");
 }

@@ -35,7 +35,7 @@ TEST(ConsoleControl, CtrlCWhilePollingSendsByteThreeAndGoesOn) {
     EXPECT_FALSE(screenContains(ps.console, "Abort downloading"));
     EXPECT_LT(ps.clock.virtualMicros, 1600 * 1000);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
-    closePort(ps);
+    closePort(ps.port);
 }
 
 // A Ctrl+C typed while the program pauses is the control event at once; it never turns
@@ -53,7 +53,7 @@ TEST(ConsoleControl, CtrlCDuringAPauseIsNoKeyForTheNextPrompt) {
     EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 1);
     EXPECT_EQ(ps.clock.virtualMicros, 1000 * 1000);   // the pause kept its length
     EXPECT_EQ(readKey(ps.console), 'a');
-    closePort(ps);
+    closePort(ps.port);
 }
 
 // On a real terminal Ctrl+C outside a key read arrives as SIGINT. With the simulated
@@ -71,7 +71,7 @@ TEST(ConsoleControl, AnInterruptSignalReachesTheSimulatedModule) {
     EXPECT_FALSE(keyAvailable(ps.console));
     EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 1);
     EXPECT_EQ(rig->terminal.bells, 1);
-    closePort(ps);
+    closePort(ps.port);
     signal(SIGINT, SIG_DFL);
 }
 

@@ -21,7 +21,7 @@ TEST(Spine, StartUpShowsBannerAndStatusThenTheMainPrompt) {
     typeText(rig->terminal, "x");
     drawBanner(ps.console, false);
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 34), " [Esc] >Exit    [Enter] ><Default>");
-    EXPECT_EQ(askDownloadOrView(ps), 'X');
+    EXPECT_EQ(askDownloadOrView(ps.console), 'X');
     EXPECT_EQ(screenRow(ps.console, 6).substr(0, 58), " Download a new file or view an existing file [D/V]? <V> x");
     EXPECT_EQ(whereY(ps.console), 3);   // the prompt's own "\r\n" on each side
     shutDown(ps);

@@ -103,7 +103,7 @@ TEST(DeviceCalls, AReplyAtTheLineSpeedCostsAtMostTwoCallsPerByte) {
     EXPECT_LE(reads + waits, 2 * bytes) << reads << " reads and " << waits << " waits for " << bytes << " bytes";
     EXPECT_GE(reads, 1);
     RecordProperty("device_calls", std::to_string(reads + waits));
-    closePort(ps);
+    closePort(ps.port);
     close(master);
 }
 

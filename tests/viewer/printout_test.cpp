@@ -115,7 +115,7 @@ TEST_F(PrintFixture, OnePageOfAHistoryFile) {
 
 TEST_F(PrintFixture, DetailedPageHeader) {
     viewed("C12345.HIS", HistoryHeaderLines, FileKind::History, true);
-    printPageHeader(ps.printoutStream, printedFileOf(ps));
+    printPageHeader(ps.printoutStream, printedFileOf(ps.view));
     std::string expected = "\r VELTHAR VANTOLIX 6.00d" + blanks(27) + L("HISTORY FILE") +
                            L(" Velthar Heater Systems, service software (c) 2006") +
                            L(" Power Hours:     2:04:16.5" + blanks(16) + "Model: RM250/3100-24V FW Ver:0258 9C") +

@@ -25,17 +25,17 @@ void restoreWorkWindow(Console& c) { setWindow(c, 1, 5, 80, 24); }
 
 // Back from the status row (the save at the end shows its status first); a caller in
 // the work window keeps its cursor, so nothing printed is written over.
-void leaveStatusRow(ProgramState& ps) {
-    if (ps.console.windowTop == ps.console.windowBottom) restoreWorkWindow(ps.console);
+void leaveStatusRow(Console& c) {
+    if (c.windowTop == c.windowBottom) restoreWorkWindow(c);
 }
 
 // Any key goes on; an extended key is taken whole, so its second code cannot turn up as
 // a typed character at the next prompt.
-void reportLowMemory(ProgramState& ps) {
-    showStatus(ps.console, LowMemoryMessage, StatusAlert);
-    restoreWorkWindow(ps.console);
-    int key = readKey(ps.console);
-    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
+void reportLowMemory(Console& c) {
+    showStatus(c, LowMemoryMessage, StatusAlert);
+    restoreWorkWindow(c);
+    int key = readKey(c);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);
 }
 
 // The figure told for a table too large for an int is held at the largest int.
@@ -77,7 +77,7 @@ bool importRecord(ProgramState& ps, const IndexRecord& record, const WindowSave&
     restoreWindow(ps.console, caller);
     printText(ps.console, "Index Table size: %d No of records: %d\r\n", clampedToInt(records * sizeof(IndexRecord)),
               clampedToInt(records));
-    reportLowMemory(ps);
+    reportLowMemory(ps.console);
     return false;
 }
 
@@ -149,7 +149,7 @@ void addToIndex(ProgramState& ps) {
         return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());
     });
     if (match != ps.index.table.end()) *match = record;
-    else if (!appendRecord(ps.index, record)) reportLowMemory(ps);
+    else if (!appendRecord(ps.index, record)) reportLowMemory(ps.console);
     sortIndex(ps.index);
     ps.index.changed = true;
 }
@@ -158,7 +158,7 @@ void saveIndex(ProgramState& ps) {
     TextWriter writer;
     if (!openAtomicWriter(writer, IndexFileName, &ps.fileFaults)) {
         tellIndexNotSaved(ps, "INDEX MISSING", writer.lastErrno);
-        leaveStatusRow(ps);
+        leaveStatusRow(ps.console);
         return;
     }
     bool written = true;
@@ -173,7 +173,7 @@ void saveIndex(ProgramState& ps) {
     else written = commitWriter(writer);
     if (!written) tellIndexNotSaved(ps, "INDEX FULL", writer.lastErrno);
     else if (writer.landedUnconfirmed) tellIndexUnconfirmed(ps, writer.lastErrno);
-    if (!written || writer.landedUnconfirmed) leaveStatusRow(ps);
+    if (!written || writer.landedUnconfirmed) leaveStatusRow(ps.console);
 }
 
 namespace {

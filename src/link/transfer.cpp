@@ -60,13 +60,13 @@ void traceCheck(TraceLog& trace, const BlockCheck& check, const char* passed) {
 
 // The value of the `count` digits at `at`, most significant first; bad data when one of
 // them is not a hex digit.
-std::uint32_t digitsValue(ProgramState& ps, BlockCheck& check, int at, int count) {
+std::uint32_t digitsValue(LinkState& link, BlockCheck& check, int at, int count) {
     std::uint32_t value = 0;
     for (int i = at; i < at + count; ++i) {
-        char c = ps.link.ReceiveBuffer[i];
+        char c = link.ReceiveBuffer[i];
         if (!isHexDigit(c)) {
             auto byte = static_cast<std::uint8_t>(c);
-            failCheck(ps.link, check, "not a hex digit: " + traceBytesText(&byte, 1) + " at " + std::to_string(i));
+            failCheck(link, check, "not a hex digit: " + traceBytesText(&byte, 1) + " at " + std::to_string(i));
         }
         value = 16 * value + static_cast<std::uint32_t>(digitValueAsReceived(c));
     }
@@ -75,14 +75,14 @@ std::uint32_t digitsValue(ProgramState& ps, BlockCheck& check, int at, int count
 
 // The number of whole groups of `digits` characters that fit into `capacity` elements;
 // a ragged or overlong reply is bad data.
-int groupsToDecode(ProgramState& ps, BlockCheck& check, int digits, int capacity) {
-    if (ps.link.receiveLength % digits != 0) {
-        std::string count = " (" + std::to_string(ps.link.receiveLength) + ")";
-        failCheck(ps.link, check, digits == 2 ? "odd number of digits" + count : "digits not in groups of 4" + count);
+int groupsToDecode(LinkState& link, BlockCheck& check, int digits, int capacity) {
+    if (link.receiveLength % digits != 0) {
+        std::string count = " (" + std::to_string(link.receiveLength) + ")";
+        failCheck(link, check, digits == 2 ? "odd number of digits" + count : "digits not in groups of 4" + count);
     }
-    int groups = ps.link.receiveLength / digits;
+    int groups = link.receiveLength / digits;
     if (groups > capacity) {
-        failCheck(ps.link, check, "overlong: " + std::to_string(ps.link.receiveLength) + " digits, room for " +
+        failCheck(link, check, "overlong: " + std::to_string(link.receiveLength) + " digits, room for " +
                                  std::to_string(capacity * digits));
         groups = capacity;
     }
@@ -95,10 +95,10 @@ bool decoderSkips(const ProgramState& ps) { return ps.abortRequested || ps.link.
 void decodeByteImage(ProgramState& ps, const char* block, std::uint8_t* image, int capacity) {
     if (decoderSkips(ps)) return;
     BlockCheck check{block, ""};
-    int count = groupsToDecode(ps, check, 2, capacity);
+    int count = groupsToDecode(ps.link, check, 2, capacity);
     std::uint8_t sum = 0;
     for (int k = 0; k < count; ++k) {
-        image[k] = static_cast<std::uint8_t>(digitsValue(ps, check, 2 * k, 2));
+        image[k] = static_cast<std::uint8_t>(digitsValue(ps.link, check, 2 * k, 2));
         sum = static_cast<std::uint8_t>(sum + image[k]);
     }
     char sumText[40];
@@ -237,10 +237,10 @@ void decodeRecordBlock(ProgramState& ps) { decodeByteImage(ps, "record block", p
 void decodeWordBlock(ProgramState& ps) {
     if (decoderSkips(ps)) return;
     BlockCheck check{"word block", ""};
-    int count = groupsToDecode(ps, check, DigitsPerWord, WordBlockCapacity);
+    int count = groupsToDecode(ps.link, check, DigitsPerWord, WordBlockCapacity);
     std::uint16_t sum = 0;
     for (int k = 0; k < count; ++k) {
-        ps.download.WordBlock[k] = digitsValue(ps, check, DigitsPerWord * k, DigitsPerWord);
+        ps.download.WordBlock[k] = digitsValue(ps.link, check, DigitsPerWord * k, DigitsPerWord);
         sum = static_cast<std::uint16_t>(sum + ps.download.WordBlock[k]);
     }
     char sumText[48];
@@ -254,9 +254,9 @@ void decodeHistoryBlock(ProgramState& ps) {
     if (decoderSkips(ps)) return;
     BlockCheck check{"history", ""};
     ps.link.crcAccumulator = 0;
-    int count = groupsToDecode(ps, check, 2, HistoryBlockCapacity);
+    int count = groupsToDecode(ps.link, check, 2, HistoryBlockCapacity);
     for (int k = 0; k < count; ++k) {
-        ps.download.HistoryBlock[k] = static_cast<std::uint8_t>(digitsValue(ps, check, 2 * k, 2));
+        ps.download.HistoryBlock[k] = static_cast<std::uint8_t>(digitsValue(ps.link, check, 2 * k, 2));
         if (k < count - 2) crc16Update(ps.link, ps.download.HistoryBlock[k]);
     }
     if (count < 2) {

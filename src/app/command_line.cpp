@@ -6,23 +6,11 @@
 #include <string_view>
 
 #include "platform/folder_ops.h"
+#include "platform/option_table.h"
 
 namespace {
 
-// How an option takes its value: not at all, as "--opt VALUE" or "--opt=VALUE", or only
-// as "--opt=VALUE" (so "--simulate FILE" keeps FILE as an operand).
-enum class ValueRule { None, Required, InlineOnly };
-
-// Applies one option with its value (empty when it has none). False with the usage
-// error filled in when the value cannot be used.
-using ApplyOption = bool (*)(CommandLine& cl, const std::string& value);
-
-struct OptionSpec {
-    const char* name;
-    ValueRule rule;
-    ApplyOption apply;
-    bool endsParsing;   // --help and --version answer at once, whatever follows
-};
+using Option = OptionSpec<CommandLine>;
 
 bool usageError(CommandLine& cl, std::string message) {
     cl.action = CommandAction::UsageError;
@@ -163,7 +151,7 @@ bool applyExport(CommandLine& cl, const std::string&) { return chooseBatchAction
 bool applySummary(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Summary); }
 bool applyReport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Report); }
 
-constexpr OptionSpec optionTable[] = {
+constexpr Option optionTable[] = {
     {"--help", ValueRule::None, applyHelp, true},
     {"-h", ValueRule::None, applyHelp, true},
     {"--version", ValueRule::None, applyVersion, true},
@@ -184,42 +172,6 @@ constexpr OptionSpec optionTable[] = {
     {"--output", ValueRule::Required, applyOutput, false},
     {"--encoding", ValueRule::Required, applyEncoding, false},
 };
-
-bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
-
-// The table row for "--name" or "--name=value"; null for an unknown option.
-const OptionSpec* findOption(const std::string& arg, bool& inlineValue) {
-    for (const OptionSpec& spec : optionTable) {
-        std::string_view name = spec.name;
-        if (arg == name) {
-            inlineValue = false;
-            return &spec;
-        }
-        if (spec.rule != ValueRule::None && arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-            arg[name.size()] == '=') {
-            inlineValue = true;
-            return &spec;
-        }
-    }
-    return nullptr;
-}
-
-// The option's value: after "=", or the next argument when the option requires one.
-bool takeValue(const OptionSpec& spec, bool inlineValue, const std::vector<std::string>& args, std::size_t& i,
-               std::string& value, CommandLine& cl) {
-    value.clear();
-    if (inlineValue) {
-        value = args[i].substr(std::strlen(spec.name) + 1);
-        if (value.empty() && spec.rule == ValueRule::Required) return usageError(cl, std::string(spec.name) + " needs a value");
-        return true;
-    }
-    if (spec.rule != ValueRule::Required) return true;
-    if (i + 1 >= args.size()) return usageError(cl, std::string(spec.name) + " needs a value");
-    if (looksLikeOption(args[i + 1]))
-        return usageError(cl, std::string(spec.name) + " needs a value, not the option " + args[i + 1]);
-    value = args[++i];
-    return true;
-}
 
 bool simulatorOptionGiven(const SimOptions& sim) { return sim.fault != SimFault::None || !sim.paced; }
 
@@ -253,26 +205,13 @@ void checkCombination(CommandLine& cl) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || !looksLikeOption(arg)) {
-            cl.operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        bool inlineValue = false;
-        const OptionSpec* spec = findOption(arg, inlineValue);
-        if (spec == nullptr) {
-            usageError(cl, "unknown option " + arg);
-            return cl;
-        }
-        std::string value;
-        if (!takeValue(*spec, inlineValue, args, i, value, cl) || !spec->apply(cl, value)) return cl;
-        if (spec->endsParsing) return cl;
+    std::string error;
+    switch (readOptions(optionTable, args, cl, cl.operands, error)) {
+    case OptionsRead::Refused:
+        if (!error.empty()) usageError(cl, error);
+        return cl;
+    case OptionsRead::Ended: return cl;
+    case OptionsRead::All: break;
     }
     checkCombination(cl);
     return cl;

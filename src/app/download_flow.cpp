@@ -14,6 +14,7 @@
 #include "frame/screen_frame.h"
 #include "app/trace_option.h"
 #include "console/enlarge_request.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // One download from the COM port prompt to "View this file now".
 #pragma once
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 void runDownload(ProgramState& ps);

@@ -1,6 +1,7 @@
 // Start-up, the main loop and shutdown.
 #pragma once
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 void startUp(ProgramState& ps);
 // The command-line argument, then the main loop until the exit question says to end.

@@ -9,6 +9,7 @@
 
 #include "frame/screen_frame.h"
 #include "sim/trace_format.h"
+#include "frame/program_state.h"
 
 namespace {
 

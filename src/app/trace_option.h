@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/program_state.h"
+struct ProgramState;
+
 
 // Opens options.tracePath, when given, and hands the trace to the serial device.
 void startTrace(ProgramState& ps);

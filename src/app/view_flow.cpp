@@ -19,6 +19,7 @@
 #include "viewer/print_file.h"
 #include "viewer/screen_viewer.h"
 #include "console/colour_roles.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Choosing a download file and taking it through viewing, printing and costing.
 #pragma once
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 constexpr int ViewAskSerial = 0;
 constexpr int ViewLastFile = 1;

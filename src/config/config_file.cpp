@@ -14,6 +14,7 @@
 #include "frame/prompts.h"
 #include "platform/text_file.h"
 #include "records/heater_models.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // VANTOLIX.CFG in the start folder.
 #pragma once
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 constexpr const char* ConfigFileName = "VANTOLIX.CFG";
 

@@ -21,6 +21,7 @@
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
 #include "platform/ascii.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-#include "frame/program_state.h"
+struct ProgramState;
+
 
 void promptDownloadFolder(ProgramState& ps);
 // The folder step of a download: the folder question until the answer is a folder that

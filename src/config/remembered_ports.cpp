@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "platform/text_file.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -5,7 +5,10 @@
 #pragma once
 #include <string>
 
-#include "frame/program_state.h"
+struct ProgramState;
+struct RunOptions;
+struct PortMemory;
+
 
 struct RememberedPorts {
     std::string com1;   // empty: not remembered

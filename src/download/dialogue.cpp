@@ -12,6 +12,7 @@
 #include "records/conversions.h"
 #include "frame/prompts.h"
 #include "platform/ascii.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The download dialogue: date, owner, heater serial, module serial.
 #pragma once
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 void promptDownloadDate(ProgramState& ps);
 void promptOwnerName(ProgramState& ps);

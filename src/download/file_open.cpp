@@ -12,6 +12,7 @@
 #include "console/line_editor.h"
 #include "frame/screen_frame.h"
 #include "platform/folder_ops.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "platform/text_file.h"
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 struct DownloadFileTarget {
     TextWriter writer;

@@ -1,7 +1,8 @@
 // Writing a download into its files and entering it in the index.
 #pragma once
-#include "frame/program_state.h"
 #include "records/line_writers.h"
+
+struct ProgramState;
 
 // What came of writing a download into its files.
 enum class SaveOutcome {

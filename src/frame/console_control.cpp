@@ -11,6 +11,7 @@
 #include "frame/serial_port.h"
 #include "frame/wire_bytes.h"
 #include "frame/trace_log.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // The console control event: Ctrl+C while the program is not reading a key sends the
 // byte 3 to the control module and rings the bell; the program goes on at once.
 #pragma once
-#include "frame/program_state.h"
+
+struct ProgramState;
+struct SerialPort;
 
 enum class ConsoleEvent { CtrlC, Close, CtrlBreak, LogOff, Shutdown };
 

@@ -8,6 +8,7 @@
 
 #include "frame/screen_frame.h"
 #include "platform/folder_ops.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 // PRINTOUT.TXT, open for the whole run: what every printing step reads and does after
 // its page.
 #pragma once
-#include "frame/program_state.h"
 #include "records/printout.h"
+
+struct ProgramState;
+struct ViewerState;
 
 // The file shown, as the printout reads it.
 PrintedFile printedFileOf(ViewerState& view);

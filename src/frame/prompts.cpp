@@ -5,6 +5,7 @@
 
 #include "console/key_input.h"
 #include "frame/screen_frame.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The yes/no questions shared by many steps, and the main menu's questions.
 #pragma once
-#include "frame/program_state.h"
+struct Console;
+struct ProgramState;
 
 int askDownloadOrView(Console& c);
 // "View this file now": true when the answer is to view it.

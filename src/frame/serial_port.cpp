@@ -19,6 +19,7 @@
 #include "console/message_box.h"
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
+#include "frame/program_state.h"
 
 namespace {
 

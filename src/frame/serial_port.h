@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "frame/program_state.h"
+struct ProgramState;
+struct SerialPort;
+
 
 // "COM1" or "COM2": opens the device the options name for that port (or the simulated
 // module). A failed open shows nothing: the port counts as silent, the caller tells it

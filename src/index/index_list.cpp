@@ -10,6 +10,7 @@
 #include "console/key_input.h"
 #include "frame/screen_frame.h"
 #include "console/colour_roles.h"
+#include "frame/program_state.h"
 
 namespace {
 

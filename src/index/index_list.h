@@ -1,8 +1,10 @@
 // The index list screen and the change of index folder (ALT-C).
 #pragma once
 #include <optional>
+#include "records/index_record.h"
 
-#include "frame/program_state.h"
+struct ProgramState;
+
 
 // The index list until Enter or Esc: a copy of the record chosen (it outlives any change
 // of the table), or nothing when the user left with Esc. The caller views it.

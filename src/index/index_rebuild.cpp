@@ -14,6 +14,7 @@
 #include "platform/folder_ops.h"
 #include "records/rebuild_reading.h"
 #include "platform/ascii.h"
+#include "frame/program_state.h"
 
 namespace {
 

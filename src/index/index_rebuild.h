@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/program_state.h"
 #include "records/rebuild_reading.h"
+
+struct ProgramState;
 
 // A file with a download file's name that the rebuild left out, and why.
 struct LeftOutFile {

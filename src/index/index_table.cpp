@@ -14,6 +14,7 @@
 #include "platform/folder_ops.h"
 #include "frame/screen_frame.h"
 #include "platform/ascii.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // The index table in memory and the index file VANTOLIX.IND in the download folder.
 #pragma once
-#include "frame/program_state.h"
 #include "records/index_lines.h"
+
+struct ProgramState;
+struct IndexState;
 
 // Loads the index file into the table, sorted.
 void importIndex(ProgramState& ps);

@@ -11,6 +11,7 @@
 #include "frame/screen_frame.h"
 #include "frame/trace_log.h"
 #include "console/colour_roles.h"
+#include "frame/program_state.h"
 
 namespace {
 

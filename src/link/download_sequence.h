@@ -1,7 +1,8 @@
 // One download's exchange with the control module, from the first poll to the result.
 #pragma once
-#include "frame/program_state.h"
 #include "link/link_outcome.h"
+
+struct ProgramState;
 
 // What came of the download: Done with every block received and checked, BadData when
 // one failed its check, else why it ended.

@@ -10,6 +10,7 @@
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
 #include "frame/trace_log.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "frame/program_state.h"
 #include "link/link_outcome.h"
+
+struct ProgramState;
 
 // Both tell what came of it: Done once the module answers (ACK or NAK).
 LinkOutcome establishConnection(ProgramState& ps);

@@ -1,5 +1,6 @@
 // Reading the link's state as the outcome of its last step.
 #include "link/link_outcome.h"
+#include "frame/program_state.h"
 
 namespace {
 

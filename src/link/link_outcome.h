@@ -1,6 +1,7 @@
 // What a step of the link ended with, and why: the flows decide from it.
 #pragma once
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 enum class LinkOutcome {
     Done,            // the step did what it was for

@@ -13,6 +13,7 @@
 #include "frame/trace_log.h"
 #include "platform/ascii.h"
 #include "console/colour_roles.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
-#include "frame/program_state.h"
 #include "link/link_outcome.h"
+
+struct ProgramState;
+struct LinkState;
 
 constexpr int LinkIdleTurns = 800;            // quiet turns before any wait gives up
 

@@ -12,6 +12,7 @@
 #include "savings/savings_result.h"
 #include "frame/screen_frame.h"
 #include "frame/printout_stream.h"
+#include "frame/program_state.h"
 
 namespace {
 

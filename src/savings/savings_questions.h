@@ -1,7 +1,8 @@
 // The savings calculator's questions and the heater model table.
 #pragma once
 #include "console/console.h"
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 // The whole calculator: the opening question, the inputs, the result box and the
 // printout question.

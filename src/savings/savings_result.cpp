@@ -3,6 +3,7 @@
 
 #include "frame/printout_stream.h"
 #include "console/colour_roles.h"
+#include "frame/program_state.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The savings result box and the savings printout; the figures come from the engine.
 #pragma once
-#include "frame/program_state.h"
 #include "records/savings_figures.h"
+
+struct ProgramState;
 
 // Computes both results and draws the result box in the current window; does nothing
 // when abortRequested is set.

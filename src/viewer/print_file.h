@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-#include "frame/program_state.h"
+struct ProgramState;
+
 
 void askPrintFile(ProgramState& ps);
 // Prints the file into PRINTOUT.TXT; false when nothing was printed (no printout file,

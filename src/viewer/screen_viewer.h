@@ -3,7 +3,8 @@
 #pragma once
 #include "platform/text_file.h"
 #include "records/download_file.h"
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 constexpr int FirstRecordLine = 5;    // the summary line heads the list
 constexpr int ListRows = 12;

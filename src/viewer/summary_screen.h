@@ -2,7 +2,8 @@
 // frequent errors, the event or state counts and the two charts, with the question to
 // print it. The viewer draws its own screen again afterwards.
 #pragma once
-#include "frame/program_state.h"
+
+struct ProgramState;
 
 // Shows the summary of the lines in ps.view.lineTable and asks "Print this summary [Y/N]?";
 // Y appends the summary to PRINTOUT.TXT. Returns when the question is answered.

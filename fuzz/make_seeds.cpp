@@ -96,9 +96,9 @@ void writeDownload(int kind, bool oldError, const char* serial) {
     ps.download.ownerName = "NORTHERN FREIGHT";
     ps.download.downloadDate = "12/05/2006";
     ps.download.heaterSerialEntry = "H-778";
-    ps.heaterSerial = "H-778";
+    ps.files.heaterSerial = "H-778";
     ps.download.moduleSerialEntry = serial;
-    ps.moduleSerial = serial;
+    ps.files.moduleSerial = serial;
     ps.link.up = true;
     ps.link.dataValid = true;
     ps.link.moduleKind = kind;
@@ -149,10 +149,10 @@ void downloadSeeds() {
     ps.savings.inputs.engineFuelPerHour = 1.0;
     ps.savings.inputs.maintenancePerHour = 1.13;
     ps.savings.inputs.currency = 'U';
-    ps.moduleSerial = "C12345";
+    ps.files.moduleSerial = "C12345";
     ps.settings.downloadFolder = "/srv/vantolix/fleet";   // a fixed path: the seed stays the same
     ps.download.ownerName = "NORTHERN FREIGHT";
-    ps.heaterSerial = "H-778";
+    ps.files.heaterSerial = "H-778";
     saveConfiguration(ps);
     const std::string config = readFileBytes(ConfigFileName);
     seed("config", "us-costs", withLength("18.333889") + withLength("9.579583") + withLength("36.667778") +

@@ -27,7 +27,7 @@ struct Settings {
 Settings settingsOf(const ProgramState& ps) {
     return Settings{ps.download.coolantMode, ps.comPort, ps.savings.inputs.heaterModelIndex, ps.savings.inputs.fuelCost,
                     ps.savings.inputs.engineFuelPerHour, ps.savings.inputs.maintenancePerHour, ps.savings.inputs.currency,
-                    ps.moduleSerial.str(), ps.settings.downloadFolder.str(), ps.download.ownerName.str(), ps.heaterSerial.str()};
+                    ps.files.moduleSerial.str(), ps.settings.downloadFolder.str(), ps.download.ownerName.str(), ps.files.heaterSerial.str()};
 }
 
 // A cost as the file keeps it: six decimals, read back in single precision.
@@ -95,8 +95,8 @@ void checkConfig(const std::uint8_t* data, std::size_t size) {
     ps.settings.indexName = "FLEET";
     ps.view.fileHeader.totalHours = totalHours;
     ps.view.fileHeader.flameHours = flameHours;
-    ps.fleetTotalHours = leadingNumber(fleetHours);
-    ps.fleetFlameHours = leadingNumber(fleetFlameHours);
+    ps.files.fleetTotalHours = leadingNumber(fleetHours);
+    ps.files.fleetFlameHours = leadingNumber(fleetFlameHours);
     ps.savings.inputs.heaterFuelPerHour = heaterModels[ps.savings.inputs.heaterModelIndex].usGallonsPerHour;
     setWindow(ps.console, 1, 1, 80, 25);
     showSavings(ps);

@@ -42,9 +42,9 @@ void setDialogue(ProgramState& ps, const Answers& a) {
     ps.download.ownerName = a.owner;
     ps.download.downloadDate = a.date;
     ps.download.heaterSerialEntry = a.heaterSerial;
-    ps.heaterSerial = a.heaterSerial;
+    ps.files.heaterSerial = a.heaterSerial;
     ps.download.moduleSerialEntry = "C12345";
-    ps.moduleSerial = "C12345";
+    ps.files.moduleSerial = "C12345";
     ps.link.up = true;
     ps.link.dataValid = true;
 }

@@ -118,7 +118,7 @@ void checkRebuild(const std::uint8_t* data, std::size_t size) {
     }
     ProgramState& ps = program.ps;
     rebuildIndex(ps);
-    FUZZ_REQUIRE(Name, std::isfinite(ps.fleetTotalHours) && std::isfinite(ps.fleetFlameHours), "fleet hours not finite");
+    FUZZ_REQUIRE(Name, std::isfinite(ps.files.fleetTotalHours) && std::isfinite(ps.files.fleetFlameHours), "fleet hours not finite");
     std::vector<std::string> lines = linesOf(readFileBytes(IndexFileName));
     std::size_t next = 0;
     for (const std::string& name : listFolder(".")) {

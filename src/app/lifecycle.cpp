@@ -67,7 +67,7 @@ void viewStartFile(ProgramState& ps) {
 void startUp(ProgramState& ps) {
     initConsole(ps.console);
     clearWindow(ps.console);
-    ps.moduleSerial = ".";
+    ps.files.moduleSerial = ".";
     drawBanner(ps.console, false);
     ps.startFolder = currentFolder();
     loadConfiguration(ps);

@@ -161,7 +161,7 @@ void setFirstRunDefaults(ProgramState& ps) {
     ps.comPort = DefaultComPort;
     takeDownloadFolder(ps, ps.startFolder);
     ps.download.ownerName = TwoBlanks;
-    ps.heaterSerial = TwoBlanks;
+    ps.files.heaterSerial = TwoBlanks;
     ps.savings.inputs.heaterModelIndex = 0;
     ps.savings.inputs.fuelCost = 0.0;
     ps.savings.inputs.engineFuelPerHour = 0.0;
@@ -186,7 +186,7 @@ void resetOutOfRange(ProgramState& ps, LineSource& src) {
 void runOnDefaultsKeepingFile(ProgramState& ps, int reason, int coolantMode, const std::string& moduleSerial) {
     setFirstRunDefaults(ps);
     ps.download.coolantMode = coolantMode;
-    ps.moduleSerial = moduleSerial;
+    ps.files.moduleSerial = moduleSerial;
     ps.settings.readErrno = reason;
     printText(ps.console, "\r\n *** ERROR *** %s cannot be read: %s", ConfigFileName, std::strerror(reason));
     printText(ps.console, "\r\n               This run uses the default settings and leaves the file as it is\r\n");
@@ -201,7 +201,7 @@ void loadConfiguration(ProgramState& ps) {
         if (t.finalName == ConfigFileName) removeAbandonedTemporaryFile(".", t.name);
     LineSource src;
     const int coolantMode = ps.download.coolantMode;
-    const std::string moduleSerial = ps.moduleSerial.str();
+    const std::string moduleSerial = ps.files.moduleSerial.str();
     if (!openTextReader(src.reader, ConfigFileName, &ps.fileFaults)) {
         if (errno != ENOENT) {
             runOnDefaultsKeepingFile(ps, errno, coolantMode, moduleSerial);
@@ -218,10 +218,10 @@ void loadConfiguration(ProgramState& ps) {
     readCostLine(src, ps.savings.inputs.engineFuelPerHour);
     readCostLine(src, ps.savings.inputs.maintenancePerHour);
     readCurrencyLine(src, ps.savings.inputs.currency);
-    readTextLine(src, ps.moduleSerial, ps.moduleSerial.str());
+    readTextLine(src, ps.files.moduleSerial, ps.files.moduleSerial.str());
     readFolderLine(src, ps);
     readTextLine(src, ps.download.ownerName, TwoBlanks);
-    readTextLine(src, ps.heaterSerial, TwoBlanks);
+    readTextLine(src, ps.files.heaterSerial, TwoBlanks);
     const bool readFailed = readerFailed(src.reader);
     const int readErrno = errno;
     closeTextReader(src.reader);
@@ -234,7 +234,7 @@ void loadConfiguration(ProgramState& ps) {
 }
 
 bool saveConfiguration(ProgramState& ps) {
-    if (ps.moduleSerial.empty()) ps.moduleSerial = NoModuleSerial;
+    if (ps.files.moduleSerial.empty()) ps.files.moduleSerial = NoModuleSerial;
     TextWriter out;
     if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return false;
     writeFormat(out, "%d\n", ps.download.coolantMode);
@@ -244,10 +244,10 @@ bool saveConfiguration(ProgramState& ps) {
     writeFormat(out, "%f\n", ps.savings.inputs.engineFuelPerHour);
     writeFormat(out, "%f\n", ps.savings.inputs.maintenancePerHour);
     writeFormat(out, "%c\n", ps.savings.inputs.currency);
-    writeFormat(out, "%s\n", lineValue(ps.moduleSerial.view()).c_str());
+    writeFormat(out, "%s\n", lineValue(ps.files.moduleSerial.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.settings.downloadFolder.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.download.ownerName.view()).c_str());
-    writeFormat(out, "%s\n", lineValue(ps.heaterSerial.view()).c_str());
+    writeFormat(out, "%s\n", lineValue(ps.files.heaterSerial.view()).c_str());
     // The writer keeps a failed write sticky, so the commit alone decides.
     if (!commitWriter(out)) return false;
     if (out.landedUnconfirmed) ps.settings.saveUnconfirmed = out.lastErrno;

@@ -126,7 +126,7 @@ void promptHeaterSerial(ProgramState& ps) {
                 printText(ps.console, "\r\n *** ERROR *** Invalid HEATER SERIAL NUMBER\r\n");
                 continue;
             }
-            ps.heaterSerial = entry;
+            ps.files.heaterSerial = entry;
             markSettingsChanged(ps.settings);
             break;
         }
@@ -151,7 +151,7 @@ void promptModuleSerial(ProgramState& ps) {
                 continue;
             }
             ps.download.moduleSerialEntry = entry;
-            ps.moduleSerial = entry;
+            ps.files.moduleSerial = entry;
             long value = serialValue(entry);
             if (value >= AlternateSerialFirst && value <= AlternateSerialLast) {
                 if (!confirmAlternateSerial(ps.console)) continue;

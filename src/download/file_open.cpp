@@ -28,12 +28,12 @@ bool sameFile(const std::string& a, const std::string& b) {
 // `reason` is the system's error number when a write or create failed (an advice line
 // says why), 0 when the user chose not to write the file.
 void reportUnableToRecord(ProgramState& ps, int reason) {
-    printText(ps.console, "\r\n *** ERROR *** Unable to record into %s\r\n", ps.downloadFileName.c_str());
+    printText(ps.console, "\r\n *** ERROR *** Unable to record into %s\r\n", ps.files.fileName.c_str());
     if (reason != 0) printText(ps.console, "               %s\r\n", std::strerror(reason));
 }
 
 void reportSavedUnconfirmed(ProgramState& ps, int reason) {
-    printMessageLine(ps.console, " *** WARNING *** " + ps.downloadFileName +
+    printMessageLine(ps.console, " *** WARNING *** " + ps.files.fileName +
                                      " is saved; this disk did not confirm it will stay");
     printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
     printText(ps.console, "\r\n");
@@ -51,7 +51,7 @@ void removeSupersededName(const DownloadFileTarget& target) {
 bool renameExistingAway(ProgramState& ps, const std::string& existingName) {
     std::string entry;
     for (;;) {
-        printText(ps.console, "\r\n Enter alternate name for existing file (%s) : ", ps.downloadFileName.c_str());
+        printText(ps.console, "\r\n Enter alternate name for existing file (%s) : ", ps.files.fileName.c_str());
         discardTypedKeys(ps.console);
         editLine(ps.console, entry, NameEntrySize, EditorIgnoresExtendedKeys);
         printText(ps.console, "\r\n");
@@ -68,7 +68,7 @@ bool renameExistingAway(ProgramState& ps, const std::string& existingName) {
 
 // Y at the overwrite question. Other keys (Esc included) lead to the alternate name.
 bool confirmOverwrite(ProgramState& ps) {
-    printText(ps.console, "\r\n\r\n *** WARNING *** %s EXISTS, OVERWRITE [Y/N]? <N> ", ps.downloadFileName.c_str());
+    printText(ps.console, "\r\n\r\n *** WARNING *** %s EXISTS, OVERWRITE [Y/N]? <N> ", ps.files.fileName.c_str());
     discardTypedKeys(ps.console);
     int key = readKeyEcho(ps.console);
     if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);   // drop the second code
@@ -92,21 +92,21 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 bool openDownloadFile(ProgramState& ps, DownloadFileTarget& target) {
-    ps.replacedExisting = false;
+    ps.files.replacedExisting = false;
     target.supersededName.clear();
     bool mayWrite = true;
-    if (fileExistsIgnoringCase(".", ps.downloadFileName)) {
-        const std::string existingName = findNameIgnoringCase(".", ps.downloadFileName);
+    if (fileExistsIgnoringCase(".", ps.files.fileName)) {
+        const std::string existingName = findNameIgnoringCase(".", ps.files.fileName);
         if (confirmOverwrite(ps)) {
-            if (existingName != ps.downloadFileName) target.supersededName = existingName;
+            if (existingName != ps.files.fileName) target.supersededName = existingName;
         } else {
             printText(ps.console, "\r\n");
             mayWrite = renameExistingAway(ps, existingName);
         }
-        ps.replacedExisting = mayWrite;
+        ps.files.replacedExisting = mayWrite;
     }
-    if (mayWrite && openAtomicWriter(target.writer, ps.downloadFileName, &ps.fileFaults)) return true;
-    ps.replacedExisting = false;
+    if (mayWrite && openAtomicWriter(target.writer, ps.files.fileName, &ps.fileFaults)) return true;
+    ps.files.replacedExisting = false;
     reportUnableToRecord(ps, mayWrite ? target.writer.lastErrno : 0);
     return false;
 }
@@ -124,7 +124,7 @@ bool commitDownloadFile(ProgramState& ps, DownloadFileTarget& target, KeptOldFil
         return false;
     }
     if (target.writer.landedUnconfirmed) reportSavedUnconfirmed(ps, target.writer.lastErrno);
-    target.fileName = ps.downloadFileName;
+    target.fileName = ps.files.fileName;
     if (kept == nullptr) removeSupersededName(target);
     return true;
 }

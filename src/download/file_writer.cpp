@@ -90,7 +90,7 @@ bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
 }
 
 void traceOutcome(ProgramState& ps, const TextWriter& writer, bool landed) {
-    const char* name = ps.downloadFileName.c_str();
+    const char* name = ps.files.fileName.c_str();
     if (landed) traceEventf(ps.trace, TraceFiles, "written %s", name);
     else if (writer.lastErrno != 0) traceEventf(ps.trace, TraceFiles, "failed %s: %s", name, std::strerror(writer.lastErrno));
     else traceEventf(ps.trace, TraceFiles, "declined %s (not replaced)", name);
@@ -113,15 +113,15 @@ struct DownloadFile {
 // The existing-file dialogue, the open and the writing: all but putting the file in place.
 void writeOneFile(ProgramState& ps, const DownloadFileKind& kind, DownloadFile& file) {
     file.kind = &kind;
-    file.name = ps.moduleSerial.str() + kind.extension;
-    ps.downloadFileName = file.name;
+    file.name = ps.files.moduleSerial.str() + kind.extension;
+    ps.files.fileName = file.name;
     printText(ps.console, kind.message, file.name.c_str());
     if (!openDownloadFile(ps, file.target)) {
         traceOutcome(ps, file.target.writer, false);
         file.outcome = file.target.writer.lastErrno != 0 ? FileOutcome::Failed : FileOutcome::Declined;
         return;
     }
-    file.replacesExisting = ps.replacedExisting;
+    file.replacesExisting = ps.files.replacedExisting;
     writeFileHeader(ps.download, file.target.writer);
     file.hours = kind.writeSummary(ps.download, file.target.writer);
     kind.writeRecords(ps.download, file.target.writer);
@@ -129,7 +129,7 @@ void writeOneFile(ProgramState& ps, const DownloadFileKind& kind, DownloadFile& 
 }
 
 void putInPlace(ProgramState& ps, DownloadFile& file, KeptOldFile* kept) {
-    ps.downloadFileName = file.name;
+    ps.files.fileName = file.name;
     bool landed = commitDownloadFile(ps, file.target, kept);
     traceOutcome(ps, file.target.writer, landed);
     file.outcome = landed ? FileOutcome::Landed : FileOutcome::Failed;
@@ -158,7 +158,7 @@ void rollBack(ProgramState& ps, DownloadFile& first, KeptOldFile& kept) {
         printMessageLine(ps.console, " *** ERROR *** " + first.name + " could not be put back: " +
                                          std::strerror(errno));
         printMessageLine(ps.console, std::string(15, ' ') + first.name + " holds this download, " +
-                                         ps.moduleSerial.str() + StartFile.extension + " an earlier one");
+                                         ps.files.moduleSerial.str() + StartFile.extension + " an earlier one");
         finishDownloadFile(first.target, kept);
     }
     printText(ps.console, "\r\n");
@@ -195,8 +195,8 @@ void savePair(ProgramState& ps, DownloadFile& first, DownloadFile& second) {
 // not counted.
 void addFleetHours(ProgramState& ps, const DownloadFile& file) {
     if (file.outcome != FileOutcome::Landed || !file.kind->addsHours || file.replacesExisting) return;
-    ps.fleetFlameHours += file.hours.flameHours;
-    ps.fleetTotalHours += file.hours.totalHours;
+    ps.files.fleetFlameHours += file.hours.flameHours;
+    ps.files.fleetTotalHours += file.hours.totalHours;
 }
 
 int firstReason(const std::vector<DownloadFile>& files) {
@@ -208,7 +208,7 @@ int firstReason(const std::vector<DownloadFile>& files) {
 }  // namespace
 
 SaveOutcome writeDownloadFiles(ProgramState& ps) {
-    ps.savedDownloadFiles.clear();
+    ps.files.saved.clear();
     if (!ps.link.dataValid || ps.abortRequested) {
         // An abort without a link error is the user's own Esc.
         bool stoppedByUser = ps.abortRequested && ps.link.failureReason.empty();
@@ -243,13 +243,13 @@ SaveOutcome writeDownloadFiles(ProgramState& ps) {
     bool unconfirmed = false;
     for (const DownloadFile& file : files) {
         addFleetHours(ps, file);
-        if (file.outcome == FileOutcome::Landed) ps.savedDownloadFiles.push_back(file.name);
+        if (file.outcome == FileOutcome::Landed) ps.files.saved.push_back(file.name);
         landed += file.outcome == FileOutcome::Landed;
         failed += file.outcome == FileOutcome::Failed;
         unconfirmed = unconfirmed || (file.outcome == FileOutcome::Landed && file.target.writer.landedUnconfirmed);
     }
     ps.view.fileKind = plan.kind;
-    ps.view.lastFileName = ps.moduleSerial.view();
+    ps.view.lastFileName = ps.files.moduleSerial.view();
     const bool nothingSaved = landed == 0 && failed > 0;
     if (nothingSaved) {
         printText(ps.console, "               Nothing of this download was saved\r\n");

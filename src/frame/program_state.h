@@ -127,6 +127,19 @@ struct ConfigState {
 // A value the configuration keeps was changed: it is saved at the end of the run.
 inline void markSettingsChanged(ConfigState& settings) { settings.changed = true; }
 
+// The files a download is saved in: the serials as the file names and the index take
+// them (entered in the dialogue, kept in the configuration), the file being written, the
+// files that landed, and the fleet's hours the index adds up.
+struct DownloadFilesState {
+    FixedText<79> heaterSerial;
+    FixedText<8> moduleSerial;
+    std::string fileName;             // the file being written
+    bool replacedExisting = false;
+    std::vector<std::string> saved;   // the files of this download that landed
+    double fleetFlameHours = 0.0;
+    double fleetTotalHours = 0.0;
+};
+
 struct ProgramState {
     Console console;
     Clock clock;
@@ -151,22 +164,9 @@ struct ProgramState {
     // and the module's decoded images (written by the link's decoders).
     DownloadContents download;
 
-    // Download dialogue: the serials as the index and the files take them
-    FixedText<79> heaterSerial;
-    FixedText<8> moduleSerial;
-
-    // Download file writer
-    std::string downloadFileName;
-    bool replacedExisting = false;
-    std::vector<std::string> savedDownloadFiles;   // the files of this download that landed
-    double fleetFlameHours = 0.0;
-    double fleetTotalHours = 0.0;
-
+    DownloadFilesState files;
     ConfigState settings;
-
     IndexState index;
-
     ViewerState view;
-
     SavingsState savings;
 };

@@ -49,11 +49,11 @@ void removeAbandonedSaves(const std::vector<TemporaryFile>& temporaries) {
 // A file whose hours would carry a sum past the largest number (a damaged file) adds
 // nothing: the fleet's figures stay finite.
 void addFleetHours(ProgramState& ps, const RebuildEntry& entry) {
-    double flame = ps.fleetFlameHours + entry.flameHours;
-    double total = ps.fleetTotalHours + entry.totalHours;
+    double flame = ps.files.fleetFlameHours + entry.flameHours;
+    double total = ps.files.fleetTotalHours + entry.totalHours;
     if (!std::isfinite(flame) || !std::isfinite(total)) return;
-    ps.fleetFlameHours = flame;
-    ps.fleetTotalHours = total;
+    ps.files.fleetFlameHours = flame;
+    ps.files.fleetTotalHours = total;
 }
 
 void keepAsReadBack(std::vector<IndexRecord>& records, std::string_view line) {
@@ -82,8 +82,8 @@ FolderScan scanDownloadFolder() {
 }
 
 void rebuildIndex(ProgramState& ps) {
-    ps.fleetTotalHours = 0.0;
-    ps.fleetFlameHours = 0.0;
+    ps.files.fleetTotalHours = 0.0;
+    ps.files.fleetFlameHours = 0.0;
     ps.index.notSavedToldIn.clear();
     showStatusKeepingWindow(ps.console, "Creating Index ...", StatusNotice);
     FolderScan scan = scanDownloadFolder();

@@ -143,8 +143,8 @@ void addToIndex(ProgramState& ps) {
     IndexRecord record;
     record.owner = ps.download.ownerName.view();
     record.downloadDate = ps.download.downloadDate.view();
-    record.heaterSerial = ps.heaterSerial.view();
-    record.moduleSerial = ps.moduleSerial.view();
+    record.heaterSerial = ps.files.heaterSerial.view();
+    record.moduleSerial = ps.files.moduleSerial.view();
     record.kind = indexKindOf(ps.view.fileKind);
     auto match = std::find_if(ps.index.table.begin(), ps.index.table.end(), [&](const IndexRecord& r) {
         return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());

@@ -109,7 +109,7 @@ void noteNoAnswerAtBreak(ProgramState& ps) {
     traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA) at the break: no ACK or NAK in 800 turns");
     ps.link.failed = true;
     printText(ps.console, "\r\n *** WARNING *** No answer at the end: %s", NoAnswerReason);
-    for (const std::string& name : ps.savedDownloadFiles)
+    for (const std::string& name : ps.files.saved)
         printText(ps.console, "\r\n               %s was saved: the download is complete", name.c_str());
     printText(ps.console, "\r\n               Please check your serial cable before the next download\r\n");
 }

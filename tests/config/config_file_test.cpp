@@ -24,7 +24,7 @@ TEST(ConfigFile, WithoutAFileTheDefaultsAreSetAndTheFileIsDue) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     ps.startFolder = folder.path;
-    ps.moduleSerial = ".";
+    ps.files.moduleSerial = ".";
     ps.download.coolantMode = 0;
     ps.comPort = 2;
     ps.savings.inputs.currency = 'U';
@@ -48,10 +48,10 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     ps.savings.inputs.engineFuelPerHour = 0.75;
     ps.savings.inputs.maintenancePerHour = 2.5;
     ps.savings.inputs.currency = 'C';
-    ps.moduleSerial = "C1 2345";
+    ps.files.moduleSerial = "C1 2345";
     ps.settings.downloadFolder = "/srv/heater data/fleet 2";
     ps.download.ownerName = "";
-    ps.heaterSerial = " HS 99 ";
+    ps.files.heaterSerial = " HS 99 ";
     ASSERT_TRUE(saveConfiguration(ps));
     EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
               "4\r\n2\r\n3\r\n1.890000\r\n0.750000\r\n2.500000\r\nC\r\nC1 2345\r\n/srv/heater data/fleet 2\r\n\r\n"
@@ -66,10 +66,10 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
     EXPECT_EQ(loaded.comPort, 2);
     EXPECT_EQ(loaded.savings.inputs.heaterModelIndex, 3);
     EXPECT_EQ(loaded.savings.inputs.currency, 'C');
-    EXPECT_EQ(loaded.moduleSerial.str(), "C1 2345");
+    EXPECT_EQ(loaded.files.moduleSerial.str(), "C1 2345");
     EXPECT_EQ(loaded.settings.downloadFolder.str(), "/srv/heater data/fleet 2");
     EXPECT_EQ(loaded.download.ownerName.str(), "");
-    EXPECT_EQ(loaded.heaterSerial.str(), " HS 99 ");
+    EXPECT_EQ(loaded.files.heaterSerial.str(), " HS 99 ");
     // Read in single precision, then widened.
     EXPECT_EQ(loaded.savings.inputs.fuelCost, static_cast<double>(1.89f));
     EXPECT_NE(loaded.savings.inputs.fuelCost, 1.89);
@@ -86,9 +86,9 @@ TEST(ConfigFile, TextValuesKeepTheirLinesAndComeBackAsRead) {
     ProgramState& ps = rig->ps();
     ps.startFolder = folder.path;
     loadConfiguration(ps);
-    EXPECT_EQ(ps.moduleSerial.str(), "C1 ");
+    EXPECT_EQ(ps.files.moduleSerial.str(), "C1 ");
     EXPECT_EQ(ps.download.ownerName.str(), "OWNER  ");
-    EXPECT_EQ(ps.heaterSerial.str(), "H-1 2");
+    EXPECT_EQ(ps.files.heaterSerial.str(), "H-1 2");
     ASSERT_TRUE(saveConfiguration(ps));
     const std::string saved = readFileBytes("VANTOLIX.CFG");
     auto again = makeTestRig();
@@ -100,7 +100,7 @@ TEST(ConfigFile, TextValuesKeepTheirLinesAndComeBackAsRead) {
 
     // A line end inside a value (typed before the editors refused it) is written as a blank.
     ps.download.ownerName = "SMITH\nJONES";
-    ps.heaterSerial = "H\r\n1";
+    ps.files.heaterSerial = "H\r\n1";
     ASSERT_TRUE(saveConfiguration(ps));
     EXPECT_NE(readFileBytes("VANTOLIX.CFG").find("\r\nSMITH JONES\r\nH  1\r\n"), std::string::npos);
 }
@@ -109,7 +109,7 @@ TEST(ConfigFile, AnEmptyModuleSerialIsWrittenAsAFullStop) {
     TempFolder folder;
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.moduleSerial = "";
+    ps.files.moduleSerial = "";
     ps.settings.downloadFolder = "/d";
     ASSERT_TRUE(saveConfiguration(ps));
     EXPECT_EQ(readFileBytes("VANTOLIX.CFG"),
@@ -166,7 +166,7 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
         auto rig = makeTestRig();
         ProgramState& ps = rig->ps();
         ps.startFolder = folder.path;
-        ps.moduleSerial = ".";
+        ps.files.moduleSerial = ".";
         ps.download.coolantMode = 6;   // what a file without line 1 leaves as it was
         KeyWaitScreens seen;
         seen.attach(ps.console);
@@ -184,10 +184,10 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
         EXPECT_EQ(ps.savings.inputs.heaterModelIndex, k.model) << k.what;
         EXPECT_EQ(ps.savings.inputs.currency, k.currency) << k.what;
         EXPECT_EQ(ps.savings.inputs.fuelCost, k.fuelCost) << k.what;
-        EXPECT_EQ(ps.moduleSerial.str(), k.module) << k.what;
+        EXPECT_EQ(ps.files.moduleSerial.str(), k.module) << k.what;
         EXPECT_EQ(ps.settings.downloadFolder.str(), k.folder.empty() ? folder.path : k.folder) << k.what;
         EXPECT_EQ(ps.download.ownerName.str(), k.owner) << k.what;
-        EXPECT_EQ(ps.heaterSerial.str(), k.heater) << k.what;
+        EXPECT_EQ(ps.files.heaterSerial.str(), k.heater) << k.what;
         EXPECT_EQ(ps.settings.changed, k.changed) << k.what;
     }
 }

@@ -100,11 +100,11 @@ TEST(Dialogue, HeaterSerialKeepsTheRememberedOneUnlessANewOneIsValid) {
     for (const Case& c : cases) {
         auto rig = rigWithKeys(c.keys);
         ProgramState& ps = rig->ps();
-        ps.heaterSerial = "H-OLD";
+        ps.files.heaterSerial = "H-OLD";
         ps.download.heaterSerialEntry = "STALE";
         promptHeaterSerial(ps);
         EXPECT_EQ(ps.download.heaterSerialEntry.str(), c.entry) << c.keys;
-        EXPECT_EQ(ps.heaterSerial.str(), c.remembered) << c.keys;
+        EXPECT_EQ(ps.files.heaterSerial.str(), c.remembered) << c.keys;
         EXPECT_EQ(ps.settings.changed, c.changed) << c.keys;
         EXPECT_EQ(occurrences(screenText(ps.console), "*** ERROR *** Invalid HEATER SERIAL NUMBER"), c.errors)
             << c.keys;
@@ -140,11 +140,11 @@ TEST(Dialogue, ModuleSerialChoosesTheCoolantConversion) {
     for (const Case& c : cases) {
         auto rig = rigWithKeys(c.keys);
         ProgramState& ps = rig->ps();
-        ps.moduleSerial = ".";
+        ps.files.moduleSerial = ".";
         promptModuleSerial(ps);
         std::string screen = screenText(ps.console);
         EXPECT_EQ(ps.download.moduleSerialEntry.str(), c.entry) << c.keys;
-        EXPECT_EQ(ps.moduleSerial.str(), c.serial) << c.keys;
+        EXPECT_EQ(ps.files.moduleSerial.str(), c.serial) << c.keys;
         EXPECT_EQ(ps.download.coolantMode, c.coolantMode) << c.keys;
         EXPECT_TRUE(ps.settings.changed) << c.keys;
         EXPECT_FALSE(ps.abortRequested) << c.keys;
@@ -161,7 +161,7 @@ TEST(Dialogue, ModuleSerialRefusedAtTheAlternateQuestionKeepsTheEntryButNotTheMo
     ps.download.coolantMode = 6;
     promptModuleSerial(ps);
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_EQ(ps.moduleSerial.str(), "C10003");
+    EXPECT_EQ(ps.files.moduleSerial.str(), "C10003");
     EXPECT_EQ(ps.download.coolantMode, 6);
     EXPECT_FALSE(ps.settings.changed);
     std::string screen = screenText(ps.console);

@@ -38,14 +38,14 @@ void setDialogue(ProgramState& ps) {
     ps.download.ownerName = "OWNER";
     ps.download.downloadDate = "03/07/08";
     ps.download.heaterSerialEntry = "H1";
-    ps.heaterSerial = "H1";
+    ps.files.heaterSerial = "H1";
     ps.download.moduleSerialEntry = "C12345";
-    ps.moduleSerial = "C12345";
+    ps.files.moduleSerial = "C12345";
     ps.download.coolantMode = 6;
     ps.link.up = true;
     ps.link.dataValid = true;
-    ps.fleetFlameHours = 100.0;
-    ps.fleetTotalHours = 200.0;
+    ps.files.fleetFlameHours = 100.0;
+    ps.files.fleetTotalHours = 200.0;
 }
 
 // A small kind 2 image: two error records (slots 0 and 99) and one start record (slot 100).
@@ -123,8 +123,8 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
         ASSERT_EQ(s.index.table.size(), 1u);
         EXPECT_EQ(s.index.table[0].kind.str(), c.indexKind);
         EXPECT_EQ(s.index.table[0].owner.str(), "OWNER");
-        EXPECT_DOUBLE_EQ(s.fleetFlameHours, 100.0 + c.flame);
-        EXPECT_DOUBLE_EQ(s.fleetTotalHours, 200.0 + c.total);
+        EXPECT_DOUBLE_EQ(s.files.fleetFlameHours, 100.0 + c.flame);
+        EXPECT_DOUBLE_EQ(s.files.fleetTotalHours, 200.0 + c.total);
         EXPECT_TRUE(onScreen(s.console, c.message)) << c.message;
         EXPECT_EQ(r->terminal.readsPastEnd, 0);
     }
@@ -192,7 +192,7 @@ TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
     EXPECT_TRUE(ps.index.table.empty());
     EXPECT_EQ(ps.view.fileKind, FileKind::History);
     EXPECT_EQ(ps.view.lastFileName.str(), "C999");
-    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** VCM records not usable: no download file written"));
 }
 
@@ -207,8 +207,8 @@ TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.ERR EXISTS, OVERWRITE [Y/N]? <N> y"));
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.STR EXISTS, OVERWRITE [Y/N]? <N> Y"));
-    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
-    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
     EXPECT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
@@ -242,8 +242,8 @@ TEST_F(FileWriterTest, NoThenAnAlternateNameRenamesTheOldFileAway) {
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
     EXPECT_TRUE(onScreen(ps.console, " Enter alternate name for existing file (C12345.ERR) : C12345.OL1"));
     // The renamed file's hours are in the fleet already; the start file adds none.
-    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
-    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
@@ -292,7 +292,7 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.ERR"));
     EXPECT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(ps.view.fileKind, FileKind::Error);
-    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 100.0);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
@@ -319,8 +319,8 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"C12345.HIS"});
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.HIS"));
     EXPECT_TRUE(onScreen(ps.console, "               File too large"));   // the reason follows
-    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 100.0);
-    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
     // Nothing of the download landed: no index entry, and no file to offer for viewing.
     EXPECT_TRUE(onScreen(ps.console, "Nothing of this download was saved"));
     EXPECT_TRUE(ps.index.table.empty());
@@ -328,7 +328,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
 
     // The same download on a new module: nothing lands, nothing counts.
     ps.abortRequested = false;
-    ps.moduleSerial = "C777";
+    ps.files.moduleSerial = "C777";
     answerText(rig->terminal, " ");
     {
         FileSizeLimit limit(4096);
@@ -336,7 +336,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     }
     EXPECT_EQ(access("C777.HIS", F_OK), -1);
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C777.HIS"));
-    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 

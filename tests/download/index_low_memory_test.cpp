@@ -66,7 +66,7 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     ps.index.table = {entry("C2", "B"), entry("C3", "C")};
     ps.index.table.shrink_to_fit();
     ps.index.count = 2;
-    ps.moduleSerial = "C1";
+    ps.files.moduleSerial = "C1";
     ps.download.ownerName = "A";
     ps.view.fileKind = FileKind::History;
     pressKey(rig->terminal, namedKey(NamedKey::Up));   // an extended key is taken whole
@@ -83,7 +83,7 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     EXPECT_TRUE(rig->terminal.script.empty());   // it waited for the key
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     // A module already in the table needs no room: its entry is overwritten.
-    ps.moduleSerial = "c3";
+    ps.files.moduleSerial = "c3";
     {
         RefuseLargeAllocations refuse(2 * sizeof(IndexRecord) + 1);
         addToIndex(ps);

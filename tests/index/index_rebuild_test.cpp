@@ -68,13 +68,13 @@ TEST(IndexRebuild, ErrorAndHistoryFilesGiveOneLineEachAndTheStartFileNone) {
     writeDownloadFile("C51234.HIS", header("C51234", HistorySummary));
     writeDownloadFile("C51234.ERR", header("C51234", Kind2Summary));
     writeDownloadFile("C51234.STR", header("C51234", "1,1,500.0,900.0,0,0,0,0,0,0"));
-    ps.fleetFlameHours = 99.0;
-    ps.fleetTotalHours = 99.0;
+    ps.files.fleetFlameHours = 99.0;
+    ps.files.fleetTotalHours = 99.0;
     rebuildIndex(ps);
     EXPECT_EQ(indexLines(), (std::vector<std::string>{"C51234,E/S,2024-03-05,J SMITH TRUCKING,H-778",
                                                       "C51234,HIS,2024-03-05,J SMITH TRUCKING,H-778"}));
-    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 41.425 + 9.579583);
-    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 80.261 + 18.333889);
+    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 41.425 + 9.579583);
+    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 80.261 + 18.333889);
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 19), " Creating Index ...");
     EXPECT_TRUE(hiddenFiles().empty());
 }
@@ -88,12 +88,12 @@ TEST(IndexRebuild, NamesThatAreNotIndexedGiveAnEmptyIndexFile) {
         writeDownloadFile(name, header("C51234", Kind2Summary));
     std::filesystem::create_directory("C7.HIS");
     writeFileBytes("VANTOLIX.IND", "C99999,HIS, , , \r\n");   // a stale index is replaced
-    ps.fleetTotalHours = 5.0;
+    ps.files.fleetTotalHours = 5.0;
     rebuildIndex(ps);
     EXPECT_TRUE(std::filesystem::exists("VANTOLIX.IND"));
     EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "");
-    EXPECT_EQ(ps.fleetTotalHours, 0.0);
-    EXPECT_EQ(ps.fleetFlameHours, 0.0);
+    EXPECT_EQ(ps.files.fleetTotalHours, 0.0);
+    EXPECT_EQ(ps.files.fleetFlameHours, 0.0);
 }
 
 TEST(IndexRebuild, KindKeepsTheCaseOfTheExtensionAndTheBaseNameWinsOverLineFour) {
@@ -127,8 +127,8 @@ TEST(IndexRebuild, ShortFilesLeaveTheirMissingFieldsBlankAndAddNoHours) {
                                                       "C30003,HIS, ,OWNER TWO, ",
                                                       "C30004,E/S, , , ",
                                                       "C30005,E/S,2024-03-05,J SMITH TRUCKING,H-778"}));
-    EXPECT_DOUBLE_EQ(ps.fleetFlameHours, 9.579583 + 41.425);
-    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 18.333889 + 80.261);
+    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 9.579583 + 41.425);
+    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 18.333889 + 80.261);
 }
 
 // The table of one import: every field of every record, in table order.
@@ -180,7 +180,7 @@ TEST(IndexRebuild, AnOverlongHeaderLineIsCutAndDoesNotShiftTheNextLines) {
     rebuildIndex(ps);
     EXPECT_EQ(indexLines(), (std::vector<std::string>{"C40001,HIS,2024-03-05," + longOwner.substr(0, 40) + ",H-1",
                                                       "C40002,HIS," + std::string(10, 'D') + ",O,H-2"}));
-    EXPECT_DOUBLE_EQ(ps.fleetTotalHours, 2 * 18.333889);
+    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 2 * 18.333889);
 }
 
 TEST(IndexRebuild, SeparatorsInHeaderLinesAndNamesStayInsideTheirValues) {
@@ -212,9 +212,9 @@ TEST(IndexRebuild, AFileWhoseHoursWouldOverflowTheFleetSumIsPassedOver) {
     writeDownloadFile("C50003.ERR", header("C50003", Kind2Summary));
     rebuildIndex(ps);
     // Which of the two large ones counts depends on the listing order; never both.
-    EXPECT_TRUE(std::isfinite(ps.fleetFlameHours));
-    EXPECT_TRUE(std::isfinite(ps.fleetTotalHours));
-    EXPECT_GE(ps.fleetTotalHours, 1.7e308);
+    EXPECT_TRUE(std::isfinite(ps.files.fleetFlameHours));
+    EXPECT_TRUE(std::isfinite(ps.files.fleetTotalHours));
+    EXPECT_GE(ps.files.fleetTotalHours, 1.7e308);
     EXPECT_EQ(indexLines().size(), 3u);   // still indexed
 }
 
@@ -240,8 +240,8 @@ TEST(IndexRebuild, FleetTotalsTakeTheThirdAndFourthValuesOfTheSummaryLine) {
         ProgramState& ps = rig->ps();
         writeDownloadFile("C50001.ERR", header("C50001", k.summary));
         rebuildIndex(ps);
-        EXPECT_DOUBLE_EQ(ps.fleetFlameHours, k.flame) << k.summary;
-        EXPECT_DOUBLE_EQ(ps.fleetTotalHours, k.total) << k.summary;
+        EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, k.flame) << k.summary;
+        EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, k.total) << k.summary;
         EXPECT_EQ(indexLines().size(), 1u) << k.summary;
     }
 }

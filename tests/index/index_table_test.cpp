@@ -110,8 +110,8 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
     ps.index.count = 3;
     ps.download.ownerName = std::string(79, 'O');
     ps.download.downloadDate = "03/07/2008 morning";
-    ps.heaterSerial = "HEATER-SERIAL-NUMBER";
-    ps.moduleSerial = "c12345";
+    ps.files.heaterSerial = "HEATER-SERIAL-NUMBER";
+    ps.files.moduleSerial = "c12345";
     ps.view.fileKind = FileKind::History;
     addToIndex(ps);
     ASSERT_EQ(ps.index.table.size(), 3u);
@@ -126,7 +126,7 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
         ps.index.count = 0;
         ps.index.changed = false;
         ps.download.ownerName = "NEW";
-        ps.moduleSerial = "C1";
+        ps.files.moduleSerial = "C1";
         ps.view.fileKind = c.fileKind;
         ps.index.table = {record("C50", "HIS", "d", "ZED", "h"), record("C40", "HIS", "d", "ABLE", "h")};
         ps.index.count = 2;

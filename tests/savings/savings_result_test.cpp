@@ -124,8 +124,8 @@ void setUpViewedFile(ProgramState& ps, const ShownCase& k) {
     ps.savings.inputs = k.in;
     ps.view.fileHeader.totalHours = k.totalHours;
     ps.view.fileHeader.flameHours = k.flameHours;
-    ps.fleetTotalHours = k.sumT;
-    ps.fleetFlameHours = k.sumH;
+    ps.files.fleetTotalHours = k.sumT;
+    ps.files.fleetFlameHours = k.sumH;
     ps.settings.indexName = k.indexName;
     ps.view.fileKind = FileKind::History;
 }

@@ -15,8 +15,10 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/clock.h"
+#include "platform/option_table.h"
 #include "sim/sim_module.h"
 #include "sim/trace_replay.h"
 
@@ -30,8 +32,12 @@ constexpr int ExitWriteFailed = 1;
 // The simulator comes with the program it serves, and carries its version.
 constexpr const char* VersionText = "vcm-sim (VANTOLIX 6.00d)\n";
 constexpr unsigned long LargestSeed = 0xFFFFFFFFul;
-constexpr const char* FaultNames =
-    "silent, nak, busy, bad-checksum, bad-crc, unplug-after-header, stall, odd-digits, overlong, lower-case, noise";
+// What each option with a value takes, as a refused value is told.
+constexpr const char* KindsTaken = "the kind is 2 or 3";
+constexpr const char* SeedsTaken = "the seed is a whole number from 0 to 4294967295";
+constexpr const char* FaultsTaken =
+    "the faults are silent, nak, busy, bad-checksum, bad-crc, unplug-after-header, stall, odd-digits, overlong, "
+    "lower-case, noise";
 
 // Set by the signal handler; the only state it touches.
 volatile sig_atomic_t stopRequested = 0;
@@ -46,6 +52,7 @@ struct SimArgs {
     bool moduleOptionGiven = false;   // --kind, --old-error, --seed or --fault
     bool help = false;
     bool version = false;
+    std::string error;                // a refused value, as it is told
 };
 
 void printUsage(FILE* to) {
@@ -70,71 +77,83 @@ void printUsage(FILE* to) {
                  "  --version     the version\n");
 }
 
-bool parseNumber(const char* text, unsigned long max, unsigned long& value) {
+bool parseNumber(const std::string& text, unsigned long max, unsigned long& value) {
     char* end = nullptr;
     errno = 0;
-    value = std::strtoul(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0' && value <= max && text[0] != '-';
+    value = std::strtoul(text.c_str(), &end, 10);
+    return errno == 0 && end != text.c_str() && *end == '\0' && value <= max && text[0] != '-';
 }
 
-// An option's value that is not one it takes: one line naming it and what it takes.
-bool refuseValue(const std::string& option, const char* value, const char* allowed) {
-    if (value == nullptr) std::fprintf(stderr, "vcm-sim: %s needs a value: %s\n", option.c_str(), allowed);
-    else std::fprintf(stderr, "vcm-sim: %s %s: %s\n", option.c_str(), value, allowed);
+// An option's value that is not one it takes: the line naming it and what it takes.
+bool refuseValue(SimArgs& a, const char* option, const std::string& value, const char* taken) {
+    a.error = std::string(option) + " " + value + ": " + taken;
     return false;
 }
 
-// The options that take a value: true when `arg` is one of them and its value was taken.
-bool takeValueOption(const std::string& arg, const char* value, SimArgs& a, bool& known) {
-    known = true;
+bool applyHelp(SimArgs& a, const std::string&) { return a.help = true; }
+bool applyVersion(SimArgs& a, const std::string&) { return a.version = true; }
+bool applyOldError(SimArgs& a, const std::string&) {
+    a.options.oldError = true;
+    return a.moduleOptionGiven = true;
+}
+bool applyNoPacing(SimArgs& a, const std::string&) {
+    a.options.paced = false;
+    return true;
+}
+bool applyReplayTiming(SimArgs& a, const std::string&) { return a.replayTiming = true; }
+bool applyKind(SimArgs& a, const std::string& value) {
     unsigned long n = 0;
-    if (arg == "--kind") {
-        if (value == nullptr || !parseNumber(value, 3, n) || (n != 2 && n != 3))
-            return refuseValue(arg, value, "the kind is 2 or 3");
-        a.options.kind = static_cast<int>(n);
-        a.moduleOptionGiven = true;
-    } else if (arg == "--seed") {
-        if (value == nullptr || !parseNumber(value, LargestSeed, n))
-            return refuseValue(arg, value, "the seed is a whole number from 0 to 4294967295");
-        a.options.seed = static_cast<std::uint32_t>(n);
-        a.moduleOptionGiven = true;
-    } else if (arg == "--fault") {
-        const std::string allowed = std::string("the faults are ") + FaultNames;
-        if (value == nullptr || !simFaultFromName(value, a.options.fault)) return refuseValue(arg, value, allowed.c_str());
-        a.moduleOptionGiven = true;
-    } else if (arg == "--link" || arg == "--replay") {
-        if (value == nullptr) return refuseValue(arg, value, arg == "--link" ? "the path of the link" : "a trace file");
-        (arg == "--link" ? a.link : a.replayFile) = value;
-    } else {
-        known = false;
-    }
-    return known;
+    if (!parseNumber(value, 3, n) || (n != 2 && n != 3)) return refuseValue(a, "--kind", value, KindsTaken);
+    a.options.kind = static_cast<int>(n);
+    return a.moduleOptionGiven = true;
+}
+bool applySeed(SimArgs& a, const std::string& value) {
+    unsigned long n = 0;
+    if (!parseNumber(value, LargestSeed, n)) return refuseValue(a, "--seed", value, SeedsTaken);
+    a.options.seed = static_cast<std::uint32_t>(n);
+    return a.moduleOptionGiven = true;
+}
+bool applyFault(SimArgs& a, const std::string& value) {
+    if (!simFaultFromName(value, a.options.fault)) return refuseValue(a, "--fault", value, FaultsTaken);
+    return a.moduleOptionGiven = true;
+}
+bool applyLink(SimArgs& a, const std::string& value) {
+    a.link = value;
+    return true;
+}
+bool applyReplay(SimArgs& a, const std::string& value) {
+    a.replayFile = value;
+    return true;
 }
 
+// The same table mechanism as vantolix's command line: "--opt VALUE" and "--opt=VALUE".
+// A value is the next argument as it stands ("--seed -1" is a refused seed).
+constexpr OptionSpec<SimArgs> SimOptionTable[] = {
+    {"--help", ValueRule::None, applyHelp, false},
+    {"-h", ValueRule::None, applyHelp, false},
+    {"--version", ValueRule::None, applyVersion, false},
+    {"--old-error", ValueRule::None, applyOldError, false},
+    {"--no-pacing", ValueRule::None, applyNoPacing, false},
+    {"--replay-timing", ValueRule::None, applyReplayTiming, false},
+    {"--kind", ValueRule::Next, applyKind, false, KindsTaken},
+    {"--seed", ValueRule::Next, applySeed, false, SeedsTaken},
+    {"--fault", ValueRule::Next, applyFault, false, FaultsTaken},
+    {"--link", ValueRule::Next, applyLink, false, "the path of the link"},
+    {"--replay", ValueRule::Next, applyReplay, false, "a trace file"},
+};
+
 bool parseArgs(int argc, char** argv, SimArgs& a) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool known = false;
-        if (arg == "--help" || arg == "-h") {
-            a.help = true;
-        } else if (arg == "--version") {
-            a.version = true;
-        } else if (arg == "--old-error") {
-            a.options.oldError = true;
-            a.moduleOptionGiven = true;
-        } else if (arg == "--no-pacing") {
-            a.options.paced = false;
-        } else if (arg == "--replay-timing") {
-            a.replayTiming = true;
-        } else if (takeValueOption(arg, value, a, known)) {
-            ++i;
-        } else if (known) {
-            return false;
-        } else {
-            std::fprintf(stderr, "vcm-sim: bad or incomplete argument: %s\n", arg.c_str());
-            return false;
-        }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> operands;
+    std::string error;
+    const OptionsRead read = readOptions(SimOptionTable, args, a, operands, error);
+    if (read == OptionsRead::Unknown || (read == OptionsRead::All && !operands.empty())) {
+        std::fprintf(stderr, "vcm-sim: bad or incomplete argument: %s\n", error.empty() ? operands.front().c_str() : error.c_str());
+        return false;
+    }
+    if (read == OptionsRead::Refused) {
+        std::fprintf(stderr, "vcm-sim: %s\n", error.empty() ? a.error.c_str() : error.c_str());
+        return false;
     }
     if (a.help || a.version) return true;
     if (a.link.empty()) {

@@ -210,6 +210,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     case OptionsRead::Refused:
         if (!error.empty()) usageError(cl, error);
         return cl;
+    case OptionsRead::Unknown: usageError(cl, "unknown option " + error); return cl;
     case OptionsRead::Ended: return cl;
     case OptionsRead::All: break;
     }

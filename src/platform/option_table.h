@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-// How an option takes its value: not at all, as "--opt VALUE" or "--opt=VALUE", or only
-// as "--opt=VALUE" (so "--simulate FILE" keeps FILE as an operand).
-enum class ValueRule { None, Required, InlineOnly };
+// How an option takes its value: not at all; as "--opt VALUE" or "--opt=VALUE" (Required:
+// a next argument that looks like an option is no value; Next: the next argument is the
+// value whatever it looks like, so "--seed -1" is refused for its value); or only as
+// "--opt=VALUE" (so "--simulate FILE" keeps FILE as an operand).
+enum class ValueRule { None, Required, Next, InlineOnly };
 
 template <class Target>
 struct OptionSpec {
@@ -20,12 +22,14 @@ struct OptionSpec {
     // cannot be used; the function has then told the target why.
     bool (*apply)(Target& target, const std::string& value);
     bool endsParsing;   // --help and --version answer at once, whatever follows
+    const char* takes = nullptr;   // what the values are, told after "needs a value: "
 };
 
 enum class OptionsRead {
     All,       // every argument was read
     Ended,     // an option that ends the reading came
     Refused,   // an option or its value was refused: `error` says why, or the option told its target
+    Unknown,   // an argument that is no option of the table: `error` is the argument
 };
 
 inline bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
@@ -54,18 +58,20 @@ template <class Target>
 bool takeOptionValue(const OptionSpec<Target>& spec, bool inlineValue, const std::vector<std::string>& args,
                      std::size_t& i, std::string& value, std::string& error) {
     value.clear();
+    const bool needed = spec.rule == ValueRule::Required || spec.rule == ValueRule::Next;
+    const std::string missing = std::string(spec.name) + " needs a value" + (spec.takes ? std::string(": ") + spec.takes : "");
     if (inlineValue) {
         value = args[i].substr(std::strlen(spec.name) + 1);
-        if (!value.empty() || spec.rule != ValueRule::Required) return true;
-        error = std::string(spec.name) + " needs a value";
+        if (!value.empty() || !needed) return true;
+        error = missing;
         return false;
     }
-    if (spec.rule != ValueRule::Required) return true;
+    if (!needed) return true;
     if (i + 1 >= args.size()) {
-        error = std::string(spec.name) + " needs a value";
+        error = missing;
         return false;
     }
-    if (looksLikeOption(args[i + 1])) {
+    if (spec.rule == ValueRule::Required && looksLikeOption(args[i + 1])) {
         error = std::string(spec.name) + " needs a value, not the option " + args[i + 1];
         return false;
     }
@@ -91,8 +97,8 @@ OptionsRead readOptions(const OptionSpec<Target> (&table)[N], const std::vector<
         bool inlineValue = false;
         const OptionSpec<Target>* spec = findOption(table, arg, inlineValue);
         if (spec == nullptr) {
-            error = "unknown option " + arg;
-            return OptionsRead::Refused;
+            error = arg;
+            return OptionsRead::Unknown;
         }
         std::string value;
         if (!takeOptionValue(*spec, inlineValue, args, i, value, error) || !spec->apply(target, value))

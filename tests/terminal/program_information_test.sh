@@ -2,7 +2,8 @@
 # What the two programs say about themselves, without a terminal: --help and --version
 # end with 0, or with 1 and one line on standard error when their text cannot be written
 # (a full disk); vcm-sim carries the program's version; a bad value of a vcm-sim option
-# is one line naming it and the values it takes, then the pointer to --help.
+# is one line naming it and the values it takes, then the pointer to --help; vcm-sim reads
+# --opt=VALUE as vantolix does.
 # Usage: program_information_test.sh PATH_TO_vantolix PATH_TO_vcm-sim
 set -u
 PROGRAM=$(realpath "$1")
@@ -41,5 +42,15 @@ done <<'CASES'
 --seed -1|vcm-sim: --seed -1: the seed is a whole number from 0 to 4294967295
 --seed 4294967296|vcm-sim: --seed 4294967296: the seed is a whole number from 0 to 4294967295
 --fault slow|vcm-sim: --fault slow: the faults are silent, nak, busy, bad-checksum, bad-crc, unplug-after-header, stall, odd-digits, overlong, lower-case, noise
+--kind=4|vcm-sim: --kind 4: the kind is 2 or 3
+--seed=|vcm-sim: --seed needs a value: the seed is a whole number from 0 to 4294967295
+--bogus=1|vcm-sim: bad or incomplete argument: --bogus=1
 CASES
+
+# The --opt=VALUE form is read as vantolix reads it: these options are taken, and the run
+# goes on until the link cannot be made (1, not the usage status 2).
+err=$("$SIM" --link=/nonexistent/vcm --kind=2 --old-error --seed=7 --fault=nak 2>&1 >/dev/null)
+status=$?
+[ "$status" = 1 ] || fail "vcm-sim with --opt=VALUE options ended with $status: $err"
+[ "$err" = "vcm-sim: cannot create /nonexistent/vcm: No such file or directory" ] || fail "vcm-sim with --opt=VALUE said: $err"
 echo "PASS"

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "frame/console_control.h"
 #include "app/download_flow.h"
+#include "frame/printout_stream.h"
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
 #include "app/view_flow.h"
@@ -97,12 +98,15 @@ void startUp(ProgramState& ps) {
 void runMainProgram(ProgramState& ps) {
     drawBanner(ps.console, false);
     tellPortsFileProblem(ps);
+    const long long startMark = printoutMark(ps);
     if (ps.options.hasStartArgument) viewStartFile(ps);
+    retellPrintout(ps, startMark);
     for (;;) {
         ps.abortRequested = false;
         tellTraceFailure(ps);
         notePortNotOpened(ps);
         tellFilesNotRead(ps);
+        const long long mark = printoutMark(ps);
         int key = askDownloadOrView(ps);
         if (key == KeyEsc) {
             ps.quitRequested = true;
@@ -113,6 +117,7 @@ void runMainProgram(ProgramState& ps) {
             viewDownloadFile(ps, ViewAskSerial);
         }
         drawBanner(ps.console, false);
+        retellPrintout(ps, mark);
         if (confirmExit(ps)) break;
     }
 }

@@ -21,6 +21,13 @@ mkdir "$RO" "$TT_WORK/OK" || tt_fail "cannot make the folders"
 AS_USER=()
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
     AS_USER=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+    # The build may stand where that user cannot reach it (a checkout under /root): a
+    # copy in the test's own folder serves.
+    if ! "${AS_USER[@]}" test -x "$PROGRAM"; then
+        chmod 755 "$TT_WORK"
+        cp "$PROGRAM" "$TT_WORK/vantolix" || tt_fail "cannot copy the program"
+        PROGRAM="$TT_WORK/vantolix"
+    fi
 fi
 
 if tt_mount "$RO" -t tmpfs -o ro,size=64k tmpfs; then

@@ -2,6 +2,8 @@
 // program has always run them.
 #include "app/lifecycle.h"
 
+#include <cerrno>
+
 #include "config/config_file.h"
 #include "config/download_folder.h"
 #include "config/remembered_ports.h"
@@ -129,13 +131,15 @@ void shutDown(ProgramState& ps) {
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     freeIndex(ps);
-    bool backInStartFolder = changeFolder(ps.startFolder);
+    const bool backInStartFolder = changeFolder(ps.startFolder);
+    const int startFolderErrno = backInStartFolder ? 0 : errno;
     // Settings that could not be read at start are never replaced by this run's.
     if (ps.configChanged && ps.configReadErrno == 0) {
         showStatus(ps.console, "Updating Configuration File ...", StatusNotice);
         // The settings belong to the start folder only: when it has gone, they must not
         // land in the download folder, where the next start would never look.
-        ps.configSaveFailed = !backInStartFolder || !saveConfiguration(ps);
+        if (!backInStartFolder) ps.configSaveFailed = startFolderErrno != 0 ? startFolderErrno : ENOENT;
+        else saveConfiguration(ps);   // a failure keeps its reason in configSaveFailed
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     closePort(ps);

@@ -117,11 +117,11 @@ int main(int argc, char** argv) {
     stopCursesTerminal(terminal);
     if (terminal.outputErrno != 0) tellTerminalLost(terminal.outputErrno);
 
-    if (ps->configSaveFailed) {
+    if (ps->configSaveFailed != 0) {
         std::fprintf(stderr,
-                     "vantolix: the settings of this run could not be saved to %s/VANTOLIX.CFG "
-                     "(does the folder still exist, is it writable and the disk not full?). The previous settings are unchanged.\n",
-                     ps->startFolder.c_str());
+                     "vantolix: the settings of this run could not be saved to %s/VANTOLIX.CFG: %s. "
+                     "The previous settings are unchanged.\n",
+                     ps->startFolder.c_str(), std::strerror(ps->configSaveFailed));
     }
     if (ps->configSaveUnconfirmed != 0) {
         std::fprintf(stderr,

@@ -190,8 +190,7 @@ void showPortDevice(ProgramState& ps, int number) {
 // The device of the port in use did not open (at start-up or since): why, in full.
 void showPortNotOpened(ProgramState& ps) {
     if (ps.options.simulate || ps.port.isOpen || ps.port.device.lastError == DeviceError::None) return;
-    printText(ps.console, "\r\n ");
-    printLiteral(ps.console, describeOpenFailure(ps.port.device));
+    printMessageLine(ps.console, " " + describeOpenFailure(ps.port.device));
 }
 
 bool reopenPort(ProgramState& ps, int number) {

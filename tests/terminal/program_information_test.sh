@@ -1,6 +1,6 @@
 #!/bin/bash
 # What the two programs say about themselves, without a terminal: --help and --version
-# end with 0, or with 1 and one line on standard error when their text cannot be written
+# (and vantolix --list-ports) end with 0, or with 1 and one line on standard error when their text cannot be written
 # (a full disk); vcm-sim carries the program's version; a bad value of a vcm-sim option
 # is one line naming it and the values it takes, then the pointer to --help.
 # Usage: program_information_test.sh PATH_TO_vantolix PATH_TO_vcm-sim
@@ -12,7 +12,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for program in "$PROGRAM" "$SIM"; do
     name=$(basename "$program")
-    for option in --help --version; do
+    options=(--help --version)
+    [ "$program" = "$PROGRAM" ] && options+=(--list-ports)
+    for option in "${options[@]}"; do
         out=$("$program" "$option" 2>&1)
         status=$?
         [ "$status" = 0 ] && [ -n "$out" ] || fail "$name $option ended with $status: $out"

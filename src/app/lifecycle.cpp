@@ -70,7 +70,8 @@ void viewStartFile(ProgramState& ps) {
     }
     if (problem.empty()) return;
     ps.lastFileName.clear();
-    printText(ps.console, "\r\n *** ERROR *** Cannot show %s: %s\r\n", printable(argument).c_str(), problem.c_str());
+    printMessageLine(ps.console, " *** ERROR *** Cannot show " + printable(argument) + ": " + problem);
+    printText(ps.console, "\r\n");
 }
 
 }  // namespace

@@ -193,6 +193,24 @@ TEST(DownloadCompleteThenSilent, TheSavedFilesAreToldAndTheViewIsOffered) {
     }
 }
 
+// The screen's rows read as running text: each row's trailing blanks and the next row's
+// leading ones (the advice column) become one blank, so a message found here was broken
+// at a blank, never inside a word.
+std::string flowed(const std::string& screen) {
+    std::string text;
+    std::size_t at = 0;
+    while (at < screen.size()) {
+        std::size_t end = screen.find('\n', at);
+        if (end == std::string::npos) end = screen.size();
+        std::string row = screen.substr(at, end - at);
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (!text.empty() && !row.empty()) row.erase(0, row.find_first_not_of(' '));
+        if (!row.empty()) text += (text.empty() ? "" : " ") + row;
+        at = end + 1;
+    }
+    return text;
+}
+
 // A download file named on the command line as a path is read from its folder; the
 // index, the printout and the settings stay with the download folder (here the start
 // folder). An argument that cannot be shown is told above the main prompt.
@@ -219,6 +237,9 @@ TEST(CommandLineFile, AFileNamedByItsPathIsShownFromItsFolder) {
         {root.path + "/data/C12345.HIS", "\x1bnn\x1b", "DATA HISTORY OWNER", nullptr, nullptr},
         {"../data/C77777.HIS", "\x1b", nullptr, " *** ERROR *** Cannot show ../data/C77777.HIS: there is no such file", nullptr},
         {"../data/C12345.TXT", "\x1b", nullptr, "Cannot show ../data/C12345.TXT: it is not a download file", nullptr},
+        // A message longer than a row wraps at a blank (the terminal would cut "such").
+        {"../data/abcdefghijklmnopqrs/C77777.HIS", "\x1b", nullptr,
+         "Cannot show ../data/abcdefghijklmnopqrs/C77777.HIS: there is no such file", nullptr},
         {tooLong, "\x1b", nullptr, "its name is longer than 79 characters", nullptr},
     };
     for (const Case& c : cases) {
@@ -245,7 +266,7 @@ TEST(CommandLineFile, AFileNamedByItsPathIsShownFromItsFolder) {
             EXPECT_EQ(mainPrompt.find("Cannot show"), std::string::npos) << mainPrompt;
             EXPECT_FALSE(seen.anyShowing("Cannot open"));
         } else {
-            EXPECT_NE(mainPrompt.find(c.told), std::string::npos) << mainPrompt;
+            EXPECT_NE(flowed(mainPrompt).find(c.told), std::string::npos) << mainPrompt;
             EXPECT_FALSE(seen.anyShowing("OWNER"));
         }
         EXPECT_TRUE(ps.viewFolder.empty());   // later views are of the download folder again

@@ -213,16 +213,10 @@ namespace {
 // row and the rows that go on in the advice column below it.
 std::vector<std::string> messageRows(const std::string& screen, const std::string& start) {
     std::vector<std::string> rows;
-    std::size_t at = 0;
-    while (at < screen.size()) {
-        std::size_t end = screen.find('\n', at);
-        if (end == std::string::npos) end = screen.size();
-        std::string row = screen.substr(at, end - at);
-        row.erase(row.find_last_not_of(' ') + 1);
+    for (const std::string& row : screenRows(screen)) {
         const bool goesOn = !rows.empty() && row.rfind(std::string(15, ' '), 0) == 0 && row.size() > 15;
         if (row.rfind(start, 0) == 0 || goesOn) rows.push_back(row);
         else if (!rows.empty()) break;
-        at = end + 1;
     }
     return rows;
 }

@@ -198,15 +198,9 @@ TEST(DownloadCompleteThenSilent, TheSavedFilesAreToldAndTheViewIsOffered) {
 // at a blank, never inside a word.
 std::string flowed(const std::string& screen) {
     std::string text;
-    std::size_t at = 0;
-    while (at < screen.size()) {
-        std::size_t end = screen.find('\n', at);
-        if (end == std::string::npos) end = screen.size();
-        std::string row = screen.substr(at, end - at);
-        row.erase(row.find_last_not_of(' ') + 1);
+    for (std::string row : screenRows(screen)) {
         if (!text.empty() && !row.empty()) row.erase(0, row.find_first_not_of(' '));
         if (!row.empty()) text += (text.empty() ? "" : " ") + row;
-        at = end + 1;
     }
     return text;
 }

@@ -98,6 +98,43 @@ TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
     }
 }
 
+// The absent device on the status line at the main prompt: its whole path when it
+// fits, else its name, else the end of its name, and always the closing parenthesis
+// within the line.
+TEST(PortThatCannotBeOpened, TheStatusLineNamesTheDeviceWithinItsWidth) {
+    const std::string byId = "usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0";
+    struct Case { std::string name; std::string shown; };
+    const Case cases[] = {
+        {"ttyUSB0", "ttyUSB0)"},
+        {std::string(30, 'd') + "/usb-FTDI_A1-if00-port0", "(.../usb-FTDI_A1-if00-port0)"},
+        {"by-id/" + byId + "-with-a-longer-tail", "(...ART_A10K1234-if00-port0-with-a-longer-tail)"},
+        {std::string(120, 'n'), std::string(20, 'n') + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        fs::create_directories(folder.path + "/" + c.name.substr(0, c.name.rfind('/') + 1));
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        KeyWaitScreens seen;
+        seen.attach(ps.console);
+        ps.options.simulate = false;
+        ps.options.com1Path = folder.path + "/" + c.name;
+        startUp(ps);
+        typeText(rig->terminal, "\x1b");   // Esc at the main prompt ends the run
+        runMainProgram(ps);
+        const std::vector<std::string> rows =
+            screenRows(seen.firstShowing(" Download a new file or view an existing file [D/V]? <V>"));
+        ASSERT_EQ(rows.size(), 25u);
+        const std::string& status = rows[24];
+        EXPECT_EQ(status.rfind(" COM1 not ready: no such device (", 0), 0u) << status;
+        EXPECT_LE(status.size(), 79u) << status;
+        EXPECT_EQ(status.back(), ')') << status;
+        EXPECT_NE(status.find(c.shown), std::string::npos) << status;
+        shutDown(ps);
+    }
+}
+
 // A download cut short says why at the key wait of its notice: the link error with its
 // advice when the module went silent, the user's own stop after Esc. Nothing is written
 // and an older file of the same module keeps its bytes.

@@ -104,7 +104,7 @@ _vcm_sim() {
             ;;
     esac
     $split && return
-    COMPREPLY=($(compgen -W "--kind --old-error --link --fault --seed --no-pacing --replay --replay-timing --help" \
+    COMPREPLY=($(compgen -W "--kind --old-error --link --fault --seed --no-pacing --replay --replay-timing --help --version" \
         -- "$cur"))
 } &&
     complete -F _vcm_sim vcm-sim

@@ -30,8 +30,6 @@ constexpr int ExitWriteFailed = 1;
 // The simulator comes with the program it serves, and carries its version.
 constexpr const char* VersionText = "vcm-sim (VANTOLIX 6.00d)\n";
 constexpr unsigned long LargestSeed = 0xFFFFFFFFul;
-constexpr const char* FaultNames =
-    "silent, nak, busy, bad-checksum, bad-crc, unplug-after-header, stall, odd-digits, overlong, lower-case, noise";
 
 // Set by the signal handler; the only state it touches.
 volatile sig_atomic_t stopRequested = 0;
@@ -53,7 +51,8 @@ void printUsage(FILE* to) {
                  "usage: vcm-sim --link PATH [--kind 2|3] [--old-error] [--fault NAME] [--seed N] [--no-pacing]\n"
                  "       vcm-sim --link PATH --replay FILE [--replay-timing | --no-pacing]\n"
                  "  Serves one simulated control module on a pseudo-terminal linked at PATH,\n"
-                 "  for instance: vcm-sim --kind 3 --link /tmp/vcm & vantolix --com1 /tmp/vcm\n"
+                 "  for instance: vcm-sim --kind 3 --link /tmp/vcm &\n"
+                 "                VANTOLIX_COM1=/tmp/vcm vantolix\n"
                  "  --kind 2|3    module kind (default 3)\n"
                  "  --old-error   kind 2 module without a start ring\n"
                  "  --fault NAME  silent, nak, busy, bad-checksum, bad-crc, unplug-after-header,\n"
@@ -99,7 +98,7 @@ bool takeValueOption(const std::string& arg, const char* value, SimArgs& a, bool
         a.options.seed = static_cast<std::uint32_t>(n);
         a.moduleOptionGiven = true;
     } else if (arg == "--fault") {
-        const std::string allowed = std::string("the faults are ") + FaultNames;
+        const std::string allowed = "the faults are " + simFaultNameList();
         if (value == nullptr || !simFaultFromName(value, a.options.fault)) return refuseValue(arg, value, allowed.c_str());
         a.moduleOptionGiven = true;
     } else if (arg == "--link" || arg == "--replay") {

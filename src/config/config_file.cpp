@@ -232,10 +232,20 @@ void loadConfiguration(ProgramState& ps) {
     if (src.repaired) ps.configChanged = true;
 }
 
+namespace {
+
+// The settings were not saved: the reason is kept for the word at the end of the run.
+bool failedSave(ProgramState& ps, const TextWriter& out) {
+    ps.configSaveFailed = out.lastErrno != 0 ? out.lastErrno : EIO;
+    return false;
+}
+
+}  // namespace
+
 bool saveConfiguration(ProgramState& ps) {
     if (ps.moduleSerial.empty()) ps.moduleSerial = NoModuleSerial;
     TextWriter out;
-    if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return false;
+    if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return failedSave(ps, out);
     writeFormat(out, "%d\n", ps.coolantMode);
     writeFormat(out, "%d\n", ps.comPort);
     writeFormat(out, "%d\n", ps.savings.heaterModelIndex);
@@ -248,7 +258,7 @@ bool saveConfiguration(ProgramState& ps) {
     writeFormat(out, "%s\n", lineValue(ps.ownerName.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.heaterSerial.view()).c_str());
     // The writer keeps a failed write sticky, so the commit alone decides.
-    if (!commitWriter(out)) return false;
+    if (!commitWriter(out)) return failedSave(ps, out);
     if (out.landedUnconfirmed) ps.configSaveUnconfirmed = out.lastErrno;
     return true;
 }

@@ -120,7 +120,7 @@ struct ProgramState {
 
     // Configuration and download folder
     bool configChanged = false;
-    bool configSaveFailed = false;    // told on standard error once the screen is restored
+    int configSaveFailed = 0;         // the settings could not be saved (the reason); told on standard error
     int configReadErrno = 0;          // VANTOLIX.CFG is there but could not be read: never written over
     int configSaveUnconfirmed = 0;    // saved, but the disk did not confirm it (the reason); told on standard error
     FixedText<FolderPathCapacity> downloadFolder;

@@ -177,26 +177,6 @@ void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
 
 // ---- --export -------------------------------------------------------------------------
 
-// The file's bytes are code page 437: the upper half becomes its Unicode characters.
-std::string utf8FromCp437(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        char32_t u = cp437ToUnicode(c);
-        if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-    return out;
-}
-
 std::string exportLine(const CommandLine& cl, ExportRow row) {
     for (ExportValue& v : row) v.text = utf8FromCp437(v.text);
     if (cl.format == ExportFormat::JsonLines) return jsonLine(exportColumnNames(), row);

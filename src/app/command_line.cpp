@@ -32,7 +32,8 @@ bool usageError(CommandLine& cl, std::string message) {
 }
 
 bool isBatchAction(CommandAction action) {
-    return action == CommandAction::Print || action == CommandAction::Index || action == CommandAction::Export;
+    return action == CommandAction::Print || action == CommandAction::Index || action == CommandAction::Export ||
+           action == CommandAction::Import || action == CommandAction::Fleet;
 }
 
 const char* batchOptionName(CommandAction action) {
@@ -40,6 +41,8 @@ const char* batchOptionName(CommandAction action) {
     case CommandAction::Print: return "--print";
     case CommandAction::Index: return "--index";
     case CommandAction::Export: return "--export";
+    case CommandAction::Import: return "--import";
+    case CommandAction::Fleet: return "--fleet";
     default: return "";
     }
 }
@@ -74,10 +77,36 @@ bool applySimFault(CommandLine& cl, const std::string& name) {
 
 bool applyFormat(CommandLine& cl, const std::string& name) {
     cl.formatGiven = true;
-    if (name == "csv") cl.format = ExportFormat::Csv;
-    else if (name == "json") cl.format = ExportFormat::JsonLines;
-    else return usageError(cl, "--format takes csv or json");
+    cl.formatName = name;
     return true;
+}
+
+struct FormatName {
+    const char* name;
+    ExportFormat format;
+    bool forExport;   // --export takes it; --fleet takes every one
+};
+
+constexpr FormatName FormatNames[] = {
+    {"csv", ExportFormat::Csv, true},
+    {"json", ExportFormat::JsonLines, true},
+    {"text", ExportFormat::Text, false},
+    {"html", ExportFormat::Html, false},
+};
+
+// The format named, as the action allows; text is --fleet's default, CSV --export's.
+bool settleFormat(CommandLine& cl) {
+    bool fleet = cl.action == CommandAction::Fleet;
+    if (!cl.formatGiven) {
+        cl.format = fleet ? ExportFormat::Text : ExportFormat::Csv;
+        return true;
+    }
+    for (const FormatName& f : FormatNames)
+        if (cl.formatName == f.name && (fleet || f.forExport)) {
+            cl.format = f.format;
+            return true;
+        }
+    return usageError(cl, fleet ? "--format takes text, csv, json or html" : "--format takes csv or json");
 }
 
 bool applyHelp(CommandLine& cl, const std::string&) {
@@ -117,6 +146,21 @@ bool applyDetailed(CommandLine& cl, const std::string&) {
 }
 bool applyIndex(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Index); }
 bool applyExport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Export); }
+bool applyImport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Import); }
+bool applyFleet(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Fleet); }
+bool applyDatabase(CommandLine& cl, const std::string& target) {
+    cl.fleet.target = target;
+    return true;
+}
+bool applyDryRun(CommandLine& cl, const std::string&) {
+    cl.fleet.dryRun = true;
+    return true;
+}
+bool applyModule(CommandLine& cl, const std::string& serial) {
+    cl.fleet.moduleSerial = serial;
+    cl.fleet.moduleGiven = true;
+    return true;
+}
 
 constexpr OptionSpec optionTable[] = {
     {"--help", ValueRule::None, applyHelp, true},
@@ -134,6 +178,11 @@ constexpr OptionSpec optionTable[] = {
     {"--index", ValueRule::None, applyIndex, false},
     {"--export", ValueRule::None, applyExport, false},
     {"--format", ValueRule::Required, applyFormat, false},
+    {"--import", ValueRule::None, applyImport, false},
+    {"--fleet", ValueRule::None, applyFleet, false},
+    {"--db", ValueRule::Required, applyDatabase, false},
+    {"--dry-run", ValueRule::None, applyDryRun, false},
+    {"--module", ValueRule::Required, applyModule, false},
 };
 
 bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
@@ -180,9 +229,19 @@ void checkCombination(CommandLine& cl) {
         usageError(cl, "--sim-fault and --sim-no-pacing go with --simulate");
     } else if (cl.detailed && cl.action != CommandAction::Print) {
         usageError(cl, "--detailed goes with --print");
-    } else if (cl.formatGiven && cl.action != CommandAction::Export) {
-        usageError(cl, "--format goes with --export");
-    } else if ((cl.action == CommandAction::Print || cl.action == CommandAction::Export) && cl.operands.empty()) {
+    } else if (cl.formatGiven && cl.action != CommandAction::Export && cl.action != CommandAction::Fleet) {
+        usageError(cl, "--format goes with --export or --fleet");
+    } else if (!cl.fleet.target.empty() && cl.action != CommandAction::Import && cl.action != CommandAction::Fleet) {
+        usageError(cl, "--db goes with --import or --fleet");
+    } else if (cl.fleet.dryRun && cl.action != CommandAction::Import) {
+        usageError(cl, "--dry-run goes with --import");
+    } else if (cl.fleet.moduleGiven && cl.action != CommandAction::Fleet) {
+        usageError(cl, "--module goes with --fleet");
+    } else if (cl.action == CommandAction::Fleet && !cl.operands.empty()) {
+        usageError(cl, "--fleet takes no files, not " + cl.operands.front());
+    } else if (!settleFormat(cl)) {
+    } else if ((cl.action == CommandAction::Print || cl.action == CommandAction::Export ||
+                cl.action == CommandAction::Import) && cl.operands.empty()) {
         usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
     } else if (cl.action == CommandAction::Index && cl.operands.size() > 1) {
         usageError(cl, "--index takes one folder");
@@ -228,6 +287,8 @@ const char* usageText() {
            "       vantolix --print [--detailed] FILE...\n"
            "       vantolix --index [FOLDER]\n"
            "       vantolix --export FILE... [--format csv|json]\n"
+           "       vantolix --import [--db TARGET] [--dry-run] PATH...\n"
+           "       vantolix --fleet [--db TARGET] [--module SERIAL] [--format text|csv|json|html]\n"
            "\n"
            "Downloads, views, prints and costs the records of Velthar heater control modules.\n"
            "Start it in the folder that should keep its settings (VANTOLIX.CFG).\n"
@@ -256,13 +317,23 @@ const char* usageText() {
            "                       write its VANTOLIX.IND and print its lines\n"
            "  --export FILE...     the decoded records of each file, one row per record\n"
            "  --format csv|json    with --export: CSV with a header row (default), or JSON Lines\n"
+           "  --import PATH...     put download files (or the download files of folders) into\n"
+           "                       the fleet database, each once, each whole or not at all\n"
+           "  --dry-run            with --import: read and check, tell what would be imported\n"
+           "  --fleet              the fleet database's reports: the modules and the errors\n"
+           "  --module SERIAL      with --fleet: that module's downloads over time\n"
+           "  --format FORMAT      with --fleet: text (default), csv, json or html\n"
+           "  --db TARGET          the fleet database: an SQLite file, or a PostgreSQL\n"
+           "                       postgresql:// URI or connection string (default:\n"
+           "                       $VANTOLIX_DB, else ~/.local/share/vantolix/fleet.sqlite)\n"
            "\n"
            "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
            "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"
            "(~/.config/vantolix/ports).\n"
            "\n"
            "The program ends with status 1 after a normal run, 2 after a bad option. Batch\n"
-           "options end with 0 when every file was done, 1 when one could not be.\n";
+           "options end with 0 when every file was done, 1 when one could not be, 2 when the\n"
+           "fleet database cannot be opened or reached.\n";
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }

@@ -6,9 +6,17 @@
 
 #include "frame/program_state.h"
 
-enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, UsageError };
+enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, Import, Fleet, UsageError };
 
-enum class ExportFormat { Csv, JsonLines };
+enum class ExportFormat { Csv, JsonLines, Text, Html };
+
+// --import and --fleet: the database and what to do with it.
+struct FleetCommand {
+    std::string target;                  // --db; empty: the default database
+    bool dryRun = false;                 // --import --dry-run
+    std::string moduleSerial;            // --fleet --module
+    bool moduleGiven = false;
+};
 
 struct CommandLine {
     CommandAction action = CommandAction::Run;
@@ -19,12 +27,15 @@ struct CommandLine {
     bool detailed = false;               // --print: the detailed layout of history files
     ExportFormat format = ExportFormat::Csv;
     bool formatGiven = false;
+    std::string formatName;              // as given, checked against the action once all is read
+    FleetCommand fleet;
     std::string error;                   // for UsageError: what was wrong
 };
 
 // Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
 // --list-ports, --print FILE..., --detailed, --index [FOLDER], --export FILE...,
-// --format csv|json, --help, --version. "--" ends the options. A value given as the next
+// --format csv|json (--fleet: text|csv|json|html), --import PATH..., --fleet, --db TARGET,
+// --dry-run, --module SERIAL, --help, --version. "--" ends the options. A value given as the next
 // argument may not look like an option ("--com1 --simulate" is a usage error).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();

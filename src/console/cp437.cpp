@@ -115,3 +115,23 @@ LineGlyph cp437LineGlyph(std::uint8_t byte) {
     }
     return LineGlyph::None;
 }
+
+std::string utf8FromCp437(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c < UpperHalf) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char32_t u = cp437ToUnicode(c);
+        if (u < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+    return out;
+}

@@ -4,6 +4,7 @@
 // locale cannot show the glyphs.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The line-drawing and symbol shapes a terminal can draw without Unicode (curses offers
 // them as its alternate character set). None: use the ASCII stand-in.
@@ -16,6 +17,10 @@ enum class LineGlyph : std::uint8_t {
 
 // The Unicode code point a code page 437 byte shows as. 0x00 shows as a blank.
 char32_t cp437ToUnicode(std::uint8_t byte);
+
+// Text of code page 437 bytes as UTF-8: ASCII stays as it is, the upper half becomes the
+// Unicode characters it shows as.
+std::string utf8FromCp437(const std::string& bytes);
 
 // The code page 437 byte of a typed character: printable ASCII as itself, other
 // characters only when the code page has them in its upper half. -1 when it has none.

@@ -171,7 +171,7 @@ TEST(CommandLine, BatchOptions) {
         {{"--index", "a", "b"}, "--index takes one folder"},
         {{"--print", "C1.HIS", "--export"}, "--print and --export cannot be combined"},
         {{"--detailed", "C1.HIS"}, "--detailed goes with --print"},
-        {{"--format", "csv", "C1.HIS"}, "--format goes with --export"},
+        {{"--format", "csv", "C1.HIS"}, "--format goes with --export or --fleet"},
         {{"--export", "C1.HIS", "--format", "xml"}, "--format takes csv or json"},
     };
     for (const Bad& b : bad) {

@@ -1,0 +1,190 @@
+// The fleet commands: the database named or the default one, the files found under the
+// paths given, one line told for each, and the status that sums them up.
+#include "app/fleet_batch.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <pwd.h>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "console/cp437.h"
+#include "fleet/download_reading.h"
+#include "fleet/fleet_import.h"
+#include "fleet/fleet_schema.h"
+#include "fleet/fleet_target.h"
+#include "platform/folder_ops.h"
+#include "records/record_export.h"
+
+namespace {
+
+struct Counts {
+    int imported = 0, already = 0, failed = 0;
+};
+
+std::string fleetTarget(const CommandLine& cl) {
+    if (!cl.fleet.target.empty()) return cl.fleet.target;
+    FleetEnvironment env;
+    env.vantolixDb = std::getenv("VANTOLIX_DB");
+    env.xdgDataHome = std::getenv("XDG_DATA_HOME");
+    env.home = std::getenv("HOME");
+    return defaultFleetTarget(env);
+}
+
+// The download files a path names: itself, or a folder's download files by name.
+bool filesOfPath(const std::string& path, std::vector<std::string>& files, std::string& why) {
+    if (isFolder(path)) {
+        std::vector<std::string> names = listFolder(path);
+        std::sort(names.begin(), names.end());
+        std::string prefix = path.back() == '/' ? path : path + "/";
+        for (const std::string& name : names)
+            if (downloadKindOfName(name) != 0 && !isFolder(prefix + name)) files.push_back(prefix + name);
+        return true;
+    }
+    std::error_code ec;
+    std::string resolved = resolveNameIgnoringCase(path);
+    if (!std::filesystem::exists(resolved, ec)) {
+        why = "no such file or folder";
+        return false;
+    }
+    files.push_back(path);
+    return true;
+}
+
+std::string hostName() {
+    char name[HOST_NAME_MAX + 1] = "";
+    if (::gethostname(name, sizeof name) != 0) return "";
+    name[HOST_NAME_MAX] = '\0';
+    return name;
+}
+
+std::string userName() {
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr) return pw->pw_name;
+    const char* user = std::getenv("USER");
+    return user != nullptr ? user : "";
+}
+
+std::string nowUtc() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char text[32] = "";
+    if (gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
+std::string utf8Of(const std::string& bytes) { return utf8FromCp437(bytes); }
+
+// The database opened with its schema in place; null with the reason told.
+std::unique_ptr<FleetEngine> openDatabase(const std::string& target, std::FILE* err) {
+    std::string error;
+    if (target.empty()) {
+        std::fprintf(err, "vantolix: no fleet database: give --db, or set VANTOLIX_DB or HOME\n");
+        return nullptr;
+    }
+    if (!isPostgresTarget(target) && !makeFolderForDatabase(target, error)) {
+        std::fprintf(err, "vantolix: %s: %s\n", target.c_str(), error.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<FleetEngine> engine = openFleetEngine(target, error);   // the error names the target
+    if (engine == nullptr) {
+        std::fprintf(err, "vantolix: %s\n", error.c_str());
+        return nullptr;
+    }
+    if (!ensureFleetSchema(*engine, error)) {
+        std::fprintf(err, "vantolix: %s: %s\n", engine->targetName().c_str(), error.c_str());
+        return nullptr;
+    }
+    return engine;
+}
+
+// A dry run writes nothing: an SQLite file that is not there is not made.
+std::unique_ptr<FleetEngine> openForDryRun(const std::string& target, std::FILE* err, bool& opened) {
+    std::error_code ec;
+    opened = isPostgresTarget(target) || std::filesystem::exists(target, ec);
+    if (!opened) return nullptr;
+    return openDatabase(target, err);
+}
+
+void importOne(FleetEngine* engine, long long runId, const std::string& host, const std::string& path, bool dryRun,
+               std::FILE* out, std::FILE* err, Counts& counts) {
+    DownloadFileRead file;
+    ReadProblem problem;
+    if (!readDownloadForFleet(path, file, problem)) {
+        std::fprintf(err, "%s\n", problemText(path, problem).c_str());
+        ++counts.failed;
+        return;
+    }
+    int records = file.table.lineCount - 5;
+    if (dryRun) {
+        bool known = false;
+        std::string error;
+        if (engine != nullptr && downloadKnown(*engine, file.sha256, known, error) && known) {
+            std::fprintf(out, "%s: already imported\n", path.c_str());
+            ++counts.already;
+        } else {
+            std::fprintf(out, "%s: would be imported (%d records)\n", path.c_str(), records);
+            ++counts.imported;
+        }
+        return;
+    }
+    ImportResult result = importDownload(*engine, runId, host, file, utf8Of);
+    switch (result.outcome) {
+    case ImportOutcome::Imported:
+        std::fprintf(out, "%s: imported (%d records)\n", path.c_str(), result.records);
+        ++counts.imported;
+        break;
+    case ImportOutcome::AlreadyThere:
+        std::fprintf(out, "%s: already imported\n", path.c_str());
+        ++counts.already;
+        break;
+    case ImportOutcome::Failed:
+        std::fprintf(err, "%s: not imported: %s\n", path.c_str(), result.error.c_str());
+        ++counts.failed;
+        break;
+    }
+}
+
+int importFiles(const CommandLine& cl, std::FILE* out, std::FILE* err) {
+    const std::string target = fleetTarget(cl);
+    std::unique_ptr<FleetEngine> engine;
+    bool opened = true;
+    engine = cl.fleet.dryRun ? openForDryRun(target, err, opened) : openDatabase(target, err);
+    if (engine == nullptr && opened) return FleetNoDatabase;
+    ImportRunInfo run{nowUtc(), hostName(), userName(), "VANTOLIX 6.00d"};
+    long long runId = 0;
+    std::string error;
+    if (!cl.fleet.dryRun && !startImportRun(*engine, run, runId, error)) {
+        std::fprintf(err, "vantolix: %s: %s\n", engine->targetName().c_str(), error.c_str());
+        return FleetNoDatabase;
+    }
+    Counts counts;
+    for (const std::string& operand : cl.operands) {
+        std::vector<std::string> files;
+        std::string why;
+        if (!filesOfPath(operand, files, why)) {
+            std::fprintf(err, "%s: %s\n", operand.c_str(), why.c_str());
+            ++counts.failed;
+        }
+        for (const std::string& file : files) importOne(engine.get(), runId, run.host, file, cl.fleet.dryRun, out, err, counts);
+    }
+    std::fprintf(out, "%d %s, %d already imported, %d not imported (%s)\n", counts.imported,
+                 cl.fleet.dryRun ? "would be imported" : "imported", counts.already, counts.failed,
+                 engine != nullptr ? engine->targetName().c_str() : target.c_str());
+    std::fflush(out);
+    return counts.failed > 0 ? FleetFileFailed : FleetDone;
+}
+
+}  // namespace
+
+int runFleetCommand(const CommandLine& cl, std::FILE* out, std::FILE* err) {
+    switch (cl.action) {
+    case CommandAction::Import: return importFiles(cl, out, err);
+    default: return FleetNoDatabase;
+    }
+}

@@ -1,0 +1,11 @@
+// --import and --fleet: download files into the fleet database, and its reports.
+#pragma once
+#include <cstdio>
+
+#include "app/command_line.h"
+
+constexpr int FleetDone = 0;
+constexpr int FleetFileFailed = 1;      // a file could not be imported (the others were)
+constexpr int FleetNoDatabase = 2;      // the database could not be opened, reached or used
+
+int runFleetCommand(const CommandLine& commandLine, std::FILE* out, std::FILE* err);

@@ -17,8 +17,10 @@
 #include "console/cp437.h"
 #include "fleet/download_reading.h"
 #include "fleet/fleet_import.h"
+#include "fleet/fleet_reports.h"
 #include "fleet/fleet_schema.h"
 #include "fleet/fleet_target.h"
+#include "fleet/report_output.h"
 #include "platform/folder_ops.h"
 #include "records/record_export.h"
 
@@ -180,11 +182,54 @@ int importFiles(const CommandLine& cl, std::FILE* out, std::FILE* err) {
     return counts.failed > 0 ? FleetFileFailed : FleetDone;
 }
 
+bool gatherReports(FleetEngine& engine, const CommandLine& cl, std::vector<Report>& reports,
+                   std::vector<HoursSeries>& series, std::string& error) {
+    if (cl.fleet.moduleGiven) {
+        reports.emplace_back();
+        if (!moduleHistoryReport(engine, cl.fleet.moduleSerial, reports.back(), error)) return false;
+    } else {
+        reports.resize(2);
+        if (!modulesReport(engine, reports[0], error) || !errorsReport(engine, reports[1], error)) return false;
+    }
+    return cl.format != ExportFormat::Html || hoursSeries(engine, cl.fleet.moduleSerial, series, error);
+}
+
+int showReports(const CommandLine& cl, std::FILE* out, std::FILE* err) {
+    std::unique_ptr<FleetEngine> engine = openDatabase(fleetTarget(cl), err);
+    if (engine == nullptr) return FleetNoDatabase;
+    std::vector<Report> reports;
+    std::vector<HoursSeries> series;
+    std::string error;
+    if (!gatherReports(*engine, cl, reports, series, error)) {
+        std::fprintf(err, "vantolix: %s: %s\n", engine->targetName().c_str(), error.c_str());
+        return FleetNoDatabase;
+    }
+    std::string text;
+    switch (cl.format) {
+    case ExportFormat::Csv: text = reportsAsCsv(reports); break;
+    case ExportFormat::JsonLines: text = reportsAsJsonLines(reports); break;
+    case ExportFormat::Html: text = reportsAsHtml(reports, series); break;
+    case ExportFormat::Text: text = reportsAsText(reports); break;
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    if (std::fflush(out) != 0) {
+        std::fprintf(err, "vantolix: standard output could not be written\n");
+        return FleetFileFailed;
+    }
+    if (cl.fleet.moduleGiven && reports[0].rows.empty()) {
+        std::fprintf(err, "vantolix: no download of module %s in %s\n", cl.fleet.moduleSerial.c_str(),
+                     engine->targetName().c_str());
+        return FleetFileFailed;
+    }
+    return FleetDone;
+}
+
 }  // namespace
 
 int runFleetCommand(const CommandLine& cl, std::FILE* out, std::FILE* err) {
     switch (cl.action) {
     case CommandAction::Import: return importFiles(cl, out, err);
+    case CommandAction::Fleet: return showReports(cl, out, err);
     default: return FleetNoDatabase;
     }
 }

@@ -34,3 +34,23 @@ expect_status() {
     local got=$?
     [ "$got" = "$want" ] || fail "status $got, not $want, from: $* (stderr: $(head -c 600 "$WORK/err"))"
 }
+
+# A headless chromium of its own (fresh profile, no network chatter); --no-sandbox only
+# as root, where chromium's sandbox cannot run. CHROMIUM is empty when none is installed.
+CHROMIUM=$(command -v chromium || command -v chromium-browser || true)
+run_chromium() {
+    local sandbox=()
+    [ "$(id -u)" = 0 ] && sandbox=(--no-sandbox)
+    local profile
+    profile=$(mktemp -d "$WORK/chromium.XXXXXX")
+    timeout 120 "$CHROMIUM" "${sandbox[@]}" --headless --disable-gpu --no-first-run --disable-background-networking \
+        --disable-component-update --disable-sync --user-data-dir="$profile" "$@" 2>>"$WORK/chromium.log"
+}
+
+# check_html_report HTML JSON: renders the page and checks it against the JSON report.
+check_html_report() {
+    run_chromium --dump-dom "file://$1" >"$WORK/dom.html" || fail "chromium could not render $1"
+    run_chromium --window-size=1000,800 --screenshot="$WORK/shot.png" "file://$1" >/dev/null ||
+        fail "chromium could not take a screenshot of $1"
+    python3 "$FLEET_TEST_DIR/html_checks.py" "$WORK/dom.html" "$2" "$WORK/shot.png" || fail "the rendered page $1"
+}

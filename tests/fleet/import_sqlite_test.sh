@@ -7,7 +7,7 @@
 set -u
 PROGRAM=$(realpath "$1")
 . "$(dirname "$0")/fleet_lib.sh"
-CHECK="python3 $FLEET_TEST_DIR/sqlite_checks.py"
+CHECK="python3 $FLEET_TEST_DIR/db_checks.py"
 DEFAULT_DB="$XDG_DATA_HOME/vantolix/fleet.sqlite"
 
 make_downloads "$WORK/files" 6 3 7   # 8 files a download: four history files, two error/start pairs

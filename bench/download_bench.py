@@ -56,7 +56,9 @@ def main():
             if os.path.exists(link):
                 break
             time.sleep(0.05)
-        p = ptyterm.Program([program, "--com1", link], folder, "tmux-256color")
+        # The environment names the device for this run only: the user's remembered
+        # adapter stays in the ports file.
+        p = ptyterm.Program([program], folder, "tmux-256color", {"VANTOLIX_COM1": link})
         try:
             run(p, server, folder, kind)
         finally:

@@ -31,7 +31,7 @@ extra_plain=()
 extra_traced=(--trace "$WORK/traced/run.trace")
 for run in plain traced; do
     declare -n extra="extra_$run"
-    tm new-window -d -n "$run" -t main: "cd $WORK/$run && TERM=tmux-256color $PROGRAM --com1 $WORK/$run/vcm ${extra[*]}; read"
+    tm new-window -d -n "$run" -t main: "cd $WORK/$run && TERM=tmux-256color VANTOLIX_COM1=$WORK/$run/vcm $PROGRAM ${extra[*]}; read"
 done
 
 screen() { tm capture-pane -p -t "main:$1"; }

@@ -2,14 +2,17 @@
 
 _vantolix_faults="silent nak busy bad-checksum bad-crc unplug-after-header stall odd-digits overlong lower-case noise"
 
-# Serial devices first (the stable by-id names), then any path: a vcm-sim link or a
-# device under another name.
+# Serial devices that exist (the stable by-id names first; a by-id link whose adapter is
+# gone is left out). Under /dev only they are offered, not the virtual consoles and the
+# other terminals there; elsewhere any path too: a vcm-sim link or a device under
+# another name.
 _vantolix_devices() {
     local cur=$1 devices=() d
     for d in /dev/serial/by-id/* /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do
         [[ -e $d && $d == "$cur"* ]] && devices+=("$d")
     done
     COMPREPLY=("${devices[@]}")
+    [[ $cur == /dev/* || ( -n $cur && /dev/ == "$cur"* ) ]] && return
     _filedir
 }
 
@@ -33,6 +36,10 @@ _vantolix() {
             ;;
         --format)
             COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+            return
+            ;;
+        --encoding)
+            COMPREPLY=($(compgen -W "cp437 utf-8" -- "$cur"))
             return
             ;;
         --trace)
@@ -59,7 +66,7 @@ _vantolix() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--com1 --com2 --simulate --simulate= --sim-fault --sim-no-pacing --trace
-            --list-ports --print --detailed --index --export --format --help --version --" -- "$cur"))
+            --list-ports --print --detailed --index --export --format --encoding --help --version --" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

@@ -26,6 +26,12 @@ constexpr int IdlePollMillis = 20;
 constexpr int HangupSleepMillis = 10;
 constexpr std::size_t ReadChunk = 256;
 constexpr int ExitUsage = 2;
+constexpr int ExitWriteFailed = 1;
+// The simulator comes with the program it serves, and carries its version.
+constexpr const char* VersionText = "vcm-sim (VANTOLIX 6.00d)\n";
+constexpr unsigned long LargestSeed = 0xFFFFFFFFul;
+constexpr const char* FaultNames =
+    "silent, nak, busy, bad-checksum, bad-crc, unplug-after-header, stall, odd-digits, overlong, lower-case, noise";
 
 // Set by the signal handler; the only state it touches.
 volatile sig_atomic_t stopRequested = 0;
@@ -39,6 +45,7 @@ struct SimArgs {
     bool replayTiming = false;        // with the trace's own timing
     bool moduleOptionGiven = false;   // --kind, --old-error, --seed or --fault
     bool help = false;
+    bool version = false;
 };
 
 void printUsage(FILE* to) {
@@ -59,7 +66,8 @@ void printUsage(FILE* to) {
                  "                error and the module falls silent\n"
                  "  --replay-timing  with --replay: the trace's own timing instead of\n"
                  "                120 characters a second\n"
-                 "  -h, --help    this text\n");
+                 "  -h, --help    this text\n"
+                 "  --version     the version\n");
 }
 
 bool parseNumber(const char* text, unsigned long max, unsigned long& value) {
@@ -69,13 +77,49 @@ bool parseNumber(const char* text, unsigned long max, unsigned long& value) {
     return errno == 0 && end != text && *end == '\0' && value <= max && text[0] != '-';
 }
 
+// An option's value that is not one it takes: one line naming it and what it takes.
+bool refuseValue(const std::string& option, const char* value, const char* allowed) {
+    if (value == nullptr) std::fprintf(stderr, "vcm-sim: %s needs a value: %s\n", option.c_str(), allowed);
+    else std::fprintf(stderr, "vcm-sim: %s %s: %s\n", option.c_str(), value, allowed);
+    return false;
+}
+
+// The options that take a value: true when `arg` is one of them and its value was taken.
+bool takeValueOption(const std::string& arg, const char* value, SimArgs& a, bool& known) {
+    known = true;
+    unsigned long n = 0;
+    if (arg == "--kind") {
+        if (value == nullptr || !parseNumber(value, 3, n) || (n != 2 && n != 3))
+            return refuseValue(arg, value, "the kind is 2 or 3");
+        a.options.kind = static_cast<int>(n);
+        a.moduleOptionGiven = true;
+    } else if (arg == "--seed") {
+        if (value == nullptr || !parseNumber(value, LargestSeed, n))
+            return refuseValue(arg, value, "the seed is a whole number from 0 to 4294967295");
+        a.options.seed = static_cast<std::uint32_t>(n);
+        a.moduleOptionGiven = true;
+    } else if (arg == "--fault") {
+        const std::string allowed = std::string("the faults are ") + FaultNames;
+        if (value == nullptr || !simFaultFromName(value, a.options.fault)) return refuseValue(arg, value, allowed.c_str());
+        a.moduleOptionGiven = true;
+    } else if (arg == "--link" || arg == "--replay") {
+        if (value == nullptr) return refuseValue(arg, value, arg == "--link" ? "the path of the link" : "a trace file");
+        (arg == "--link" ? a.link : a.replayFile) = value;
+    } else {
+        known = false;
+    }
+    return known;
+}
+
 bool parseArgs(int argc, char** argv, SimArgs& a) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        unsigned long n = 0;
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool known = false;
         if (arg == "--help" || arg == "-h") {
             a.help = true;
+        } else if (arg == "--version") {
+            a.version = true;
         } else if (arg == "--old-error") {
             a.options.oldError = true;
             a.moduleOptionGiven = true;
@@ -83,27 +127,16 @@ bool parseArgs(int argc, char** argv, SimArgs& a) {
             a.options.paced = false;
         } else if (arg == "--replay-timing") {
             a.replayTiming = true;
-        } else if (arg == "--replay" && hasValue) {
-            a.replayFile = argv[++i];
-        } else if (arg == "--kind" && hasValue && parseNumber(argv[i + 1], 3, n) && (n == 2 || n == 3)) {
-            a.options.kind = static_cast<int>(n);
-            a.moduleOptionGiven = true;
+        } else if (takeValueOption(arg, value, a, known)) {
             ++i;
-        } else if (arg == "--seed" && hasValue && parseNumber(argv[i + 1], 0xFFFFFFFFul, n)) {
-            a.options.seed = static_cast<std::uint32_t>(n);
-            a.moduleOptionGiven = true;
-            ++i;
-        } else if (arg == "--fault" && hasValue && simFaultFromName(argv[i + 1], a.options.fault)) {
-            a.moduleOptionGiven = true;
-            ++i;
-        } else if (arg == "--link" && hasValue) {
-            a.link = argv[++i];
+        } else if (known) {
+            return false;
         } else {
             std::fprintf(stderr, "vcm-sim: bad or incomplete argument: %s\n", arg.c_str());
             return false;
         }
     }
-    if (a.help) return true;
+    if (a.help || a.version) return true;
     if (a.link.empty()) {
         std::fprintf(stderr, "vcm-sim: --link PATH is required\n");
         return false;
@@ -309,6 +342,14 @@ void tellListening(const SimArgs& args, const Server& s, const std::string& slav
     std::fflush(stdout);
 }
 
+// --help and --version: a text that did not reach its reader (a full disk, a closed
+// pipe) is told.
+bool informationWritten() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "vcm-sim: cannot write to standard output: %s\n", std::strerror(errno));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,10 +358,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vcm-sim --help lists the options\n");
         return ExitUsage;
     }
-    if (args.help) {
-        printUsage(stdout);
-        return 0;
-    }
+    if (args.help) printUsage(stdout);
+    else if (args.version) std::fputs(VersionText, stdout);
+    if (args.help || args.version) return informationWritten() ? 0 : ExitWriteFailed;
     auto server = std::make_unique<Server>();
     if (!args.replayFile.empty() && !loadReplay(args, *server)) return ExitUsage;
     installStopHandlers();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <langinfo.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -13,12 +14,13 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "index/index_rebuild.h"
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
 #include "records/decoding.h"
+#include "records/download_file.h"
 #include "records/index_lines.h"
 #include "records/printout.h"
-#include "records/rebuild_reading.h"
 #include "records/record_export.h"
 #include "viewer/screen_viewer.h"
 
@@ -27,8 +29,23 @@ namespace {
 struct Batch {
     std::FILE* out;
     std::FILE* err;
+    bool utf8 = false;   // the files' code page 437 text goes out as UTF-8
     int status = BatchDone;
 };
+
+bool localeIsUtf8() {
+    const char* set = ::nl_langinfo(CODESET);
+    return set != nullptr && std::strcmp(set, "UTF-8") == 0;
+}
+
+bool writesUtf8(const CommandLine& cl) {
+    switch (cl.encoding) {
+    case OutputEncoding::Cp437: return false;
+    case OutputEncoding::Utf8: return true;
+    case OutputEncoding::Locale: break;
+    }
+    return localeIsUtf8();
+}
 
 void tell(Batch& b, const std::string& subject, const std::string& why) {
     std::fprintf(b.err, "vantolix: %s: %s\n", subject.c_str(), why.c_str());
@@ -37,49 +54,17 @@ void tell(Batch& b, const std::string& subject, const std::string& why) {
 
 std::string systemError(int error) { return std::strerror(error); }
 
-// A download file read as the viewer reads it.
-struct LoadedFile {
-    std::string path;          // the name as found, letter case resolved
-    char kind = 0;
-    LineTable table;
-    FileHeader header;
-    bool whole = true;         // false: the file goes on beyond the lines a viewer holds
-};
-
-bool loadDownloadFile(const std::string& name, LoadedFile& f, std::string& why) {
-    f.kind = downloadKindOfName(name);
-    if (f.kind == 0) {
-        why = "not a download file (the name must end in .ERR, .STR, .HIS or .OLD)";
-        return false;
-    }
-    f.path = resolveNameIgnoringCase(name);
-    if (isFolder(f.path)) {
-        why = "is a folder, not a download file";
-        return false;
-    }
-    TextReader reader;
-    if (!openTextReader(reader, f.path)) {
-        why = "cannot be read (" + systemError(errno) + ")";
-        return false;
-    }
-    f.whole = loadFileLines(f.table, reader);
-    bool failed = std::ferror(reader.file) != 0;
-    int error = errno;
-    closeTextReader(reader);
-    if (failed) {
-        why = "cannot be read (" + systemError(error) + ")";
-        return false;
-    }
-    if (!checkDownloadLines(f.table, f.kind, why)) return false;
-    parseFileHeader(f.header, f.table, f.kind);
-    return true;
+// A file of the folder named as the user named the folder ("." leaves it out).
+std::string joinedPath(const std::string& folder, const std::string& name) {
+    if (folder == ".") return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 // The file read, or told on standard error with why it cannot be. A file longer than any
 // download file is done as far as the viewer would show it, and told.
-bool loadOrTell(Batch& b, const std::string& name, LoadedFile& f) {
+bool loadOrTell(Batch& b, const std::string& name, DownloadFile& f) {
     std::string why;
-    if (!loadDownloadFile(name, f, why)) {
+    if (!readDownloadFile(name, f, why)) {
         tell(b, name, why);
         return false;
     }
@@ -91,11 +76,13 @@ bool loadOrTell(Batch& b, const std::string& name, LoadedFile& f) {
 
 // Standard output as a text stream: LF becomes CR LF, as in PRINTOUT.TXT, unless the
 // text carries its own line ends.
-TextWriter writerOn(std::FILE* file, bool plainLineEnds) {
-    std::fflush(file);   // whatever the stream holds goes first
+// The text is the files' code page 437 bytes; it goes out in the batch's character set.
+TextWriter writerOn(const Batch& b, bool plainLineEnds, bool utf8) {
+    std::fflush(b.out);   // whatever the stream holds goes first
     TextWriter w;
-    w.fd = ::fileno(file);
+    w.fd = ::fileno(b.out);
     w.plainLineEnds = plainLineEnds;
+    if (utf8) w.convert = cp437ToUtf8;
     return w;
 }
 
@@ -106,13 +93,13 @@ bool outputWritten(Batch& b, TextWriter& w) {
 }
 
 void printFiles(Batch& b, const CommandLine& cl) {
-    TextWriter out = writerOn(b.out, false);
+    TextWriter out = writerOn(b, false, b.utf8);
     for (const std::string& name : cl.operands) {
-        LoadedFile f;
+        DownloadFile f;
         if (!loadOrTell(b, name, f)) continue;
         TextReader reader;
         if (!openTextReader(reader, f.path)) {
-            tell(b, name, "cannot be read (" + systemError(errno) + ")");
+            tell(b, name, openFailureText(reader.failure, "a download file"));
             continue;
         }
         // As the print after viewing: the layout is the detailed one only for history files.
@@ -144,6 +131,7 @@ bool enterFolderToIndex(Batch& b, const std::string& folder) {
     return true;
 }
 
+// Every file with a download file's name that is no download file is left out, told.
 void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
     const std::string folder = cl.operands.empty() ? "." : cl.operands.front();
     const std::string previous = currentFolder();
@@ -151,34 +139,31 @@ void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
         changeFolder(previous);
         return;
     }
+    FolderScan scan = scanDownloadFolder();
     std::string lines;
+    for (const RebuildEntry& entry : scan.entries) lines += indexLineText(entry.record);
     TextWriter index;
     bool indexOpen = openAtomicWriter(index, IndexFileName);
     int indexError = index.lastErrno;
-    for (const std::string& name : listFolder(".")) {
-        RebuildEntry entry;
-        if (!readRebuildEntry(name, entry)) continue;
-        lines += indexLineText(entry.record);
-        if (indexOpen) writeIndexLine(index, entry.record);
-    }
+    if (indexOpen) writeText(index, lines);
     if (indexOpen && !commitWriter(index)) {
         indexOpen = false;
         indexError = index.lastErrno;
     }
     changeFolder(previous);
+    for (const LeftOutFile& f : scan.leftOut) tell(b, joinedPath(folder, f.name), f.why);
     // Written when it can be: the lines are the answer either way, so this is a warning.
     if (!indexOpen)
         std::fprintf(b.err, "vantolix: %s/%s could not be written (%s); its lines are printed all the same\n",
                      folder.c_str(), IndexFileName, systemError(indexError).c_str());
-    TextWriter out = writerOn(b.out, true);
+    TextWriter out = writerOn(b, true, b.utf8);
     writeText(out, lines);
     outputWritten(b, out);
 }
 
 // ---- --export -------------------------------------------------------------------------
 
-std::string exportLine(const CommandLine& cl, ExportRow row) {
-    for (ExportValue& v : row) v.text = utf8FromCp437(v.text);
+std::string exportLine(const CommandLine& cl, const ExportRow& row) {
     if (cl.format == ExportFormat::JsonLines) return jsonLine(exportColumnNames(), row);
     std::vector<std::string> fields;
     for (const ExportValue& v : row) fields.push_back(v.text);
@@ -186,10 +171,12 @@ std::string exportLine(const CommandLine& cl, ExportRow row) {
 }
 
 void exportFiles(Batch& b, const CommandLine& cl) {
-    TextWriter out = writerOn(b.out, true);   // the lines carry their own ends (CR LF in CSV)
+    // The lines carry their own ends (CR LF in CSV). An export is for other programs:
+    // UTF-8 whatever the locale, unless CSV is asked for in code page 437.
+    TextWriter out = writerOn(b, true, cl.encoding != OutputEncoding::Cp437);
     if (cl.format == ExportFormat::Csv) writeText(out, csvLine(exportColumnNames()));
     for (const std::string& name : cl.operands) {
-        LoadedFile f;
+        DownloadFile f;
         if (!loadOrTell(b, name, f)) continue;
         for (const ExportRow& row : exportRows(name, f.table, f.kind)) writeText(out, exportLine(cl, row));
         if (!outputWritten(b, out)) return;
@@ -200,7 +187,7 @@ void exportFiles(Batch& b, const CommandLine& cl) {
 }  // namespace
 
 int runBatch(const CommandLine& cl, std::FILE* out, std::FILE* err) {
-    Batch b{out, err};
+    Batch b{out, err, writesUtf8(cl)};
     switch (cl.action) {
     case CommandAction::Print: printFiles(b, cl); break;
     case CommandAction::Index: rebuildFolderIndex(b, cl); break;

@@ -31,9 +31,13 @@ bool usageError(CommandLine& cl, std::string message) {
     return false;
 }
 
+// The batch options that write the download files' text.
+bool isTextBatchAction(CommandAction action) {
+    return action == CommandAction::Print || action == CommandAction::Index || action == CommandAction::Export;
+}
+
 bool isBatchAction(CommandAction action) {
-    return action == CommandAction::Print || action == CommandAction::Index || action == CommandAction::Export ||
-           action == CommandAction::Import || action == CommandAction::Fleet;
+    return isTextBatchAction(action) || action == CommandAction::Import || action == CommandAction::Fleet;
 }
 
 const char* batchOptionName(CommandAction action) {
@@ -107,6 +111,13 @@ bool settleFormat(CommandLine& cl) {
             return true;
         }
     return usageError(cl, fleet ? "--format takes text, csv, json or html" : "--format takes csv or json");
+}
+
+bool applyEncoding(CommandLine& cl, const std::string& name) {
+    if (name == "cp437") cl.encoding = OutputEncoding::Cp437;
+    else if (name == "utf-8" || name == "utf8") cl.encoding = OutputEncoding::Utf8;
+    else return usageError(cl, "--encoding takes cp437 or utf-8");
+    return true;
 }
 
 bool applyHelp(CommandLine& cl, const std::string&) {
@@ -183,6 +194,7 @@ constexpr OptionSpec optionTable[] = {
     {"--db", ValueRule::Required, applyDatabase, false},
     {"--dry-run", ValueRule::None, applyDryRun, false},
     {"--module", ValueRule::Required, applyModule, false},
+    {"--encoding", ValueRule::Required, applyEncoding, false},
 };
 
 bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
@@ -239,7 +251,12 @@ void checkCombination(CommandLine& cl) {
         usageError(cl, "--module goes with --fleet");
     } else if (cl.action == CommandAction::Fleet && !cl.operands.empty()) {
         usageError(cl, "--fleet takes no files, not " + cl.operands.front());
+    } else if (cl.encoding != OutputEncoding::Locale && !isTextBatchAction(cl.action)) {
+        usageError(cl, "--encoding goes with --print, --index or --export");
     } else if (!settleFormat(cl)) {
+        // the usage error is filled in
+    } else if (cl.encoding == OutputEncoding::Cp437 && cl.format == ExportFormat::JsonLines) {
+        usageError(cl, "JSON is always UTF-8: --encoding cp437 goes with CSV");
     } else if ((cl.action == CommandAction::Print || cl.action == CommandAction::Export ||
                 cl.action == CommandAction::Import) && cl.operands.empty()) {
         usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
@@ -326,14 +343,19 @@ const char* usageText() {
            "  --db TARGET          the fleet database: an SQLite file, or a PostgreSQL\n"
            "                       postgresql:// URI or connection string (default:\n"
            "                       $VANTOLIX_DB, else ~/.local/share/vantolix/fleet.sqlite)\n"
+           "  --encoding cp437|utf-8  the character set of the output of --print and --index:\n"
+           "                       by default UTF-8 when the locale's is UTF-8, else the\n"
+           "                       files' own bytes (code page 437); --export writes UTF-8\n"
+           "                       unless CSV is asked for in cp437 (JSON is always UTF-8)\n"
            "\n"
            "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
            "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"
-           "(~/.config/vantolix/ports).\n"
+           "(~/.config/vantolix/ports) once they have opened.\n"
            "\n"
-           "The program ends with status 1 after a normal run, 2 after a bad option. Batch\n"
-           "options end with 0 when every file was done, 1 when one could not be, 2 when the\n"
-           "fleet database cannot be opened or reached.\n";
+           "The program ends with status 0 after a normal run, 1 when it cannot start, 2\n"
+           "after a bad option. Batch options end with 0 when every file was done, 1 when\n"
+           "one could not be; --import and --fleet with 2 when the fleet database cannot be\n"
+           "opened or reached.\n";
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }

@@ -18,6 +18,10 @@ struct FleetCommand {
     bool moduleGiven = false;
 };
 
+// The character set of the batch options' output: the locale's (UTF-8 when its character
+// set is UTF-8, else the files' own code page 437 bytes), or the one --encoding names.
+enum class OutputEncoding { Locale, Cp437, Utf8 };
+
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     RunOptions options;
@@ -29,13 +33,14 @@ struct CommandLine {
     bool formatGiven = false;
     std::string formatName;              // as given, checked against the action once all is read
     FleetCommand fleet;
+    OutputEncoding encoding = OutputEncoding::Locale;
     std::string error;                   // for UsageError: what was wrong
 };
 
 // Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
 // --list-ports, --print FILE..., --detailed, --index [FOLDER], --export FILE...,
-// --format csv|json (--fleet: text|csv|json|html), --import PATH..., --fleet, --db TARGET,
-// --dry-run, --module SERIAL, --help, --version. "--" ends the options. A value given as the next
+// --format csv|json (--fleet: text|csv|json|html), --encoding cp437|utf-8, --import PATH...,
+// --fleet, --db TARGET, --dry-run, --module SERIAL, --help, --version. "--" ends the options. A value given as the next
 // argument may not look like an option ("--com1 --simulate" is a usage error).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();

@@ -3,6 +3,7 @@
 
 #include "app/view_flow.h"
 #include "config/download_folder.h"
+#include "config/remembered_ports.h"
 #include "download/dialogue.h"
 #include "download/file_writer.h"
 #include "link/download_sequence.h"
@@ -17,9 +18,9 @@ void runDownload(ProgramState& ps) {
     drawBanner(ps.console, false);
     if (ps.options.simulate) markSimulatedModule(ps.console);
     askComPort(ps);
+    rememberPortInUse(ps);
     noteControlDevice(ps);
-    promptDownloadFolder(ps);
-    if (!ps.abortRequested) enterDownloadFolder(ps);
+    chooseDownloadFolder(ps);
     promptDownloadDate(ps);
     promptOwnerName(ps);
     promptHeaterSerial(ps);

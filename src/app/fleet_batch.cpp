@@ -22,7 +22,7 @@
 #include "fleet/fleet_target.h"
 #include "fleet/report_output.h"
 #include "platform/folder_ops.h"
-#include "records/record_export.h"
+#include "records/download_file.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ std::string nowUtc() {
     return text;
 }
 
-std::string utf8Of(const std::string& bytes) { return utf8FromCp437(bytes); }
+std::string utf8Of(const std::string& bytes) { return cp437ToUtf8(bytes); }
 
 // The database opened with its schema in place; null with the reason told.
 std::unique_ptr<FleetEngine> openDatabase(const std::string& target, std::FILE* err) {

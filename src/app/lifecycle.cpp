@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "config/download_folder.h"
+#include "config/remembered_ports.h"
 #include "console/key_input.h"
 #include "index/index_rebuild.h"
 #include "index/index_table.h"
@@ -87,6 +88,7 @@ void startUp(ProgramState& ps) {
     openPrintout(ps);
     ps.baudIndex = StartBaudIndex;
     openPort(ps, ps.comPort == 2 ? "COM2" : "COM1");
+    rememberPortInUse(ps);
     flushInput(ps);
     installConsoleControl(ps);
     ps.quitRequested = false;
@@ -94,10 +96,13 @@ void startUp(ProgramState& ps) {
 
 void runMainProgram(ProgramState& ps) {
     drawBanner(ps.console, false);
+    tellPortsFileProblem(ps);
     if (ps.options.hasStartArgument) viewStartFile(ps);
     for (;;) {
         ps.abortRequested = false;
         tellTraceFailure(ps);
+        notePortNotOpened(ps);
+        tellFilesNotRead(ps);
         int key = askDownloadOrView(ps);
         if (key == KeyEsc) {
             ps.quitRequested = true;
@@ -120,7 +125,8 @@ void shutDown(ProgramState& ps) {
     }
     freeIndex(ps);
     bool backInStartFolder = changeFolder(ps.startFolder);
-    if (ps.configChanged) {
+    // Settings that could not be read at start are never replaced by this run's.
+    if (ps.configChanged && ps.configReadErrno == 0) {
         showStatus(ps.console, "Updating Configuration File ...", StatusNotice);
         // The settings belong to the start folder only: when it has gone, they must not
         // land in the download folder, where the next start would never look.

@@ -1,7 +1,9 @@
 // The vantolix program: options, the real terminal, and the whole run.
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +20,25 @@
 
 namespace {
 
-constexpr int ExitAfterRun = 1;   // the program has always ended with status 1
+constexpr int ExitNormalEnd = 0;    // so that `vantolix && next` goes on after a normal end
+constexpr int ExitStartFailed = 1;
+constexpr int ExitWriteFailed = 1;
 constexpr int ExitUsage = 2;
 
+// Where the serial devices are looked for: the system's folders, or a test's own.
+DeviceFolders deviceFolders() { return deviceFoldersFrom(std::getenv("VANTOLIX_DEV_DIRS")); }
+
+// --help and --version: a text that did not reach its reader (a full disk, a closed
+// pipe) is told, as the GNU programs do.
+int writeInformation(const char* text) {
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "vantolix: cannot write to standard output: %s\n", std::strerror(errno));
+    return ExitWriteFailed;
+}
+
 int listPorts() {
-    std::vector<std::string> devices = listSerialDevices();
+    std::vector<std::string> devices = listSerialDevices(deviceFolders());
     if (devices.empty()) {
         std::printf("No serial devices found. Plug in the adapter, or use --simulate to try the program.\n");
         return 0;
@@ -48,11 +64,9 @@ int main(int argc, char** argv) {
     CommandLine commandLine = parseCommandLine(arguments);
     switch (commandLine.action) {
     case CommandAction::ShowHelp:
-        std::fputs(usageText(), stdout);
-        return 0;
+        return writeInformation(usageText());
     case CommandAction::ShowVersion:
-        std::fputs(versionText(), stdout);
-        return 0;
+        return writeInformation(versionText());
     case CommandAction::ListPorts:
         return listPorts();
     case CommandAction::UsageError:
@@ -69,10 +83,10 @@ int main(int argc, char** argv) {
         break;
     }
 
-    std::string portsWarning;
-    settlePortPaths(commandLine.options, commandLine.com1Given, commandLine.com2Given, portEnvironment(), portsWarning);
-
     auto ps = std::make_unique<ProgramState>();
+    commandLine.options.deviceFolders = deviceFolders();
+    settlePortPaths(commandLine.options, commandLine.com1Given, commandLine.com2Given, portEnvironment(),
+                    ps->portMemory);
     ps->clock = makeRealClock();
     ps->console.clock = &ps->clock;
     ps->options = commandLine.options;
@@ -86,7 +100,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!startCursesTerminal(terminal, ps->console, error)) {
         std::fprintf(stderr, "vantolix: %s\n", error.c_str());
-        return ExitAfterRun;
+        return ExitStartFailed;
     }
     startTrace(*ps);
     startUp(*ps);
@@ -101,6 +115,15 @@ int main(int argc, char** argv) {
                      "(does the folder still exist, is it writable and the disk not full?). The previous settings are unchanged.\n",
                      ps->startFolder.c_str());
     }
-    if (!portsWarning.empty()) std::fprintf(stderr, "vantolix: %s\n", portsWarning.c_str());
-    return ExitAfterRun;
+    if (ps->configSaveUnconfirmed != 0) {
+        std::fprintf(stderr,
+                     "vantolix: the settings of this run are saved in %s/VANTOLIX.CFG, but this disk did not "
+                     "confirm they will stay there: %s\n",
+                     ps->startFolder.c_str(), std::strerror(ps->configSaveUnconfirmed));
+    }
+    const PortMemory& ports = ps->portMemory;
+    if (!ports.readProblem.empty())
+        std::fprintf(stderr, "vantolix: the ports file %s cannot be read; it is left as it is\n", ports.readProblem.c_str());
+    if (!ports.warning.empty()) std::fprintf(stderr, "vantolix: %s\n", ports.warning.c_str());
+    return ExitNormalEnd;
 }

@@ -193,10 +193,18 @@ int openAndShowFile(ProgramState& ps) {
         return 0;
     }
     bool whole = loadFileLines(ps.lineTable, file);
+    closeTextReader(file);
+    // The rule every reader of download files keeps: a file it refuses is not shown.
+    std::string why;
+    if (!checkDownloadLines(ps.lineTable, why)) {
+        freeFileLines(ps.lineTable);
+        printText(c, "\r\n\r\n Cannot show %s:\r\n %s.\r\n", named.c_str(), why.c_str());
+        pauseMillis(c, CannotOpenPauseMs);
+        return 0;
+    }
     if (ps.fileKindLetter != 'H') ps.detailedView = false;
     showFileHeader(ps);
     scrollFile(ps, ps.lineTable.lineCount, whole ? "[Esc] >Exit" : TooLongStatus);
-    closeTextReader(file);
     freeFileLines(ps.lineTable);
     askPrintFile(ps);
     return 1;

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "config/download_folder.h"
+#include "frame/prompts.h"
 #include "platform/text_file.h"
 #include "records/heater_models.h"
 
@@ -178,6 +180,18 @@ void resetOutOfRange(ProgramState& ps, LineSource& src) {
     }
 }
 
+// Settings that are there but cannot be read are not a first run: the run goes on with
+// the defaults, and the file stays as it is for a later run that can read it.
+void runOnDefaultsKeepingFile(ProgramState& ps, int reason, int coolantMode, const std::string& moduleSerial) {
+    setFirstRunDefaults(ps);
+    ps.coolantMode = coolantMode;
+    ps.moduleSerial = moduleSerial;
+    ps.configReadErrno = reason;
+    printText(ps.console, "\r\n *** ERROR *** %s cannot be read: %s", ConfigFileName, std::strerror(reason));
+    printText(ps.console, "\r\n               This run uses the default settings and leaves the file as it is\r\n");
+    waitForContinue(ps);
+}
+
 }  // namespace
 
 void loadConfiguration(ProgramState& ps) {
@@ -185,7 +199,13 @@ void loadConfiguration(ProgramState& ps) {
     for (const TemporaryFile& t : listTemporaryFiles("."))
         if (t.finalName == ConfigFileName) removeAbandonedTemporaryFile(".", t.name);
     LineSource src;
-    if (!openTextReader(src.reader, ConfigFileName)) {
+    const int coolantMode = ps.coolantMode;
+    const std::string moduleSerial = ps.moduleSerial.str();
+    if (!openTextReader(src.reader, ConfigFileName, &ps.fileFaults)) {
+        if (errno != ENOENT) {
+            runOnDefaultsKeepingFile(ps, errno, coolantMode, moduleSerial);
+            return;
+        }
         setFirstRunDefaults(ps);
         ps.configChanged = true;
         return;
@@ -201,7 +221,13 @@ void loadConfiguration(ProgramState& ps) {
     readFolderLine(src, ps);
     readTextLine(src, ps.ownerName, TwoBlanks);
     readTextLine(src, ps.heaterSerial, TwoBlanks);
+    const bool readFailed = readerFailed(src.reader);
+    const int readErrno = errno;
     closeTextReader(src.reader);
+    if (readFailed) {
+        runOnDefaultsKeepingFile(ps, readErrno != 0 ? readErrno : EIO, coolantMode, moduleSerial);
+        return;
+    }
     resetOutOfRange(ps, src);
     if (src.repaired) ps.configChanged = true;
 }
@@ -222,5 +248,7 @@ bool saveConfiguration(ProgramState& ps) {
     writeFormat(out, "%s\n", lineValue(ps.ownerName.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.heaterSerial.view()).c_str());
     // The writer keeps a failed write sticky, so the commit alone decides.
-    return commitWriter(out);
+    if (!commitWriter(out)) return false;
+    if (out.landedUnconfirmed) ps.configSaveUnconfirmed = out.lastErrno;
+    return true;
 }

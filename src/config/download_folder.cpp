@@ -6,6 +6,11 @@
 #include "config/download_folder.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "console/key_input.h"
@@ -13,6 +18,7 @@
 #include "index/index_rebuild.h"
 #include "index/index_table.h"
 #include "platform/folder_ops.h"
+#include "platform/text_file.h"
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
 
@@ -139,14 +145,71 @@ void runDriveStep(ProgramState& ps) {
 // The folder in use until now stays the download folder.
 void fallBackToFolderInUse(ProgramState& ps) { takeDownloadFolder(ps, currentFolder()); }
 
+// Where the folder text leads on disk: its path as typed when that is a folder, its
+// spelling on disk otherwise, or the typed path when neither exists.
+std::string folderOnDisk(const ProgramState& ps) {
+    const std::string typed = anchoredPath(ps, ps.downloadFolder.str());
+    if (isFolder(typed)) return typed;
+    std::string spelled = spelledAsOnDisk(ps, ps.downloadFolder.str());
+    return spelled.empty() ? typed : anchoredPath(ps, spelled);
+}
+
+// Why an existing folder cannot be entered (or a folder on its path cannot be
+// searched): the system's error number, 0 when it can, or when there is no such folder.
+int entryRefusal(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    if (!S_ISDIR(st.st_mode)) return 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+void tellNotFound(ProgramState& ps) {
+    printMessageLine(ps.console, " *** ERROR *** " + ps.downloadFolder.str() + " directory not found");
+}
+
+void tellCannotEnter(ProgramState& ps, int reason) {
+    printMessageLine(ps.console, " *** ERROR *** " + ps.downloadFolder.str() + " cannot be entered");
+    printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
+}
+
+// A folder that exists but cannot be entered, or where no file can be made: told with
+// the system's reason and the advice that follows it. False then.
+bool folderTakesDownloads(ProgramState& ps) {
+    if (namesDrive(ps.downloadFolder.str())) return true;
+    const std::string path = folderOnDisk(ps);
+    if (int refusal = entryRefusal(path)) {
+        tellCannotEnter(ps, refusal);
+        printText(ps.console, "\r\n");
+        return false;
+    }
+    if (!isFolder(path)) return true;   // missing: the offer to create it follows
+    int refusal = fileCreationRefusal(path, IndexFileName, &ps.fileFaults);
+    if (refusal == 0) return true;
+    printMessageLine(ps.console, " *** ERROR *** No file can be made in " + ps.downloadFolder.str());
+    printMessageLine(ps.console, std::string(15, ' ') + std::strerror(refusal));
+    printMessageLine(ps.console, std::string(15, ' ') + adviceForSaveFailure(refusal));
+    printText(ps.console, "\r\n");
+    return false;
+}
+
 void offerToCreateFolder(ProgramState& ps) {
-    printText(ps.console, "\r\n *** ERROR *** %s directory not found", ps.downloadFolder.c_str());
+    if (int refusal = entryRefusal(folderOnDisk(ps))) {
+        // It is there: creating it cannot help.
+        tellCannotEnter(ps, refusal);
+        waitForContinue(ps);
+        confirmAbortDownload(ps);
+        fallBackToFolderInUse(ps);
+        return;
+    }
+    tellNotFound(ps);
     printText(ps.console, "\r\n\r\n Do you wish to create it [Y/N]? <Y>");
     int key = upperKey(readWholeKey(ps.console, true));
     printText(ps.console, "\r\n");
     if (key != 'N' && key != KeyEsc) {
         if (createDownloadFolder(ps)) return;
+        const int reason = errno;
         printText(ps.console, "\r\n *** ERROR *** Unable to create directory");
+        printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
         waitForContinue(ps);
     }
     confirmAbortDownload(ps);
@@ -192,6 +255,14 @@ void promptIndexFolder(ProgramState& ps) {
     if (editFolder(ps) == FolderAnswer::Esc) printText(ps.console, "\r\n");
 }
 
+void chooseDownloadFolder(ProgramState& ps) {
+    do {
+        promptDownloadFolder(ps);
+        if (ps.abortRequested) return;
+    } while (!folderTakesDownloads(ps));
+    enterDownloadFolder(ps);
+}
+
 void enterDownloadFolder(ProgramState& ps) {
     if (ps.indexChanged) saveIndex(ps);
     freeIndex(ps);
@@ -199,8 +270,9 @@ void enterDownloadFolder(ProgramState& ps) {
     if (!changeIntoDownloadFolder(ps)) offerToCreateFolder(ps);
     ps.indexName = indexNameOf(ps.downloadFolder.str());
     WindowSave at;
-    saveWindow(ps.console, at);
     rebuildIndex(ps);
+    // Taken after the rebuild: a message it printed stays above what follows.
+    saveWindow(ps.console, at);
     importIndex(ps);
     showStatus(ps.console, StatusDefaultHelp, StatusInfo);
     restoreWindow(ps.console, at);
@@ -210,7 +282,9 @@ void enterDownloadFolder(ProgramState& ps) {
 void enterFolder(ProgramState& ps) {
     runDriveStep(ps);
     if (!changeIntoDownloadFolder(ps)) {
-        printText(ps.console, "\r\n\r\n *** ERROR *** %s directory not found", ps.downloadFolder.c_str());
+        printText(ps.console, "\r\n");
+        if (int refusal = entryRefusal(folderOnDisk(ps))) tellCannotEnter(ps, refusal);
+        else tellNotFound(ps);
         waitForContinue(ps);
         fallBackToFolderInUse(ps);
         ps.configChanged = true;

@@ -5,6 +5,10 @@
 #include "frame/program_state.h"
 
 void promptDownloadFolder(ProgramState& ps);
+// The folder step of a download: the folder question until the answer is a folder that
+// can be entered and where a file can be made (or one still to be created), each
+// refusal told with its reason; then enterDownloadFolder. Nothing after an Esc.
+void chooseDownloadFolder(ProgramState& ps);
 void enterDownloadFolder(ProgramState& ps);
 void promptIndexFolder(ProgramState& ps);
 void enterFolder(ProgramState& ps);

@@ -2,9 +2,11 @@
 #include "config/remembered_ports.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 
 #include "platform/text_file.h"
 
@@ -13,6 +15,8 @@ namespace {
 constexpr std::size_t LongestPath = 4096;
 constexpr const char* PortsFolder = "vantolix";
 constexpr const char* PortsFileName = "ports";
+// Two paths and their line ends; anything larger is no ports file of this program.
+constexpr std::size_t LongestPortsFile = 2 * (LongestPath + 1);
 
 bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
 
@@ -36,6 +40,14 @@ std::string choosePath(const std::string& given, bool isGiven, const char* envir
     return fallback;
 }
 
+// Temporary files of the ports file that a killed run left behind (none that a
+// running program is writing).
+void sweepAbandonedPortsFiles(const std::string& path) {
+    const std::string folder = folderOf(path);
+    for (const TemporaryFile& t : listTemporaryFiles(folder))
+        if (t.finalName == PortsFileName) removeAbandonedTemporaryFile(folder, t.name);
+}
+
 }  // namespace
 
 std::string portsFilePath(const PortEnvironment& env) {
@@ -47,11 +59,33 @@ std::string portsFilePath(const PortEnvironment& env) {
     return base + "/" + PortsFolder + "/" + PortsFileName;
 }
 
-RememberedPorts loadRememberedPorts(const std::string& path) {
+RememberedPorts loadRememberedPorts(const std::string& path, std::string& problem) {
     RememberedPorts ports;
+    if (path.empty()) return ports;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) problem = path + " (" + std::strerror(errno) + ")";
+        return ports;
+    }
+    // Looked at before it is opened: a FIFO would block the open, a huge file the start.
+    if (!S_ISREG(st.st_mode)) {
+        problem = path + " (it is not a plain file)";
+        return ports;
+    }
+    if (st.st_size > static_cast<off_t>(LongestPortsFile)) {
+        problem = path + " (" + std::to_string(st.st_size) + " bytes: larger than a ports file can be)";
+        return ports;
+    }
     TextReader reader;
-    if (path.empty() || !openTextReader(reader, path)) return ports;
+    if (!openTextReader(reader, path)) {
+        problem = path + " (" + std::strerror(errno) + ")";
+        return ports;
+    }
     if (readLine(reader, ports.com1)) readLine(reader, ports.com2);
+    if (std::ferror(reader.file)) {
+        problem = path + " (" + std::strerror(errno) + ")";
+        ports = RememberedPorts{};
+    }
     closeTextReader(reader);
     return ports;
 }
@@ -77,27 +111,59 @@ bool saveRememberedPorts(const std::string& path, const RememberedPorts& ports, 
     return true;
 }
 
-bool settlePortPaths(RunOptions& options, bool com1Given, bool com2Given, const PortEnvironment& env,
-                     std::string& warning) {
+void settlePortPaths(RunOptions& options, bool com1Given, bool com2Given, const PortEnvironment& env,
+                     PortMemory& memory) {
     const RunOptions defaults;
-    const std::string path = portsFilePath(env);
-    RememberedPorts remembered = loadRememberedPorts(path);
+    memory.file = portsFilePath(env);
+    if (!memory.file.empty()) sweepAbandonedPortsFiles(memory.file);
+    RememberedPorts remembered = loadRememberedPorts(memory.file, memory.readProblem);
     options.com1Path = choosePath(options.com1Path, com1Given, env.com1, remembered.com1, defaults.com1Path);
     options.com2Path = choosePath(options.com2Path, com2Given, env.com2, remembered.com2, defaults.com2Path);
-    if (!com1Given && !com2Given) return true;
-    RememberedPorts updated = remembered;
-    if (com1Given) updated.com1 = options.com1Path;
-    if (com2Given) updated.com2 = options.com2Path;
-    if (updated.com1 == remembered.com1 && updated.com2 == remembered.com2) return true;
-    int error = 0;
-    if (path.empty()) {
-        warning = "the devices of --com1 and --com2 cannot be remembered: neither XDG_CONFIG_HOME nor HOME is set";
+    memory.pending[0] = com1Given && options.com1Path != remembered.com1 ? options.com1Path : "";
+    memory.pending[1] = com2Given && options.com2Path != remembered.com2 ? options.com2Path : "";
+}
+
+bool rememberOpenedDevice(PortMemory& memory, int number, const std::string& openedPath) {
+    if (number != 1 && number != 2) return true;
+    std::string& pending = memory.pending[number - 1];
+    if (pending.empty() || pending != openedPath) return true;
+    pending.clear();
+    const std::string com = "COM" + std::to_string(number);
+    if (memory.file.empty()) {
+        memory.warning = "the device of " + com + " cannot be remembered: neither XDG_CONFIG_HOME nor HOME is set";
         return false;
     }
-    if (!saveRememberedPorts(path, updated, error)) {
-        warning = "the devices of --com1 and --com2 could not be remembered in " + path + " (" +
-                  std::strerror(error) + "); the previous ones are kept";
+    if (!memory.readProblem.empty()) {
+        memory.warning = "the device of " + com + " was not remembered: the ports file " + memory.readProblem +
+                         " cannot be read, and is left as it is";
+        return false;
+    }
+    std::string problem;
+    RememberedPorts ports = loadRememberedPorts(memory.file, problem);
+    if (!problem.empty()) {
+        memory.warning = "the device of " + com + " was not remembered: the ports file " + problem +
+                         " cannot be read, and is left as it is";
+        return false;
+    }
+    (number == 1 ? ports.com1 : ports.com2) = openedPath;
+    int error = 0;
+    if (!saveRememberedPorts(memory.file, ports, error)) {
+        memory.warning = "the device of " + com + " could not be remembered in " + memory.file + " (" +
+                         std::strerror(error) + "); the previous one is kept";
         return false;
     }
     return true;
+}
+
+void rememberPortInUse(ProgramState& ps) {
+    if (ps.options.simulate || !ps.port.isOpen) return;
+    rememberOpenedDevice(ps.portMemory, ps.comPort, ps.port.device.path);
+}
+
+void tellPortsFileProblem(ProgramState& ps) {
+    if (ps.portMemory.readProblem.empty()) return;
+    printText(ps.console, "\r\n *** WARNING *** ");
+    printLiteral(ps.console, "The ports file " + ps.portMemory.readProblem +
+                                 " cannot be read: the devices it names are not used, and it is left as it is.");
+    printText(ps.console, "\r\n");
 }

@@ -22,15 +22,26 @@ struct PortEnvironment {
 
 // The ports file's path, or "" when neither an absolute XDG_CONFIG_HOME nor HOME is set.
 std::string portsFilePath(const PortEnvironment& env);
-// The remembered devices; both empty when the file is missing or unreadable.
-RememberedPorts loadRememberedPorts(const std::string& path);
+// The remembered devices; both empty when the file is missing or cannot be read. A file
+// that is there and cannot be read (no plain file, larger than a ports file can be, a
+// read error) sets `problem` to its path and the reason.
+RememberedPorts loadRememberedPorts(const std::string& path, std::string& problem);
 // Creates the folders as needed and writes the file through the atomic writer. False
 // with `error` (an errno value) when it could not be written; the old file then stays.
 bool saveRememberedPorts(const std::string& path, const RememberedPorts& ports, int& error);
 
 // Sets the options' device paths: the command line (`com1Given`, `com2Given`: the paths
 // already in `options`), else the environment, else the remembered device, else the
-// default. Devices given on the command line are remembered. False, with `warning`
-// saying so, when they could not be; the run goes on with them all the same.
-bool settlePortPaths(RunOptions& options, bool com1Given, bool com2Given, const PortEnvironment& env,
-                     std::string& warning);
+// default. Devices given on the command line become `memory`'s pending ones, kept once
+// they have opened. Temporary files of the ports file that a killed run left are removed.
+void settlePortPaths(RunOptions& options, bool com1Given, bool com2Given, const PortEnvironment& env,
+                     PortMemory& memory);
+// COM `number`'s device has opened as `openedPath`: when it is that number's pending
+// device, it is written to the ports file (the other line as the file has it). False,
+// with `memory.warning` saying why, when it could not be kept; the run goes on with it.
+bool rememberOpenedDevice(PortMemory& memory, int number, const std::string& openedPath);
+
+// The port in use has opened: its device is kept when it was chosen in this run.
+void rememberPortInUse(ProgramState& ps);
+// A ports file that is there but could not be read, told above the main prompt.
+void tellPortsFileProblem(ProgramState& ps);

@@ -85,7 +85,48 @@ constexpr LineGlyphRange lineGlyphs[] = {
     {0xFE, 0xFE, LineGlyph::Block},
 };
 
+struct CasePair {
+    std::uint8_t small;
+    std::uint8_t capital;
+};
+
+constexpr CasePair UpperHalfCapitals[] = {
+    {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'}, {0x84, 0x8E}, {0x85, 'A'}, {0x86, 0x8F}, {0x87, 0x80},
+    {0x88, 'E'},  {0x89, 'E'},  {0x8A, 'E'}, {0x8B, 'I'},  {0x8C, 'I'}, {0x8D, 'I'},  {0x91, 0x92},
+    {0x93, 'O'},  {0x94, 0x99}, {0x95, 'O'}, {0x96, 'U'},  {0x97, 'U'}, {0x98, 'Y'},  {0xA0, 'A'},
+    {0xA1, 'I'},  {0xA2, 'O'},  {0xA3, 'U'}, {0xA4, 0xA5},
+};
+
+constexpr char32_t TwoByteLimit = 0x800;   // code points below it take two UTF-8 bytes
+
 }  // namespace
+
+std::uint8_t cp437UpperCase(std::uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte - 'a' + 'A');
+    for (const CasePair& pair : UpperHalfCapitals)
+        if (pair.small == byte) return pair.capital;
+    return byte;
+}
+
+std::string cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c < UpperHalf) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char32_t u = cp437ToUnicode(c);
+        if (u < TwoByteLimit) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+    return out;
+}
 
 char32_t cp437ToUnicode(std::uint8_t byte) {
     if (byte < ControlCount) return controlGlyphs[byte];
@@ -114,24 +155,4 @@ LineGlyph cp437LineGlyph(std::uint8_t byte) {
         if (byte >= r.first && byte <= r.last) return r.glyph;
     }
     return LineGlyph::None;
-}
-
-std::string utf8FromCp437(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (unsigned char c : bytes) {
-        if (c < UpperHalf) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        char32_t u = cp437ToUnicode(c);
-        if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-    return out;
 }

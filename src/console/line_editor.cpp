@@ -1,6 +1,7 @@
 // editLine (plain prompts) and editPath (edits a folder path in place).
 #include "console/line_editor.h"
 
+#include "console/cp437.h"
 #include "console/key_input.h"
 
 namespace {
@@ -120,6 +121,13 @@ void applyPathKey(Console& c, PathEdit& e, int second) {
     }
 }
 
+// A typed character in capitals, the code page's letters included; the lead codes of
+// extended keys (0 and 0xE0, which is no small letter) and -1 stay as they are.
+int upperTypedKey(int key) {
+    if (key < 0 || key > 0xFF) return key;
+    return cp437UpperCase(static_cast<std::uint8_t>(key));
+}
+
 }  // namespace
 
 int editLine(Console& c, std::string& buffer, int size, int mode) {
@@ -127,7 +135,7 @@ int editLine(Console& c, std::string& buffer, int size, int mode) {
     if (size - 1 <= 0) return 0;
     int typed = 0;
     while (typed < size - 1) {
-        int key = upperKey(readKey(c));
+        int key = upperTypedKey(readKey(c));
         if (isLead(key)) {
             int second = upperKey(readKey(c));
             if (mode == EditorEndsOnExtendedKey) {
@@ -165,7 +173,7 @@ int editLine(Console& c, std::string& buffer, int size, int mode) {
 int editPath(Console& c, std::string& buffer, int maxLength, int mode) {
     PathEdit edit{buffer, static_cast<int>(buffer.size()), false};
     printText(c, " %s", edit.text.c_str());
-    int key = upperKey(readKey(c));
+    int key = upperTypedKey(readKey(c));
     while (!(edit.p >= maxLength || key == KeyEnter || key == KeyEsc || key == -1)) {
         if (key == KeyBackspace) {
             deleteBeforeCursor(c, edit);
@@ -177,7 +185,7 @@ int editPath(Console& c, std::string& buffer, int maxLength, int mode) {
             int second = upperKey(readKey(c));
             if (mode == EditorEndsOnExtendedKey) applyPathKey(c, edit, second);
         }
-        key = upperKey(readKey(c));
+        key = upperTypedKey(readKey(c));
     }
     if (key == KeyEsc) {
         buffer.assign(1, static_cast<char>(KeyEsc));

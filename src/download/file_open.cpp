@@ -10,12 +10,19 @@
 
 #include "console/key_input.h"
 #include "console/line_editor.h"
+#include "frame/screen_frame.h"
 #include "platform/folder_ops.h"
 
 namespace {
 
 constexpr int NameEntrySize = 80;
 constexpr const char* NameRefused = "^!|/><:;,'\"[]()+=*%`{}\\?";
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa{}, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 
 // `reason` is the system's error number when a write or create failed (an advice line
 // says why), 0 when the user chose not to write the file.
@@ -24,10 +31,18 @@ void reportUnableToRecord(ProgramState& ps, int reason) {
     if (reason != 0) printText(ps.console, "               %s\r\n", std::strerror(reason));
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+void reportSavedUnconfirmed(ProgramState& ps, int reason) {
+    printMessageLine(ps.console, " *** WARNING *** " + ps.downloadFileName +
+                                     " is saved; this disk did not confirm it will stay");
+    printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
+    printText(ps.console, "\r\n");
+}
+
+// A name that differs from the new one only in letter case goes once the new file stands;
+// on a file system that ignores letter case both names are the one new file.
+void removeSupersededName(const DownloadFileTarget& target) {
+    if (!target.supersededName.empty() && !sameFile(target.supersededName, target.fileName))
+        ::unlink(target.supersededName.c_str());
 }
 
 // N at the overwrite question: the old file must go to another name first. False when
@@ -93,13 +108,25 @@ bool openDownloadFile(ProgramState& ps, DownloadFileTarget& target) {
     return false;
 }
 
-bool commitDownloadFile(ProgramState& ps, DownloadFileTarget& target) {
-    if (!commitWriter(target.writer)) {
+bool commitDownloadFile(ProgramState& ps, DownloadFileTarget& target, KeptOldFile* kept) {
+    if (kept != nullptr && !keepOldFile(target.writer, *kept)) {
+        target.writer.lastErrno = errno;
+        abandonWriter(target.writer);
         reportUnableToRecord(ps, target.writer.lastErrno);
         return false;
     }
-    // On a file system that ignores letter case both names are the one new file.
-    if (!target.supersededName.empty() && !sameFile(target.supersededName, ps.downloadFileName))
-        ::unlink(target.supersededName.c_str());
+    if (!commitWriter(target.writer)) {
+        if (kept != nullptr) dropOldFile(*kept);
+        reportUnableToRecord(ps, target.writer.lastErrno);
+        return false;
+    }
+    if (target.writer.landedUnconfirmed) reportSavedUnconfirmed(ps, target.writer.lastErrno);
+    target.fileName = ps.downloadFileName;
+    if (kept == nullptr) removeSupersededName(target);
     return true;
+}
+
+void finishDownloadFile(DownloadFileTarget& target, KeptOldFile& kept) {
+    dropOldFile(kept);
+    removeSupersededName(target);
 }

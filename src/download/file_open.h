@@ -11,6 +11,7 @@ struct DownloadFileTarget {
     // An old file whose name differs from the new one only in letter case: removed once
     // the new file has landed, so the folder keeps one file of the name.
     std::string supersededName;
+    std::string fileName;   // the name it was saved under
 };
 
 // Opens `downloadFileName` through the atomic writer; an existing file is only replaced
@@ -18,8 +19,14 @@ struct DownloadFileTarget {
 // into") when there is no file to write.
 bool openDownloadFile(ProgramState& ps, DownloadFileTarget& target);
 // Puts the written file in place. False (after "Unable to record into") when a write
-// failed; the file that was there is then left as it was.
-bool commitDownloadFile(ProgramState& ps, DownloadFileTarget& target);
+// failed; the file that was there is then left as it was. A file in place whose folder
+// could not be synced is saved: told so, with its durability not confirmed (the writer's
+// landedUnconfirmed). With `kept`, the file the name held is kept aside first, so the
+// caller can undo the commit (restoreOldFile) and then calls finishDownloadFile.
+bool commitDownloadFile(ProgramState& ps, DownloadFileTarget& target, KeptOldFile* kept = nullptr);
+// After a commit with a kept file that stands: the kept file and an old name in another
+// letter case go.
+void finishDownloadFile(DownloadFileTarget& target, KeptOldFile& kept);
 
 // Renames `from` to `to` in the current folder unless an entry named `to` (in any letter
 // case) exists; never replaces a file.

@@ -94,33 +94,115 @@ void traceOutcome(ProgramState& ps, const TextWriter& writer, bool landed) {
     else traceEventf(ps.trace, TraceFiles, "declined %s (not replaced)", name);
 }
 
-// What became of one download file: it landed, the user chose not to write it (Esc in
-// the existing-file dialogue), or the system refused it (a full disk, no right to write).
-enum class FileOutcome { Landed, Declined, Failed };
+// What became of one download file: written and waiting to be put in place, landed,
+// the user chose not to write it (Esc in the existing-file dialogue), or the system
+// refused it (a full disk, no right to write) or it went with the other file of its pair.
+enum class FileOutcome { Written, Landed, Declined, Failed };
 
-FileOutcome writeOneFile(ProgramState& ps, const DownloadFileKind& kind) {
-    ps.downloadFileName = ps.moduleSerial.str() + kind.extension;
-    printText(ps.console, kind.message, ps.downloadFileName.c_str());
+struct DownloadFile {
+    const DownloadFileKind* kind = nullptr;
+    std::string name;
     DownloadFileTarget target;
-    if (!openDownloadFile(ps, target)) {
-        traceOutcome(ps, target.writer, false);
-        return target.writer.lastErrno != 0 ? FileOutcome::Failed : FileOutcome::Declined;
+    SummaryHours hours;
+    bool replacesExisting = false;
+    FileOutcome outcome = FileOutcome::Declined;
+};
+
+// The existing-file dialogue, the open and the writing: all but putting the file in place.
+void writeOneFile(ProgramState& ps, const DownloadFileKind& kind, DownloadFile& file) {
+    file.kind = &kind;
+    file.name = ps.moduleSerial.str() + kind.extension;
+    ps.downloadFileName = file.name;
+    printText(ps.console, kind.message, file.name.c_str());
+    if (!openDownloadFile(ps, file.target)) {
+        traceOutcome(ps, file.target.writer, false);
+        file.outcome = file.target.writer.lastErrno != 0 ? FileOutcome::Failed : FileOutcome::Declined;
+        return;
     }
+    file.replacesExisting = ps.replacedExisting;
     auto contents = std::make_unique<DownloadContents>();
     takeDownloadContents(ps, *contents);
-    writeFileHeader(*contents, target.writer);
-    SummaryHours hours = kind.writeSummary(*contents, target.writer);
-    kind.writeRecords(*contents, target.writer);
-    bool landed = commitDownloadFile(ps, target);
-    traceOutcome(ps, target.writer, landed);
-    if (!landed) return FileOutcome::Failed;
-    // Hours already in the fleet (a file replaced) and hours of files that did not land
-    // are not counted.
-    if (kind.addsHours && !ps.replacedExisting) {
-        ps.fleetFlameHours += hours.flameHours;
-        ps.fleetTotalHours += hours.totalHours;
+    writeFileHeader(*contents, file.target.writer);
+    file.hours = kind.writeSummary(*contents, file.target.writer);
+    kind.writeRecords(*contents, file.target.writer);
+    file.outcome = FileOutcome::Written;
+}
+
+void putInPlace(ProgramState& ps, DownloadFile& file, KeptOldFile* kept) {
+    ps.downloadFileName = file.name;
+    bool landed = commitDownloadFile(ps, file.target, kept);
+    traceOutcome(ps, file.target.writer, landed);
+    file.outcome = landed ? FileOutcome::Landed : FileOutcome::Failed;
+}
+
+// A file written but not put in place, because the other file of its pair was not saved.
+void withhold(ProgramState& ps, DownloadFile& file) {
+    abandonWriter(file.target.writer);
+    file.outcome = FileOutcome::Failed;
+    printMessageLine(ps.console, " *** ERROR *** " + file.name +
+                                     " is not saved either: the two files of a download go together");
+    printText(ps.console, "\r\n");
+    traceEventf(ps.trace, TraceFiles, "withheld %s (its pair was not saved)", file.name.c_str());
+}
+
+// The first file of the pair is in place, the second could not be: the first goes back
+// to what it was, so the folder never holds the halves of two downloads.
+void rollBack(ProgramState& ps, DownloadFile& first, KeptOldFile& kept) {
+    const bool hadOld = kept.existed;
+    if (restoreOldFile(kept)) {
+        first.outcome = FileOutcome::Failed;
+        printMessageLine(ps.console, " *** ERROR *** " + first.name + (hadOld ? " is back as it was" : " is removed again") +
+                                         ": the two files of a download go together");
+        traceEventf(ps.trace, TraceFiles, "rolled back %s", first.name.c_str());
+    } else {
+        printMessageLine(ps.console, " *** ERROR *** " + first.name + " could not be put back: " +
+                                         std::strerror(errno));
+        printMessageLine(ps.console, std::string(15, ' ') + first.name + " holds this download, " +
+                                         ps.moduleSerial.str() + StartFile.extension + " an earlier one");
+        finishDownloadFile(first.target, kept);
     }
-    return FileOutcome::Landed;
+    printText(ps.console, "\r\n");
+}
+
+// An error file and a start file are saved both or neither: both are written first,
+// then put in place in order, the first undone when the second cannot be. A file the
+// user chose not to write leaves the other to be saved alone, as asked.
+void savePair(ProgramState& ps, DownloadFile& first, DownloadFile& second) {
+    const bool firstWritten = first.outcome == FileOutcome::Written;
+    const bool secondWritten = second.outcome == FileOutcome::Written;
+    if (!firstWritten || !secondWritten) {
+        for (DownloadFile* file : {&first, &second}) {
+            if (file->outcome != FileOutcome::Written) continue;
+            const DownloadFile& other = file == &first ? second : first;
+            if (other.outcome == FileOutcome::Failed) withhold(ps, *file);
+            else putInPlace(ps, *file, nullptr);
+        }
+        return;
+    }
+    holdSignalsUntilBoth(first.target.writer, second.target.writer);
+    KeptOldFile kept;
+    putInPlace(ps, first, &kept);
+    if (first.outcome != FileOutcome::Landed) {
+        withhold(ps, second);
+        return;
+    }
+    putInPlace(ps, second, nullptr);
+    if (second.outcome == FileOutcome::Landed) finishDownloadFile(first.target, kept);
+    else rollBack(ps, first, kept);
+}
+
+// Hours already in the fleet (a file replaced) and hours of files that did not land are
+// not counted.
+void addFleetHours(ProgramState& ps, const DownloadFile& file) {
+    if (file.outcome != FileOutcome::Landed || !file.kind->addsHours || file.replacesExisting) return;
+    ps.fleetFlameHours += file.hours.flameHours;
+    ps.fleetTotalHours += file.hours.totalHours;
+}
+
+int firstReason(const std::vector<DownloadFile>& files) {
+    for (const DownloadFile& file : files)
+        if (file.outcome == FileOutcome::Failed && file.target.writer.lastErrno != 0) return file.target.writer.lastErrno;
+    return 0;
 }
 
 }  // namespace
@@ -152,20 +234,28 @@ void writeDownloadFiles(ProgramState& ps) {
         traceEvent(ps.trace, TraceFiles, "none written: VCM records not usable");
         return;
     }
+    std::vector<DownloadFile> files(plan.files.size());
+    for (std::size_t i = 0; i < plan.files.size(); ++i) writeOneFile(ps, *plan.files[i], files[i]);
+    if (files.size() == 2) savePair(ps, files[0], files[1]);
+    else if (files[0].outcome == FileOutcome::Written) putInPlace(ps, files[0], nullptr);
     int landed = 0, failed = 0;
-    for (const DownloadFileKind* kind : plan.files) {
-        FileOutcome outcome = writeOneFile(ps, *kind);
-        landed += outcome == FileOutcome::Landed;
-        failed += outcome == FileOutcome::Failed;
+    bool unconfirmed = false;
+    for (const DownloadFile& file : files) {
+        addFleetHours(ps, file);
+        landed += file.outcome == FileOutcome::Landed;
+        failed += file.outcome == FileOutcome::Failed;
+        unconfirmed = unconfirmed || (file.outcome == FileOutcome::Landed && file.target.writer.landedUnconfirmed);
     }
     ps.fileKindLetter = plan.kindLetter;
     ps.lastFileName = ps.moduleSerial.view();
     const bool nothingSaved = landed == 0 && failed > 0;
-    if (nothingSaved)
-        printText(ps.console, "               Nothing of this download was saved: free some space or choose another folder\r\n");
+    if (nothingSaved) {
+        printText(ps.console, "               Nothing of this download was saved\r\n");
+        printText(ps.console, "               %s\r\n", adviceForSaveFailure(firstReason(files)));
+    }
     // The flow goes on to the banner or another question: what failed stays in view
     // until the user has seen it.
-    if (failed > 0) waitForContinue(ps);
+    if (failed > 0 || unconfirmed) waitForContinue(ps);
     if (nothingSaved) {
         // Nothing of this download is on disk: an index entry would describe files that
         // hold another download, and there is no new file to view.

@@ -13,11 +13,14 @@
 #include "fleet/sha256.h"
 #include "platform/folder_ops.h"
 #include "records/decoding.h"
-#include "records/record_export.h"
+#include "records/download_file.h"
+#include "platform/text_file.h"
 
 namespace {
 
 constexpr int SummaryLine = 5;
+constexpr std::size_t HistorySummaryFields = 16;
+constexpr std::size_t Kind2SummaryFields = 10;
 constexpr std::size_t HistoryRecordFields = 13;
 constexpr std::size_t Kind2RecordFields = 10;
 constexpr std::size_t FirstValueField = 3;
@@ -26,6 +29,12 @@ bool fail(ReadProblem& problem, int line, std::string reason) {
     problem.line = line;
     problem.reason = std::move(reason);
     return false;
+}
+
+// The number after "line " in a reason, or 0.
+int lineNamedIn(const std::string& why) {
+    std::size_t at = why.find("line ");
+    return at == std::string::npos ? 0 : std::atoi(why.c_str() + at + 5);
 }
 
 bool readAllBytes(const std::string& path, std::string& bytes, struct stat& info, std::string& why) {
@@ -57,26 +66,30 @@ bool readAllBytes(const std::string& path, std::string& bytes, struct stat& info
     return true;
 }
 
-// Lines at LF, a CR before it dropped, as a viewer reads them; none may be longer than
-// a viewer's line.
-bool splitLines(const std::string& bytes, LineTable& table, ReadProblem& problem) {
-    table.lines.assign(1, std::string());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.find('\n', at);
-        std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        std::size_t length = (end == std::string::npos ? bytes.size() : end) - at;
-        if (length > 0 && bytes[at + length - 1] == '\r' && end != std::string::npos) --length;
-        int number = static_cast<int>(table.lines.size());
-        if (number > LineTableCapacity) return fail(problem, number, "longer than a download file can be");
-        if (length > static_cast<std::size_t>(LineChunkCharacters))
-            return fail(problem, number, "longer than " + std::to_string(LineChunkCharacters) + " characters");
-        if (bytes.find('\0', at) < at + length)
-            return fail(problem, number, "holds a NUL byte");
-        table.lines.push_back(bytes.substr(at, length));
-        at = next;
+// The lines as every reader of download files holds them, read from the bytes in memory
+// by the same reader, and taken by the same rule.
+bool loadLines(std::string& bytes, LineTable& table, ReadProblem& problem) {
+    TextReader reader;
+    reader.file = bytes.empty() ? std::tmpfile() : ::fmemopen(bytes.data(), bytes.size(), "r");
+    if (reader.file == nullptr) return fail(problem, 0, std::string("cannot be read (") + std::strerror(errno) + ")");
+    bool whole = loadFileLines(table, reader);
+    std::fclose(reader.file);
+    if (!whole) return fail(problem, LineTableCapacity + 1, "longer than a download file can be");
+    std::string why;
+    if (!checkDownloadLines(table, why)) return fail(problem, lineNamedIn(why), why);
+    return true;
+}
+
+// Beyond what a reader can show, the database takes typed values only: every line whole
+// (no line longer than a reader's), the head and summary line there, each record line
+// with the fields of its kind.
+bool checkLinesWhole(LineTable& table, ReadProblem& problem) {
+    for (int line = 1; line < table.lineCount; ++line) {
+        const std::string& entry = table.lines[static_cast<std::size_t>(line)];
+        if (entry.empty() || entry.back() != '\n')
+            return fail(problem, line, "longer than " + std::to_string(LineChunkCharacters) + " characters");
     }
-    table.lineCount = static_cast<int>(table.lines.size()) - 1;
+    for (int line = 1; line <= table.lineCount; ++line) stripLineEnd(table.lines[static_cast<std::size_t>(line)]);
     return true;
 }
 
@@ -93,12 +106,17 @@ bool isNumberField(const std::string& field) {
 }
 
 bool checkRecordLines(const DownloadFileRead& file, ReadProblem& problem) {
-    std::size_t expected = file.kind == 'H' ? HistoryRecordFields : Kind2RecordFields;
+    const bool history = file.kind == 'H';
+    if (file.table.lineCount < SummaryLine)
+        return fail(problem, file.table.lineCount + 1,
+                    "the file ends here; a download file has four header lines and a summary line");
     for (int line = SummaryLine; line <= file.table.lineCount; ++line) {
         std::vector<std::string> fields = splitFields(file.table.lines[static_cast<std::size_t>(line)]);
-        std::size_t wanted = line == SummaryLine ? fields.size() : expected;
-        if (fields.size() != wanted)
-            return fail(problem, line, "has " + std::to_string(fields.size()) + " fields; a record line here has " +
+        std::size_t expected = line == SummaryLine ? (history ? HistorySummaryFields : Kind2SummaryFields)
+                                                   : (history ? HistoryRecordFields : Kind2RecordFields);
+        if (fields.size() != expected)
+            return fail(problem, line, "has " + std::to_string(fields.size()) + " fields; " +
+                                           (line == SummaryLine ? "the summary line" : "a record line") + " here has " +
                                            std::to_string(expected));
         for (std::size_t f = line == SummaryLine ? 0 : FirstValueField; f < fields.size(); ++f) {
             bool configField = file.kind == 'H' && line == SummaryLine && f + 1 == fields.size();
@@ -140,10 +158,9 @@ bool readDownloadForFleet(const std::string& path, DownloadFileRead& file, ReadP
     file.modified = utcText(info.st_mtime);
     file.sha256 = sha256Hex(bytes);
     placeFile(file.path, file);
-    if (!splitLines(bytes, file.table, problem)) return false;
-    if (!checkDownloadLines(file.table, file.kind, why))
-        return fail(problem, file.table.lineCount < SummaryLine ? file.table.lineCount + 1 : SummaryLine, why);
-    if (!checkRecordLines(file, problem)) return false;
+    if (!loadLines(bytes, file.table, problem) || !checkLinesWhole(file.table, problem) ||
+        !checkRecordLines(file, problem))
+        return false;
     parseFileHeader(file.header, file.table, file.kind);
     return true;
 }

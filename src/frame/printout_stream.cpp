@@ -7,23 +7,36 @@
 #include <string_view>
 
 #include "frame/screen_frame.h"
+#include "platform/folder_ops.h"
 
 namespace {
 
 constexpr std::size_t StatusTextWidth = 78;   // the status line from its second column
 constexpr std::string_view Ellipsis = "...";
 
-// "PRINTOUT.TXT cannot be created in FOLDER: reason", the folder shortened at its start
-// when the whole text would not fit on the status line.
-std::string cannotCreateText(const TextWriter& out) {
+// BEFORE, the printout's folder, AFTER: the folder shortened at its start when the whole
+// text would not fit on the status line.
+std::string textNamingFolder(const TextWriter& out, const std::string& before, const std::string& after) {
     const std::size_t slash = out.targetPath.rfind('/');
-    std::string folder = slash == std::string::npos || slash == 0 ? "/" : out.targetPath.substr(0, slash);
-    const std::string before = "PRINTOUT.TXT cannot be created in ";
-    const std::string after = std::string(": ") + std::strerror(out.lastErrno);
+    std::string folder = slash == std::string::npos ? currentFolder()
+                         : slash == 0               ? "/"
+                                                    : out.targetPath.substr(0, slash);
     const std::size_t fixed = before.size() + after.size() + Ellipsis.size();
     if (before.size() + folder.size() + after.size() > StatusTextWidth && fixed < StatusTextWidth)
         folder = std::string(Ellipsis) + folder.substr(folder.size() - (StatusTextWidth - fixed));
     return before + folder + after;
+}
+
+// "PRINTOUT.TXT cannot be created in FOLDER: reason".
+std::string cannotCreateText(const TextWriter& out) {
+    return textNamingFolder(out, "PRINTOUT.TXT cannot be created in ", std::string(": ") + std::strerror(out.lastErrno));
+}
+
+void showPrintoutStatus(ProgramState& ps, const std::string& text, int kind) {
+    WindowSave at;
+    saveWindow(ps.console, at);
+    showStatus(ps.console, text.c_str(), kind);
+    restoreWindow(ps.console, at);
 }
 
 }  // namespace
@@ -45,8 +58,14 @@ void tellPrintoutFailure(ProgramState& ps) {
         text = "PRINTOUT.TXT could not be written: is the disk full?";
     else
         return;
-    WindowSave at;
-    saveWindow(ps.console, at);
-    showStatus(ps.console, text.c_str(), StatusAlert);
-    restoreWindow(ps.console, at);
+    showPrintoutStatus(ps, text, StatusAlert);
+}
+
+void tellPrintoutResult(ProgramState& ps, bool printed) {
+    const TextWriter& out = ps.printoutStream;
+    if (!writerIsOpen(out) || out.failed) {
+        tellPrintoutFailure(ps);
+        return;
+    }
+    if (printed) showPrintoutStatus(ps, textNamingFolder(out, "Printed to PRINTOUT.TXT in ", ""), StatusNotice);
 }

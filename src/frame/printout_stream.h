@@ -12,3 +12,6 @@ void finishPrintout(ProgramState& ps);
 // When a write of the last printout to PRINTOUT.TXT has failed, or the file could not be
 // created at start-up: an alert on the status line, left standing.
 void tellPrintoutFailure(ProgramState& ps);
+// After Y at a print question: where the printout went ("Printed to PRINTOUT.TXT in
+// FOLDER") when `printed`, or the failure; left standing on the status line.
+void tellPrintoutResult(ProgramState& ps, bool printed);

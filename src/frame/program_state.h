@@ -33,6 +33,16 @@ struct RunOptions {
     bool hasStartArgument = false;
     std::string tracePath;            // --trace FILE: the run's exchanges are traced there
     std::string arguments;            // the command line as given, for the trace's header
+    DeviceFolders deviceFolders;      // where the serial devices present are looked for
+};
+
+// The user's ports file over one run: the devices chosen in it (--com1 and --com2, or a
+// device picked at the COM port question) are kept there once they have opened.
+struct PortMemory {
+    std::string file;                 // "" when neither XDG_CONFIG_HOME nor HOME is set
+    std::string pending[2];           // COM1's and COM2's device to keep once it opened; "" none
+    std::string readProblem;          // the file is there but could not be read: it is never replaced
+    std::string warning;              // a device that opened could not be kept
 };
 
 // The serial port in use, over its device.
@@ -42,12 +52,14 @@ struct SerialPort {
     std::uint8_t lookAheadByte = 0;
     bool lookAheadValid = false;
     bool failureReported = false;     // a device that failed mid-use is reported once
+    bool openFailureTold = false;     // the start-up's failed open is on the status line
 };
 
 struct ProgramState {
     Console console;
     Clock clock;
     RunOptions options;
+    PortMemory portMemory;
     std::unique_ptr<SimModule> simulatedModule;   // --simulate and scenario tests
     TraceLog trace;                   // --trace: the serial device writes to it too
     FileFaults fileFaults;            // failures a test injects into every file the program writes
@@ -104,6 +116,8 @@ struct ProgramState {
     // Configuration and download folder
     bool configChanged = false;
     bool configSaveFailed = false;    // told on standard error once the screen is restored
+    int configReadErrno = 0;          // VANTOLIX.CFG is there but could not be read: never written over
+    int configSaveUnconfirmed = 0;    // saved, but the disk did not confirm it (the reason); told on standard error
     FixedText<FolderPathCapacity> downloadFolder;
     std::string indexName;
 
@@ -117,6 +131,7 @@ struct ProgramState {
     std::vector<IndexRecord> rebuiltIndex;
     bool indexFromRebuild = false;
     std::string indexNotSavedToldIn;  // the folder where the user was told the index cannot be saved
+    std::vector<std::string> filesNotRead;   // "NAME: why", left out by the last rebuild, not yet told
     int rememberedHighlightRow = 1;   // index list: the row of the last highlight drawn
 
     // Viewer

@@ -1,6 +1,8 @@
 // The main menu question, the exit and abort questions and "View this file now".
 #include "frame/prompts.h"
 
+#include <cerrno>
+
 #include "console/key_input.h"
 #include "frame/screen_frame.h"
 
@@ -66,4 +68,15 @@ void waitForContinue(ProgramState& ps) {
     restoreWindow(ps.console, at);
     int key = readKey(ps.console);
     if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
+}
+
+const char* adviceForSaveFailure(int reason) {
+    switch (reason) {
+    case ENOSPC:
+    case EDQUOT: return "Free some space on this disk, or choose another folder";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "Choose another folder, or get the right to write in this one";
+    default: return "Choose another folder";
+    }
 }

@@ -13,3 +13,6 @@ void confirmAbortDownload(ProgramState& ps);
 // was printed stays on the screen until the user has seen it. The window and the cursor
 // are left where they were.
 void waitForContinue(ProgramState& ps);
+// The advice line for a file that could not be saved, following the reason: space for a
+// full disk or quota, rights or another folder for a folder that refuses writing.
+const char* adviceForSaveFailure(int reason);

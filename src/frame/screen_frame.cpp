@@ -94,3 +94,35 @@ void showStatus(Console& c, const char* text, int kind) {
     setTextColor(c, White);
     setBackground(c, Black);
 }
+
+namespace {
+
+constexpr std::size_t MessageColumns = 79;   // the last column stays free: writing it wraps
+constexpr std::size_t AdviceIndent = 15;
+
+// Where the row that holds text[from, ...) is to end: after the last blank or "/" that
+// keeps it within `room`, or at `room` when a word alone is longer.
+std::size_t rowEnd(const std::string& text, std::size_t from, std::size_t room) {
+    if (text.size() - from <= room) return text.size();
+    std::size_t blank = text.rfind(' ', from + room);
+    if (blank != std::string::npos && blank > from) return blank;
+    std::size_t slash = text.rfind('/', from + room - 1);
+    if (slash != std::string::npos && slash > from) return slash + 1;
+    return from + room;
+}
+
+}  // namespace
+
+void printMessageLine(Console& c, const std::string& text) {
+    std::size_t from = 0;
+    std::size_t room = MessageColumns;
+    do {
+        std::size_t end = rowEnd(text, from, room);
+        printText(c, "\r\n");
+        if (from > 0) printLiteral(c, std::string(AdviceIndent, ' '));
+        printLiteral(c, text.substr(from, end - from));
+        from = end;
+        while (from < text.size() && text[from] == ' ') ++from;
+        room = MessageColumns - AdviceIndent;
+    } while (from < text.size());
+}

@@ -1,5 +1,7 @@
 // The frame of every screen: the boxed banner at the top and the status line on row 25.
 #pragma once
+#include <string>
+
 #include "console/console.h"
 #include "records/program_name.h"
 
@@ -13,6 +15,12 @@ void drawBanner(Console& c, bool tall);
 void markSimulatedModule(Console& c);
 // The text on row 25 in the colours of its kind; leaves the window on row 25.
 void showStatus(Console& c, const char* text, int kind);
+
+// A message line in the work window: starts on a fresh row, and a text too long for
+// one row goes on in the advice column (16) of the rows below, broken at a blank (a
+// path without blanks after a "/"), never inside a word. The cursor stays after the
+// text: the caller ends the message with "\r\n".
+void printMessageLine(Console& c, const std::string& text);
 
 // Status texts used in several places.
 inline constexpr const char* StatusDefaultHelp = "[Esc] >Exit    [Enter] ><Default>";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -372,13 +373,54 @@ std::string permissionAdvice(const std::string& path, const DeviceAccess& access
     return refused + ". Join the group '" + g + "' (sudo usermod -aG " + g + " $USER), then log out and log in again.";
 }
 
-std::vector<std::string> listSerialDevices() {
+std::string openFailureBriefly(const SerialDevice& device) {
+    switch (device.lastError) {
+    case DeviceError::None: return "";
+    case DeviceError::NotFound: return "no such device";
+    case DeviceError::PermissionDenied: return "no permission";
+    case DeviceError::Busy: return "held by another program";
+    case DeviceError::NotATerminal: return "not a serial device";
+    case DeviceError::SetupFailed: return "cannot be set to 1200 baud";
+    case DeviceError::Gone: return "gone away";
+    case DeviceError::Io: break;
+    }
+    return std::strerror(device.lastErrno);
+}
+
+DeviceFolders deviceFoldersFrom(const char* text) {
+    DeviceFolders folders;
+    if (text == nullptr) return folders;
+    std::string given = text;
+    auto colon = given.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == given.size()) return folders;
+    folders.byId = given.substr(0, colon);
+    folders.devices = given.substr(colon + 1);
+    return folders;
+}
+
+bool devicePathExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> listSerialDevices(const DeviceFolders& folders) {
     std::vector<std::string> found;
-    for (const std::string& n : namesIn("/dev/serial/by-id", [](const std::string&) { return true; }))
-        found.push_back("/dev/serial/by-id/" + n);
-    for (const std::string& n : namesIn("/dev", serialName)) {
-        std::string path = "/dev/" + n;
+    // A by-id link outlives its adapter for a moment, or for good after a crash.
+    for (const std::string& n : namesIn(folders.byId.c_str(), [](const std::string&) { return true; })) {
+        std::string path = folders.byId + "/" + n;
+        if (devicePathExists(path)) found.push_back(path);
+    }
+    for (const std::string& n : namesIn(folders.devices.c_str(), serialName)) {
+        std::string path = folders.devices + "/" + n;
         if (devicePresent(path, startsWith(n, "ttyS"))) found.push_back(path);
     }
     return found;
+}
+
+std::string deviceBehind(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return path;
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
 }

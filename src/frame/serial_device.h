@@ -79,6 +79,24 @@ DeviceAccess deviceAccessOf(const std::string& path);
 // other than root may read and write the device, otherwise why joining one would not help.
 std::string permissionAdvice(const std::string& path, const DeviceAccess& access);
 
-// The serial devices present: /dev/serial/by-id names first, then /dev/ttyS*, ttyUSB*,
-// ttyACM* that answer as terminals.
-std::vector<std::string> listSerialDevices();
+// A few words on an open failure, for the status line ("no such device", ...).
+std::string openFailureBriefly(const SerialDevice& device);
+
+// The folders the serial devices are looked for in. The defaults are the system's; a
+// test points the program at folders of its own (VANTOLIX_DEV_DIRS).
+struct DeviceFolders {
+    std::string byId = "/dev/serial/by-id";
+    std::string devices = "/dev";
+};
+// "BYID:DEVICES" as VANTOLIX_DEV_DIRS gives it; the defaults for null, empty or a text
+// without the colon.
+DeviceFolders deviceFoldersFrom(const char* text);
+
+// The serial devices present: the by-id names whose device exists first, then ttyS*,
+// ttyUSB*, ttyACM* that answer as terminals.
+std::vector<std::string> listSerialDevices(const DeviceFolders& folders);
+// The device a path leads to (links followed), for telling two names of one device
+// apart; the path itself when it cannot be resolved.
+std::string deviceBehind(const std::string& path);
+// True when something exists at the path (a link is followed).
+bool devicePathExists(const std::string& path);

@@ -13,10 +13,12 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/key_input.h"
 #include "console/message_box.h"
 #include "frame/prompts.h"
+#include "frame/screen_frame.h"
 
 namespace {
 
@@ -30,6 +32,12 @@ constexpr int MaxTurnsPerWait = 40;
 constexpr std::int64_t StreamGatherMicros = MaxTurnsPerWait * MicrosPerTurn;
 constexpr int MaxWriteCount = 65535;
 constexpr int NoKey = -1;   // readKey's result when the console cannot be read
+constexpr int StatusTextLength = 78;   // the status line's text starts in column 2
+// The serial devices present are offered under the COM port question from this number
+// on, one key each.
+constexpr int FirstDeviceNumber = 3;
+constexpr int LastDeviceNumber = 9;
+constexpr const char* OpenFailureCaption = "Serial port";
 
 // The port may be read and written: it opened and has not failed since.
 bool portUsable(const ProgramState& ps) { return ps.port.isOpen && !ps.port.failureReported; }
@@ -104,8 +112,26 @@ bool openPort(ProgramState& ps, const char* name) {
         port.isOpen = true;
         return true;
     }
-    showMessageBox(ps.console, "ComOpen", describeOpenFailure(port.device));
+    port.openFailureTold = false;
     return false;
+}
+
+void notePortNotOpened(ProgramState& ps) {
+    SerialPort& port = ps.port;
+    if (port.isOpen || port.openFailureTold || port.device.lastError == DeviceError::None) return;
+    port.openFailureTold = true;
+    // The device's whole path when it fits, else its name: the whole is told when a
+    // download asks for the port.
+    const std::string head = "COM" + std::to_string(ps.comPort) + " not ready: " + openFailureBriefly(port.device);
+    std::string device = port.device.path;
+    if (head.size() + device.size() + 3 > StatusTextLength) device = ".../" + device.substr(device.rfind('/') + 1);
+    std::string line = head + " (" + device + ")";
+    if (line.size() > StatusTextLength) line.resize(StatusTextLength);
+    const char* text = line.c_str();
+    WindowSave work;
+    saveWindow(ps.console, work);
+    showStatus(ps.console, text, StatusNotice);
+    restoreWindow(ps.console, work);
 }
 
 void closePort(ProgramState& ps) {
@@ -161,10 +187,118 @@ void showPortDevice(ProgramState& ps, int number) {
     printLiteral(ps.console, deviceShownFor(ps, number));
 }
 
+// The device of the port in use did not open (at start-up or since): why, in full.
+void showPortNotOpened(ProgramState& ps) {
+    if (ps.options.simulate || ps.port.isOpen || ps.port.device.lastError == DeviceError::None) return;
+    printText(ps.console, "\r\n ");
+    printLiteral(ps.console, describeOpenFailure(ps.port.device));
+}
+
 bool reopenPort(ProgramState& ps, int number) {
     closePort(ps);
     ps.comPort = number;
-    return openPort(ps, number == 2 ? "COM2" : "COM1");
+    if (openPort(ps, number == 2 ? "COM2" : "COM1")) return true;
+    showMessageBox(ps.console, OpenFailureCaption, describeOpenFailure(ps.port.device));
+    return false;
+}
+
+// The serial devices present that a key can choose.
+std::vector<std::string> devicesOffered(const ProgramState& ps) {
+    if (ps.options.simulate) return {};
+    std::vector<std::string> present = listSerialDevices(ps.options.deviceFolders);
+    constexpr std::size_t MostOffered = LastDeviceNumber - FirstDeviceNumber + 1;
+    if (present.size() > MostOffered) present.resize(MostOffered);
+    return present;
+}
+
+void showDevicesOffered(ProgramState& ps, const std::vector<std::string>& offered) {
+    if (offered.empty()) return;
+    printText(ps.console, "\r\n Serial devices present:");
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        printText(ps.console, "\r\n  %d = ", FirstDeviceNumber + static_cast<int>(i));
+        printLiteral(ps.console, offered[i]);
+    }
+}
+
+// When the port in use has no device and one device alone is present (under one name or
+// several), the index of its first name; -1 otherwise.
+int loneDeviceFor(const ProgramState& ps, const std::vector<std::string>& offered) {
+    if (offered.empty() || devicePathExists(deviceShownFor(ps, ps.comPort))) return -1;
+    const std::string first = deviceBehind(offered.front());
+    for (const std::string& name : offered)
+        if (deviceBehind(name) != first) return -1;
+    return 0;
+}
+
+void showLoneDevice(ProgramState& ps, const std::vector<std::string>& offered, int lone) {
+    if (lone < 0) return;
+    printText(ps.console, "\r\n COM%d has no device; Enter takes %d = ", ps.comPort, FirstDeviceNumber + lone);
+    printLiteral(ps.console, offered[static_cast<std::size_t>(lone)]);
+}
+
+// The old port's waiting input goes with it; a failure of the old device found only now
+// needs no report of its own.
+void leaveOldPort(ProgramState& ps) {
+    ps.port.failureReported = true;
+    flushInput(ps);
+}
+
+// A device present becomes the device of the COM port in use; the user's ports file
+// keeps it once it has opened.
+bool useDeviceOffered(ProgramState& ps, const std::string& path) {
+    leaveOldPort(ps);
+    (ps.comPort == 2 ? ps.options.com2Path : ps.options.com1Path) = path;
+    ps.portMemory.pending[ps.comPort - 1] = path;
+    return reopenPort(ps, ps.comPort);
+}
+
+int offeredIndexOf(int key, const std::vector<std::string>& offered) {
+    int index = key - FirstDeviceNumber - '0';
+    return index >= 0 && index < static_cast<int>(offered.size()) ? index : -1;
+}
+
+}  // namespace
+
+namespace {
+
+bool isEnterKey(int key) { return key == KeyEnter || key == KeyLineFeed; }
+
+void abortAtComQuestion(ProgramState& ps) {
+    printText(ps.console, "\r\n");
+    ps.abortRequested = true;
+    ps.quitRequested = false;
+    confirmAbortDownload(ps);
+}
+
+// One key at the COM port question: true when it answered it (Esc, or a port that
+// opened). A port that cannot be opened is no answer: after its box the question comes
+// again, so the user fixes the port before typing the rest of the dialogue. `lone` is
+// the device Enter takes, given up once it failed to open.
+bool takeComAnswer(ProgramState& ps, int key, const std::vector<std::string>& offered, int& lone) {
+    // A console that can no longer be read answers Esc, so the prompt cannot repeat
+    // forever.
+    if (key == KeyEsc || key == NoKey) {
+        abortAtComQuestion(ps);
+        return true;
+    }
+    if (isEnterKey(key) && lone >= 0) {
+        if (useDeviceOffered(ps, offered[static_cast<std::size_t>(lone)])) return true;
+        lone = -1;
+        return false;
+    }
+    // The port is kept; a device that failed or could not be opened is tried again, so
+    // an adapter plugged in (again) since then works without a restart.
+    if (isEnterKey(key)) return portUsable(ps) || reopenPort(ps, ps.comPort);
+    if (key == '1' || key == '2') {
+        leaveOldPort(ps);
+        ps.configChanged = true;
+        return reopenPort(ps, key - '0');
+    }
+    if (int index = offeredIndexOf(key, offered); index >= 0)
+        return useDeviceOffered(ps, offered[static_cast<std::size_t>(index)]);
+    // The second code of an extended key is no answer of its own (Alt+N gives 49).
+    if (isExtendedLead(key)) readKey(ps.console);
+    return false;
 }
 
 }  // namespace
@@ -173,37 +307,14 @@ void askComPort(ProgramState& ps) {
     Console& c = ps.console;
     showPortDevice(ps, 1);
     showPortDevice(ps, 2);
+    showPortNotOpened(ps);
+    const std::vector<std::string> offered = devicesOffered(ps);
+    showDevicesOffered(ps, offered);
+    int lone = loneDeviceFor(ps, offered);
+    showLoneDevice(ps, offered, lone);
     while (!ps.abortRequested) {
-        printText(c, "\r\n Enter COM Port [1,2]: <%d> ", ps.comPort);
-        int key = upperKey(readKeyEcho(c));
-        // A console that can no longer be read answers Esc, so the prompt cannot repeat
-        // forever.
-        if (key == KeyEsc || key == NoKey) {
-            printText(c, "\r\n");
-            ps.abortRequested = true;
-            ps.quitRequested = false;
-            confirmAbortDownload(ps);
-            break;
-        }
-        // A port that cannot be opened is no answer: after its box the question comes
-        // again, so the user fixes the port before typing the rest of the dialogue.
-        if (key == KeyEnter || key == KeyLineFeed) {
-            // The port is kept; a device that failed or could not be opened is tried
-            // again, so an adapter plugged in (again) since then works without a restart.
-            if (portUsable(ps) || reopenPort(ps, ps.comPort)) break;
-            continue;
-        }
-        if (key == '1' || key == '2') {
-            // The old port's waiting input goes with it; a failure of the old device found
-            // only now needs no report of its own.
-            ps.port.failureReported = true;
-            flushInput(ps);
-            ps.configChanged = true;
-            if (reopenPort(ps, key - '0')) break;
-            continue;
-        }
-        // The second code of an extended key is no answer of its own (Alt+N gives 49).
-        if (isExtendedLead(key)) readKey(c);
+        printText(c, "\r\n Enter COM Port [1,2]: <%d> ", lone >= 0 ? FirstDeviceNumber + lone : ps.comPort);
+        if (takeComAnswer(ps, upperKey(readKeyEcho(c)), offered, lone)) break;
     }
     if (ps.abortRequested) return;
     printText(c, "\r\n Install serial cable from COM%d port to Velthar Control Module\r\n", ps.comPort);

@@ -6,14 +6,22 @@
 #include "frame/program_state.h"
 
 // "COM1" or "COM2": opens the device the options name for that port (or the simulated
-// module). A failed open is reported once; the port then counts as silent.
+// module). A failed open shows nothing: the port counts as silent, the caller tells it
+// (notePortNotOpened at start-up, a box at the COM port question).
 bool openPort(ProgramState& ps, const char* name);
+// A device that did not open at start-up, told once on the status line: a run that
+// only views files goes on without one.
+void notePortNotOpened(ProgramState& ps);
 void closePort(ProgramState& ps);
 bool byteWaiting(ProgramState& ps);
 std::uint8_t takeByte(ProgramState& ps);
 void sendByte(ProgramState& ps, std::uint8_t byte);
 void sendBytes(ProgramState& ps, const std::uint8_t* bytes, int count);
 void flushInput(ProgramState& ps);
+// The COM port question. Under COM1's and COM2's devices, why the port in use did not
+// open and the serial devices present, numbered from 3: a number makes that device the
+// device of the COM port in use. When that port has no device and one device alone is
+// present, Enter takes it.
 void askComPort(ProgramState& ps);
 
 // One idle turn of a polling loop: waits up to 1 ms for a byte from the device or a key,

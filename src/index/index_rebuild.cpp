@@ -38,8 +38,6 @@ bool isSavedName(const std::string& name) {
     return false;
 }
 
-// Temporary files that a program ended in the middle of a save left behind; those that
-// another running program is writing are left alone.
 void removeAbandonedSaves(const std::vector<TemporaryFile>& temporaries) {
     for (const TemporaryFile& t : temporaries)
         if (isSavedName(t.finalName)) removeAbandonedTemporaryFile(".", t.name);
@@ -66,35 +64,49 @@ void keepAsReadBack(std::vector<IndexRecord>& records, std::string_view line) {
 
 }  // namespace
 
+FolderScan scanDownloadFolder() {
+    std::vector<std::string> names;
+    std::vector<TemporaryFile> temporaries;
+    listFolderAndTemporaryFiles(".", names, temporaries);
+    removeAbandonedSaves(temporaries);
+    FolderScan scan;
+    for (const std::string& name : names) {
+        RebuildEntry entry;
+        std::string why;
+        RebuildRead read = readRebuildEntry(name, entry, why);
+        if (read == RebuildRead::Taken) scan.entries.push_back(std::move(entry));
+        else if (read == RebuildRead::LeftOut) scan.leftOut.push_back({name, why});
+    }
+    return scan;
+}
+
 void rebuildIndex(ProgramState& ps) {
     ps.fleetTotalHours = 0.0;
     ps.fleetFlameHours = 0.0;
     ps.indexNotSavedToldIn.clear();
     showStatusKeepingWindow(ps.console, "Creating Index ...", StatusNotice);
-    // One look at the folder serves the sweep and the index.
-    std::vector<std::string> names;
-    std::vector<TemporaryFile> temporaries;
-    listFolderAndTemporaryFiles(".", names, temporaries);
-    removeAbandonedSaves(temporaries);
+    FolderScan scan = scanDownloadFolder();
+    ps.filesNotRead.clear();
+    for (const LeftOutFile& f : scan.leftOut) ps.filesNotRead.push_back(f.name + ": " + f.why);
+    // The records are kept as their lines read back, so that the index of this run need
+    // not read the file again, and works when it cannot be written.
+    std::vector<IndexRecord> records;
+    std::string text;
+    for (const RebuildEntry& entry : scan.entries) {
+        if (entry.hasHours) addFleetHours(ps, entry);
+        const std::string line = indexLineText(entry.record);
+        keepAsReadBack(records, line);
+        text += line;
+    }
     TextWriter out;
     bool writing = openAtomicWriter(out, IndexFileName, &ps.fileFaults);
     const char* failure = writing ? nullptr : "INDEX MISSING";
     int reason = out.lastErrno;
-    // The records are kept as their lines read back, so that the index of this run need
-    // not read the file again, and works when it cannot be written.
-    std::vector<IndexRecord> records;
-    for (const std::string& name : names) {
-        RebuildEntry entry;
-        if (!readRebuildEntry(name, entry)) continue;
-        if (entry.hasHours) addFleetHours(ps, entry);
-        const std::string line = indexLineText(entry.record);
-        keepAsReadBack(records, line);
-        if (writing && writeText(out, line) < 0) {
-            reason = out.lastErrno;
-            abandonWriter(out);
-            writing = false;
-            failure = "INDEX FULL";
-        }
+    if (writing && writeText(out, text) < 0) {
+        reason = out.lastErrno;
+        abandonWriter(out);
+        writing = false;
+        failure = "INDEX FULL";
     }
     // Most write failures surface only here, when the buffered lines reach the disk.
     if (writing && !commitWriter(out)) {
@@ -104,4 +116,16 @@ void rebuildIndex(ProgramState& ps) {
     ps.rebuiltIndex = std::move(records);
     ps.indexFromRebuild = true;
     if (failure != nullptr) tellIndexNotSaved(ps, failure, reason);
+    else if (out.landedUnconfirmed) tellIndexUnconfirmed(ps, out.lastErrno);
+}
+
+void tellFilesNotRead(ProgramState& ps) {
+    constexpr std::size_t NamedAtMost = 5;   // the rest is counted, so the prompt stays in view
+    const std::vector<std::string>& files = ps.filesNotRead;
+    for (std::size_t i = 0; i < files.size() && i < NamedAtMost; ++i)
+        printText(ps.console, "\r\n Not read: %s", files[i].c_str());
+    if (files.size() > NamedAtMost)
+        printText(ps.console, "\r\n Not read: %zu more files", files.size() - NamedAtMost);
+    if (!files.empty()) printText(ps.console, "\r\n");
+    ps.filesNotRead.clear();
 }

@@ -22,6 +22,12 @@ constexpr const char* LowMemoryMessage = "Index incomplete - LOW MEMORY - Press 
 
 void restoreWorkWindow(ProgramState& ps) { setWindow(ps.console, 1, 5, 80, 24); }
 
+// Back from the status row (the save at the end shows its status first); a caller in
+// the work window keeps its cursor, so nothing printed is written over.
+void leaveStatusRow(ProgramState& ps) {
+    if (ps.console.windowTop == ps.console.windowBottom) restoreWorkWindow(ps);
+}
+
 // Any key goes on; an extended key is taken whole, so its second code cannot turn up as
 // a typed character at the next prompt.
 void reportLowMemory(ProgramState& ps) {
@@ -151,7 +157,7 @@ void saveIndex(ProgramState& ps) {
     TextWriter writer;
     if (!openAtomicWriter(writer, IndexFileName, &ps.fileFaults)) {
         tellIndexNotSaved(ps, "INDEX MISSING", writer.lastErrno);
-        restoreWorkWindow(ps);
+        leaveStatusRow(ps);
         return;
     }
     bool written = true;
@@ -164,19 +170,23 @@ void saveIndex(ProgramState& ps) {
     // A file that could not be completed is not put in place: the old one stays.
     if (!written) abandonWriter(writer);
     else written = commitWriter(writer);
-    if (!written) {
-        tellIndexNotSaved(ps, "INDEX FULL", writer.lastErrno);
-        restoreWorkWindow(ps);
-    }
+    if (!written) tellIndexNotSaved(ps, "INDEX FULL", writer.lastErrno);
+    else if (writer.landedUnconfirmed) tellIndexUnconfirmed(ps, writer.lastErrno);
+    if (!written || writer.landedUnconfirmed) leaveStatusRow(ps);
 }
 
-void tellIndexNotSaved(ProgramState& ps, const char* status, int reason) {
+namespace {
+
+// What became of a save of the index, once per folder: the status line's word, the
+// message with its reason, and a key.
+void tellIndexSave(ProgramState& ps, const char* status, int kind, const std::string& headline, int reason,
+                   const char* consequence) {
     const std::string folder = currentFolder();
     if (ps.indexNotSavedToldIn == folder) return;
     ps.indexNotSavedToldIn = folder;
     WindowSave at;
     saveWindow(ps.console, at);
-    showStatus(ps.console, status, StatusAlert);
+    showStatus(ps.console, status, kind);
     restoreWindow(ps.console, at);
     if (at.windowTop == at.windowBottom) {
         // Called right after a status text (the save at the end): the work window, from
@@ -184,12 +194,26 @@ void tellIndexNotSaved(ProgramState& ps, const char* status, int reason) {
         restoreWorkWindow(ps);
         gotoXY(ps.console, 1, WorkWindowRows);
     }
-    printText(ps.console, "\r\n *** ERROR *** %s cannot be saved in %s", IndexFileName, folder.c_str());
-    printText(ps.console, "\r\n               %s", std::strerror(reason));
-    printText(ps.console, "\r\n               The index list still works: it is kept in memory for this run");
+    printMessageLine(ps.console, headline);
+    printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
+    printMessageLine(ps.console, std::string(15, ' ') + consequence);
     printText(ps.console, "\r\n               Press any key to continue\r\n");
     int key = readKey(ps.console);
     if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
+}
+
+}  // namespace
+
+void tellIndexNotSaved(ProgramState& ps, const char* status, int reason) {
+    tellIndexSave(ps, status, StatusAlert,
+                  std::string(" *** ERROR *** ") + IndexFileName + " cannot be saved in " + currentFolder(), reason,
+                  "The index list still works: it is kept in memory for this run");
+}
+
+void tellIndexUnconfirmed(ProgramState& ps, int reason) {
+    tellIndexSave(ps, "INDEX SAVED, NOT CONFIRMED", StatusNotice,
+                  std::string(" *** WARNING *** ") + IndexFileName + " is saved in " + currentFolder(), reason,
+                  "but this disk did not confirm that it will stay there");
 }
 
 void freeIndex(ProgramState& ps) {

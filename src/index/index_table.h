@@ -12,4 +12,6 @@ void saveIndex(ProgramState& ps);
 // the error number): the alert, why, and a key, once for each folder. Printed in the
 // caller's window, or in the work window when the caller's is the status line.
 void tellIndexNotSaved(ProgramState& ps, const char* status, int reason);
+// The index is in place, but the folder could not be synced: told once per folder.
+void tellIndexUnconfirmed(ProgramState& ps, int reason);
 void freeIndex(ProgramState& ps);

@@ -1,5 +1,5 @@
 // Failures injected into the file layer by tests: the Nth call of one kind (a write, an
-// fsync, a close, a rename) fails with a chosen error number, as a full disk or a failing
+// fsync, a close, a rename, the open of a file to read, a hard link) fails with a chosen error number, as a full disk or a failing
 // device would make it fail. A writer reaches the record through the pointer it was
 // opened with; the program opens its writers with its own record, which asks for nothing.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-enum class FileCall { Create, Write, Fsync, Close, Rename, SyncFolder };
+enum class FileCall { Create, Write, Fsync, Close, Rename, SyncFolder, OpenToRead, Link };
 
 struct FileFaults {
     FileCall call = FileCall::Write;

@@ -226,18 +226,27 @@ bool openStreamWriter(TextWriter& w, const std::string& path, FileFaults* faults
 
 bool writerIsOpen(const TextWriter& w) { return w.fd >= 0; }
 
+namespace {
+
+// Runs between line ends are copied whole; each LF goes out as CR LF (or as it is).
+void appendWithLineEnds(TextWriter& w, std::string_view text) {
+    const char* lineEnd = w.plainLineEnds ? "\n" : "\r\n";
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t lf = text.find('\n', from);
+        if (lf == std::string_view::npos) lf = text.size();
+        w.pending.append(text.data() + from, lf - from);
+        if (lf < text.size()) w.pending.append(lineEnd);
+        from = lf + 1;
+    }
+}
+
+}  // namespace
+
 int writeText(TextWriter& w, std::string_view text) {
     if (w.fd < 0) return -1;
     if (!w.failed) {
-        // Runs between line ends are copied whole; each LF goes out as CR LF (or as it is).
-        const char* lineEnd = w.plainLineEnds ? "\n" : "\r\n";
-        for (std::size_t from = 0; from < text.size();) {
-            std::size_t lf = text.find('\n', from);
-            if (lf == std::string_view::npos) lf = text.size();
-            w.pending.append(text.data() + from, lf - from);
-            if (lf < text.size()) w.pending.append(lineEnd);
-            from = lf + 1;
-        }
+        if (w.convert) appendWithLineEnds(w, w.convert(text));
+        else appendWithLineEnds(w, text);
         if (w.pending.size() >= PendingLimit) drainPending(w);
     }
     return w.failed ? -1 : static_cast<int>(text.size());
@@ -287,8 +296,9 @@ bool commitWriter(TextWriter& w) {
         if (!renamed) noteFailure(w);
         ok = renamed;
     }
-    // The new name must be on the disk too: a folder that cannot be synced fails the save.
-    if (ok) ok = syncFolder(w, folderOf(w.targetPath));
+    // The new name is in place once renamed; a folder that cannot be synced leaves its
+    // durability unconfirmed, which the caller tells.
+    if (ok) w.landedUnconfirmed = !syncFolder(w, folderOf(w.targetPath));
     if (!renamed) ::unlink(w.tempPath.c_str());
     closeLock(w);
     releaseEndingSignals(w);
@@ -302,6 +312,93 @@ void abandonWriter(TextWriter& w) {
     if (w.atomic && !w.tempPath.empty()) ::unlink(w.tempPath.c_str());
     closeLock(w);
     releaseEndingSignals(w);
+}
+
+void holdSignalsUntilBoth(TextWriter& first, TextWriter& second) {
+    // The mask from before the first was opened goes to the one that releases last; the
+    // first then puts back a mask that still holds them.
+    if (first.signalsHeld && second.signalsHeld) std::swap(first.heldSignals, second.heldSignals);
+}
+
+namespace {
+
+// Makes and removes at once a hidden file of the writer's pattern for `name` in
+// `folder`: 0 and the name it had, or the system's error number.
+int makeAndRemoveHiddenFile(const std::string& folder, const std::string& name, std::string& made) {
+    std::string pattern = joinPath(folder, "." + name + ".XXXXXX");
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(path.data());
+    made = path.data();
+    return 0;
+}
+
+// A free hidden name of the writer's pattern beside `target`, for a link to the old file.
+bool makeAsideName(const std::string& target, std::string& aside) {
+    return makeAndRemoveHiddenFile(folderOf(target), baseOf(target), aside) == 0;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[16384];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    int readErrno = errno;
+    ::close(fd);
+    errno = readErrno;
+    return n == 0;
+}
+
+}  // namespace
+
+bool keepOldFile(const TextWriter& w, KeptOldFile& kept) {
+    kept = KeptOldFile{};
+    kept.targetPath = w.targetPath;
+    struct stat st{};
+    if (::lstat(w.targetPath.c_str(), &st) != 0) return errno == ENOENT;
+    kept.existed = true;
+    std::string aside;
+    if (makeAsideName(w.targetPath, aside) && !injectedFailure(w.faults, FileCall::Link, w.targetPath) &&
+        ::link(w.targetPath.c_str(), aside.c_str()) == 0) {
+        kept.asidePath = aside;
+        return true;
+    }
+    // A file system without hard links (FAT): the bytes are kept instead.
+    kept.inMemory = readWholeFile(w.targetPath, kept.bytes);
+    return kept.inMemory;
+}
+
+bool restoreOldFile(KeptOldFile& kept) {
+    bool restored;
+    if (!kept.existed) {
+        restored = ::unlink(kept.targetPath.c_str()) == 0 || errno == ENOENT;
+    } else if (!kept.asidePath.empty()) {
+        restored = std::rename(kept.asidePath.c_str(), kept.targetPath.c_str()) == 0;
+        if (restored) kept.asidePath.clear();
+    } else {
+        TextWriter back;
+        restored = openAtomicWriter(back, kept.targetPath);
+        if (restored) {
+            back.plainLineEnds = true;
+            writeText(back, kept.bytes);
+            restored = commitWriter(back);
+        }
+        if (!restored) errno = back.lastErrno;
+    }
+    int restoreErrno = errno;
+    dropOldFile(kept);
+    errno = restoreErrno;
+    return restored;
+}
+
+void dropOldFile(KeptOldFile& kept) {
+    if (!kept.asidePath.empty()) ::unlink(kept.asidePath.c_str());
+    kept.asidePath.clear();
+    kept.bytes.clear();
 }
 
 namespace {
@@ -320,6 +417,13 @@ void scanFolder(const std::string& folder, std::vector<std::string>* names, std:
 }
 
 }  // namespace
+
+int fileCreationRefusal(const std::string& folder, const std::string& name, FileFaults* faults) {
+    const std::string target = joinPath(folder, name);
+    if (injectedFailure(faults, FileCall::Create, target)) return errno;
+    std::string made;
+    return makeAndRemoveHiddenFile(folder, name, made);
+}
 
 std::vector<TemporaryFile> listTemporaryFiles(const std::string& folder) {
     std::vector<TemporaryFile> found;
@@ -347,10 +451,64 @@ bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& 
     return removed;
 }
 
-bool openTextReader(TextReader& r, const std::string& path) {
-    r.file = std::fopen(path.c_str(), "rb");
+namespace {
+
+const char* nonRegularKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a device";
+}
+
+// The file opened for reading without blocking, or -1 with `failure` telling why.
+int openRegularForReading(const std::string& path, OpenFailure& failure) {
+    failure = OpenFailure{};
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        failure.error = errno;
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        failure.error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failure.notRegular = nonRegularKind(st.st_mode);
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;   // callers that only look at errno see no ENOENT
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+std::string openFailureText(const OpenFailure& failure, const char* what) {
+    if (failure.notRegular) return std::string("is ") + failure.notRegular + ", not " + what;
+    return std::string("cannot be read (") + std::strerror(failure.error) + ")";
+}
+
+bool openTextReader(TextReader& r, const std::string& path, FileFaults* faults) {
+    r.file = nullptr;
+    if (injectedFailure(faults, FileCall::OpenToRead, path)) {
+        r.failure = OpenFailure{};
+        r.failure.error = errno;
+        return false;
+    }
+    int fd = openRegularForReading(path, r.failure);
+    if (fd < 0) return false;
+    r.file = ::fdopen(fd, "rb");
+    if (r.file == nullptr) {
+        r.failure.error = errno;
+        ::close(fd);
+    }
     return r.file != nullptr;
 }
+
+bool readerFailed(const TextReader& r) { return r.file != nullptr && std::ferror(r.file) != 0; }
 
 namespace {
 
@@ -368,7 +526,9 @@ struct HeadBytes {
     int get() {
         if (r.next == r.end) {
             if (r.ended) return EOF;
-            ssize_t n = ::read(r.fd, r.buffer, r.capacity);
+            std::size_t want = r.capacity;
+            if (r.limit > 0) want = std::min(want, r.limit - r.taken);
+            ssize_t n = want == 0 ? 0 : ::read(r.fd, r.buffer, want);
             if (n <= 0) {
                 r.ended = true;
                 r.failed = n < 0;
@@ -376,6 +536,7 @@ struct HeadBytes {
             }
             r.next = 0;
             r.end = static_cast<std::size_t>(n);
+            r.taken += r.end;
         }
         return static_cast<unsigned char>(r.buffer[r.next++]);
     }
@@ -428,11 +589,13 @@ bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars) {
     return readChunk(StreamBytes{r.file}, line, maxChars);
 }
 
-bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity) {
+bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity,
+                    std::size_t limit) {
     r = HeadReader{};
-    r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    r.fd = openRegularForReading(path, r.failure);
     r.buffer = buffer;
     r.capacity = capacity;
+    r.limit = limit;
     return r.fd >= 0;
 }
 

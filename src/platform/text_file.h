@@ -20,7 +20,13 @@ struct TextWriter {
     bool atomic = false;
     bool failed = false;       // a write failed; sticky until the writer is closed or cleared
     bool plainLineEnds = false; // LF stays LF: a file of this system, not of a download folder
+    // The text on its way out in another character set (batch output in UTF-8); none:
+    // the bytes as given.
+    std::string (*convert)(std::string_view) = nullptr;
     int lastErrno = 0;
+    // Atomic writer: the file is in place under its name, but its folder could not be
+    // synced, so this disk has not confirmed that it will stay (lastErrno says why).
+    bool landedUnconfirmed = false;
     FileFaults* faults = nullptr;
     sigset_t heldSignals{};    // atomic writer: the signal mask to put back when it is closed
     bool signalsHeld = false;
@@ -49,12 +55,41 @@ bool flushWriter(TextWriter& w);
 void clearWriterFailure(TextWriter& w);
 
 // Atomic writer: write out, fsync, close, rename over the target, fsync the folder. On
-// any failure (or an earlier failed write) the temporary file is removed, the target is
-// left as it was, and the result is false. Plain stream: write out and close; false when
-// anything failed.
+// any failure up to the rename (or an earlier failed write) the temporary file is
+// removed, the target is left as it was, and the result is false. Once renamed the file
+// is in place and the result is true; a folder sync that fails then only sets
+// landedUnconfirmed. Plain stream: write out and close; false when anything failed.
 bool commitWriter(TextWriter& w);
+
+// The file a name held before a commit over it, kept aside (a hidden link of the
+// writer's own pattern, or its bytes where the file system has no links) so that the
+// commit can be undone when the file it belongs with cannot be saved.
+struct KeptOldFile {
+    std::string targetPath;
+    std::string asidePath;     // the hidden link to the old file; "" when none
+    std::string bytes;         // the old bytes, where no link could be made
+    bool existed = false;      // there was a file to keep
+    bool inMemory = false;
+};
+// Before commitWriter(w): keeps what w's target holds now. False (errno set) when an
+// existing file could be neither linked nor read.
+bool keepOldFile(const TextWriter& w, KeptOldFile& kept);
+// After the commit: the old file back under its name, or the new one removed when there
+// was none. False (errno set) when that failed.
+bool restoreOldFile(KeptOldFile& kept);
+// The commit stands: the kept link goes.
+void dropOldFile(KeptOldFile& kept);
 // Atomic writer: throw the temporary file away. Plain stream: close.
 void abandonWriter(TextWriter& w);
+// Two atomic writers open at once, `first` opened before `second`, and `first` to be
+// committed or abandoned before `second`: the ending signals stay held until `second`
+// is done too.
+void holdSignalsUntilBoth(TextWriter& first, TextWriter& second);
+
+// Whether a file can be made in `folder`: a temporary file of the atomic writer's
+// pattern for `name` is created there and removed at once. 0 when it could be, else
+// the system's error number (EACCES, EROFS, ENOSPC, ...).
+int fileCreationRefusal(const std::string& folder, const std::string& name, FileFaults* faults = nullptr);
 
 // A hidden temporary file of the atomic writer found in a folder, and the name it was
 // to be renamed to.
@@ -71,11 +106,25 @@ void listFolderAndTemporaryFiles(const std::string& folder, std::vector<std::str
 // False when it is being written, or is gone or no plain file.
 bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& name);
 
+// Readers open a file without waiting on it (a FIFO or a device named like a download
+// file would block open and read) and keep only a regular file: for anything else the
+// open fails with `notRegular` naming what the name is.
+struct OpenFailure {
+    int error = 0;                     // errno of a failed open (0 when it opened)
+    const char* notRegular = nullptr;  // "a folder", "a FIFO", "a device", "a socket"
+};
+// "is a FIFO, not a <what>" or "cannot be read (<the system's words>)".
+std::string openFailureText(const OpenFailure& failure, const char* what);
+
 struct TextReader {
     std::FILE* file = nullptr;
+    OpenFailure failure;
 };
 
-bool openTextReader(TextReader& r, const std::string& path);
+// False with errno set (ENOENT for a file that does not exist) when it cannot be opened.
+bool openTextReader(TextReader& r, const std::string& path, FileFaults* faults = nullptr);
+// True when a read of the file failed (an I/O error, a folder under the name).
+bool readerFailed(const TextReader& r);
 // Reads through the next LF or until maxChars characters have been read, whichever comes
 // first, as fgets does with a buffer of maxChars + 1. A CR right before the LF is
 // dropped. The LF itself stays in `line` when it was reached. False at end of file.
@@ -89,10 +138,16 @@ struct HeadReader {
     char* buffer = nullptr;
     std::size_t capacity = 0, next = 0, end = 0;
     bool ended = false;    // a read found the end of the file, or failed
-    bool failed = false;   // a read failed (a folder, an I/O error)
+    bool failed = false;   // a read failed (an I/O error)
+    std::size_t limit = 0; // bytes it reads at most (0: no limit); past them the file reads as ended
+    std::size_t taken = 0;
+    OpenFailure failure;
 };
 
-bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity);
+// `limit`: the reader stops there, so a huge file (a sparse one, say) costs no more than
+// its head.
+bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity,
+                    std::size_t limit = 0);
 // As readTextChunk.
 bool readTextChunk(HeadReader& r, std::string& line, std::size_t maxChars);
 void closeHeadReader(HeadReader& r);

@@ -200,7 +200,7 @@ std::vector<std::string> splitFields(std::string_view line) {
     return fields;
 }
 
-double readNumber(std::string_view field) {
+std::string leadingNumberText(std::string_view field) {
     std::size_t i = skipSpace(field);
     std::string number;
     if (i < field.size() && (field[i] == '+' || field[i] == '-')) number.push_back(field[i++]);
@@ -210,7 +210,7 @@ double readNumber(std::string_view field) {
         number.push_back(field[i++]);
         while (i < field.size() && isDigit(field[i])) { number.push_back(field[i++]); ++digits; }
     }
-    if (digits == 0) return 0.0;
+    if (digits == 0) return std::string();
     if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < field.size() && (field[j] == '+' || field[j] == '-')) ++j;
@@ -219,6 +219,12 @@ double readNumber(std::string_view field) {
             while (j < field.size() && isDigit(field[j])) number.push_back(field[j++]);
         }
     }
+    return number;
+}
+
+double readNumber(std::string_view field) {
+    std::string number = leadingNumberText(field);
+    if (number.empty()) return 0.0;
     return finiteOrZero(std::strtod(number.c_str(), nullptr));   // a number that overflows reads as 0
 }
 

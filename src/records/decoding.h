@@ -34,6 +34,9 @@ std::vector<std::string> splitFields(std::string_view line);
 // Leading white space skipped, then the longest decimal number; 0 when there is none or
 // when it overflows.
 double readNumber(std::string_view field);
+// The text readNumber converts: the longest decimal number the field begins with (sign,
+// digits, an optional fraction and exponent), as written; "" when there is none.
+std::string leadingNumberText(std::string_view field);
 // Leading white space skipped, then sign and digits; 0 when there are none. Values past
 // the range of int are held at its ends.
 int readInteger(std::string_view field);

@@ -3,14 +3,18 @@
 #include "records/rebuild_reading.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
+#include "records/download_file.h"
 
 namespace {
 
@@ -56,15 +60,17 @@ bool acceptName(const std::string& name, std::string& base, std::string& kind) {
     return kindForExtension(name.substr(dot + 1), kind);
 }
 
-// One header line of at most 119 characters; the rest of a longer line is passed over,
-// so it cannot stand in for the next field. False at end of file.
-bool readHeaderLine(HeadReader& reader, std::string& line) {
-    if (!readTextChunk(reader, line, HeaderLineChars)) return false;
-    if (line.back() != '\n') {
-        std::string rest;
-        while (readTextChunk(reader, rest, HeaderLineChars) && rest.back() != '\n') {
-        }
+// One head line, whole up to one character past the longest the rule takes, or up to
+// the first piece that is not text: the rule refuses either, so the rest need not be
+// read (a sparse file costs its first block). False at end of file.
+bool readHeadLine(HeadReader& reader, std::string& line) {
+    line.clear();
+    std::string chunk;
+    while (line.size() <= DownloadLineLimit && readTextChunk(reader, chunk, HeaderLineChars)) {
+        line += chunk;
+        if (chunk.back() == '\n' || !isDownloadText(chunk)) break;
     }
+    if (line.empty()) return false;
     stripLineEnd(line);
     return true;
 }
@@ -101,35 +107,48 @@ void takeSummaryHours(RebuildEntry& entry, std::string_view line) {
     entry.totalHours = leadingNumber(values[TotalHoursValue]);
 }
 
-// The record of one download file, and its summary line when it has one.
-bool readRecord(HeadReader& reader, const std::string& base, IndexRecord& record, std::string& summary) {
-    std::string line;
-    if (readHeaderLine(reader, line)) record.owner = line;
-    if (readHeaderLine(reader, line)) record.downloadDate = line;
-    if (readHeaderLine(reader, line)) record.heaterSerial = line;
-    if (readHeaderLine(reader, line)) record.moduleSerial = line;
+// A header line as the index holds it: its first 119 characters.
+std::string headerField(const std::vector<std::string>& lines, std::size_t index) {
+    if (index >= lines.size()) return std::string();
+    std::string field = lines[index].substr(0, HeaderLineChars);
+    return field;
+}
+
+void takeRecord(const std::vector<std::string>& lines, const std::string& base, IndexRecord& record) {
+    record.owner = headerField(lines, 0);
+    record.downloadDate = headerField(lines, 1);
+    record.heaterSerial = headerField(lines, 2);
+    record.moduleSerial = headerField(lines, 3);
     if (!equalIgnoringCase(record.moduleSerial.view(), base)) record.moduleSerial = base;
-    return readHeaderLine(reader, summary);
 }
 
 }  // namespace
 
-bool readRebuildEntry(const std::string& name, RebuildEntry& entry) {
+RebuildRead readRebuildEntry(const std::string& name, RebuildEntry& entry, std::string& why) {
     std::string base;
     std::string kind;
-    if (!acceptName(name, base, kind)) return false;
+    if (!acceptName(name, base, kind)) return RebuildRead::NotIndexed;
     // Only the first lines are read, so a small buffer spares reading the rest of the file.
     HeadReader reader;
     char buffer[HeaderBufferBytes];
-    if (!openHeadReader(reader, name, buffer, sizeof buffer)) return false;
+    if (!openHeadReader(reader, name, buffer, sizeof buffer, DownloadHeadReadLimit)) {
+        why = openFailureText(reader.failure, "a download file");
+        return RebuildRead::LeftOut;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    while (lines.size() < DownloadHeadLines && readHeadLine(reader, line)) lines.push_back(line);
+    bool unreadable = reader.failed;
+    int error = errno;
+    closeHeadReader(reader);
+    if (unreadable) {
+        why = std::string("cannot be read (") + std::strerror(error) + ")";
+        return RebuildRead::LeftOut;
+    }
+    if (!checkDownloadHead(lines, why)) return RebuildRead::LeftOut;
     entry = RebuildEntry{};
     entry.record.kind = kind;
-    std::string summary;
-    bool hasSummary = readRecord(reader, base, entry.record, summary);
-    // A name that cannot be read as a file (a folder, say) is passed over.
-    bool unreadable = reader.failed;
-    closeHeadReader(reader);
-    if (unreadable) return false;
-    if (hasSummary) takeSummaryHours(entry, summary);
-    return true;
+    takeRecord(lines, base, entry.record);
+    if (lines.size() == DownloadHeadLines) takeSummaryHours(entry, lines.back());
+    return RebuildRead::Taken;
 }

@@ -2,6 +2,8 @@
 #include "records/record_export.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -13,22 +15,7 @@
 namespace {
 
 constexpr int SummaryLine = 5;
-constexpr std::size_t Kind2SummaryFields = 10;
-constexpr std::size_t HistorySummaryFields = 16;
 constexpr int FirstEventCode = 100;
-
-struct KindName {
-    const char* extension;
-    char letter;
-    const char* title;
-};
-
-constexpr KindName DownloadKinds[] = {
-    {"ERR", 'E', "an error file"},
-    {"STR", 'S', "a start file"},
-    {"HIS", 'H', "a history file"},
-    {"OLD", 'O', "an old error file"},
-};
 
 std::string lineOf(const LineTable& table, int number) {
     if (number < 1 || number > table.lineCount || static_cast<std::size_t>(number) >= table.lines.size()) return "";
@@ -47,27 +34,49 @@ ExportValue text(std::string value) { return ExportValue{std::move(value), false
 // A number column; empty where the kind of file has no such value (null in JSON).
 ExportValue number(std::string value) { return ExportValue{std::move(value), true}; }
 
-// A field as written when it is a plain decimal number, else the number a reader takes
-// from it, so the column always holds a number.
-std::string numberText(const std::string& field) {
-    std::string text = trimmed(field);
-    std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    bool digits = false, point = false, clean = i < text.size();
-    for (; i < text.size() && clean; ++i) {
-        if (std::isdigit(static_cast<unsigned char>(text[i]))) digits = true;
-        else if (text[i] == '.' && !point) point = true;
-        else clean = false;
+// The number a field begins with (as the viewer reads it), in the form JSON and CSV
+// readers take, digit for digit: no sign "+", no leading zeros ("007" is 7), a digit
+// before and after the point (".5" is 0.5, "5." is 5). 0 for a field without a number;
+// "" (null, an empty CSV field) for one past the largest number, which the viewer
+// shows as 0.
+std::string numberText(std::string_view field) {
+    std::string text = leadingNumberText(field);
+    if (text.empty()) return "0";
+    std::size_t at = 0;
+    std::string out;
+    if (text[at] == '+' || text[at] == '-') {
+        if (text[at] == '-') out.push_back('-');
+        ++at;
     }
-    if (clean && digits && text.back() != '.') return text[0] == '+' ? text.substr(1) : text;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", readNumber(field));
-    return buffer;
+    std::size_t integer = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    std::size_t firstSignificant = text.find_first_not_of('0', integer);
+    if (firstSignificant == std::string::npos || firstSignificant >= at) out.push_back('0');
+    else out.append(text, firstSignificant, at - firstSignificant);
+    if (at < text.size() && text[at] == '.') {
+        std::size_t fraction = ++at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+        if (at > fraction) out.append(".").append(text, fraction, at - fraction);
+    }
+    out.append(text, at, std::string::npos);   // the exponent, as JSON writes it too
+    if (!std::isfinite(std::strtod(out.c_str(), nullptr))) return "";
+    return out;
 }
 
+// A computed value to one decimal, at any size; "" when it is not finite.
 std::string oneDecimal(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    return std::string(buffer) == "-0.0" ? "0.0" : buffer;
+    if (!std::isfinite(value)) return "";
+    int n = std::snprintf(nullptr, 0, "%.1f", value);
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.1f", value);
+    text.resize(static_cast<std::size_t>(n));
+    return text == "-0.0" ? "0.0" : text;
+}
+
+// From the Celsius value as exported; none where that has none.
+std::string fahrenheitOf(const std::string& celsius) {
+    if (celsius.empty()) return "";
+    return oneDecimal(32.0 + 1.8 * std::strtod(celsius.c_str(), nullptr));
 }
 
 const char* switchName(SwitchClass s) {
@@ -108,36 +117,6 @@ void appendJsonString(std::string& out, const std::string& value) {
 
 }  // namespace
 
-char downloadKindOfName(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::size_t dot = base.rfind('.');
-    if (dot == std::string::npos || dot == 0) return 0;
-    for (const KindName& kind : DownloadKinds)
-        if (equalIgnoringCase(std::string_view(base).substr(dot + 1), kind.extension)) return kind.letter;
-    return 0;
-}
-
-bool checkDownloadLines(const LineTable& table, char fileKindLetter, std::string& why) {
-    const char* title = "a download file";
-    for (const KindName& kind : DownloadKinds)
-        if (kind.letter == fileKindLetter) title = kind.title;
-    if (table.lineCount < SummaryLine) {
-        why = table.lineCount == 0 ? std::string("not a download file (it is empty)")
-                                   : "not a download file (it ends after line " + std::to_string(table.lineCount) +
-                                         "; " + title + " begins with four header lines and a summary line)";
-        return false;
-    }
-    std::size_t expected = fileKindLetter == 'H' ? HistorySummaryFields : Kind2SummaryFields;
-    std::size_t found = splitFields(lineOf(table, SummaryLine)).size();
-    if (found != expected) {
-        why = "not a download file (line 5 has " + std::to_string(found) + " fields; the summary line of " + title +
-              " has " + std::to_string(expected) + ")";
-        return false;
-    }
-    return true;
-}
-
 const std::vector<std::string>& exportColumnNames() {
     static const std::vector<std::string> names = {
         "file",      "module_serial", "owner",         "heater_serial", "download_date", "record",
@@ -157,7 +136,7 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
         std::string lineText = lineOf(table, line);
         RecordValues v = splitRecordLine(lineText, fileKindLetter);
         std::vector<std::string> fields = splitFields(lineText);
-        double celsius = fields.size() > 8 ? readNumber(fields[8]) : 0.0;
+        const std::string celsius = numberText(fields.size() > 8 ? fields[8] : std::string());
         rows.push_back(ExportRow{
             text(fileName),
             text(header.moduleSerial),
@@ -171,8 +150,8 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
             text(eventOrError(v.code, layout)),
             number(history ? std::to_string(v.flame) : ""),
             text(history ? flameState(v.flame, header.modelIndex) : ""),
-            number(oneDecimal(celsius)),
-            number(oneDecimal(32.0 + 1.8 * celsius)),
+            number(celsius),
+            number(fahrenheitOf(celsius)),
             number(numberText(v.inputVoltage)),
             number(history ? numberText(v.secondVoltage) : ""),
             text(switchName(v.switchClass)),

@@ -1,19 +1,10 @@
-// Download files for other programs: which names are download files, whether a file's
-// lines are one, and its records as rows of named columns, written as CSV (RFC 4180)
+// Download files for other programs: a file's records as rows of named columns, written as CSV (RFC 4180)
 // or as JSON Lines.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "records/file_header.h"
-
-// The kind letter of a download file's name ('E', 'S', 'H' or 'O', from .ERR, .STR,
-// .HIS, .OLD in any case), or 0 for any other name.
-char downloadKindOfName(const std::string& name);
-
-// True when the lines read (loadFileLines) hold a download file of that kind: four
-// header lines and a summary line with the fields of its kind. False with `why`.
-bool checkDownloadLines(const LineTable& table, char fileKindLetter, std::string& why);
 
 // One value of a row; a number is written without quotes in JSON, an empty one as null.
 struct ExportValue {

@@ -133,7 +133,7 @@ void askPrintout(ProgramState& ps) {
     restoreWindow(ps.console, at);
     printSavings(ps);
     pauseMillis(ps.console, PrintPauseMs);
-    tellPrintoutFailure(ps);
+    tellPrintoutResult(ps, true);
 }
 
 }  // namespace

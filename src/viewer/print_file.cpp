@@ -37,9 +37,9 @@ void askPrintFile(ProgramState& ps) {
     printText(c, "\r\n\r\n Print this file [Y/N]? <N> ");
     if (readAnswerKey(c) == 'Y') {
         showStatus(c, PrintingStatus, StatusNotice);
-        printDownloadFile(ps, ps.viewFolder + ps.currentFileName.str());
-        showStatus(c, StatusDefaultHelp, StatusInfo);
-        tellPrintoutFailure(ps);
+        bool printed = printDownloadFile(ps, ps.viewFolder + ps.currentFileName.str());
+        if (!printed) showStatus(c, StatusDefaultHelp, StatusInfo);
+        tellPrintoutResult(ps, printed);
     }
     setWindow(c, 1, 10, 80, 24);
     setTextColor(c, White);
@@ -47,16 +47,17 @@ void askPrintFile(ProgramState& ps) {
     clearWindow(c);
 }
 
-void printDownloadFile(ProgramState& ps, const std::string& fileName) {
-    if (!writerIsOpen(ps.printoutStream)) return;
+bool printDownloadFile(ProgramState& ps, const std::string& fileName) {
+    if (!writerIsOpen(ps.printoutStream)) return false;
     clearWriterFailure(ps.printoutStream);   // this printout is judged by its own writes
     std::string path = resolveNameIgnoringCase(fileName);
     TextReader file;
     if (isFolder(path) || !openTextReader(file, path)) {
         showCannotOpen(ps, fileName);
-        return;
+        return false;
     }
     printFilePages(ps.printoutStream, printedFileOf(ps), file);
     closeTextReader(file);
     finishPrintout(ps);
+    return true;
 }

@@ -5,4 +5,6 @@
 #include "frame/program_state.h"
 
 void askPrintFile(ProgramState& ps);
-void printDownloadFile(ProgramState& ps, const std::string& fileName);
+// Prints the file into PRINTOUT.TXT; false when nothing was printed (no printout file,
+// or the file cannot be opened: told on the status line).
+bool printDownloadFile(ProgramState& ps, const std::string& fileName);

@@ -131,23 +131,6 @@ bool isMoveKey(int code, int firstLine, int lineCount) {
 
 }  // namespace
 
-bool loadFileLines(LineTable& table, TextReader& file) {
-    table.lines.assign(1, std::string());
-    table.lineCount = 0;
-    std::string text;
-    while (table.lineCount < LineTableCapacity && readTextChunk(file, text, LineChunkCharacters)) {
-        table.lines.push_back(text);
-        ++table.lineCount;
-    }
-    if (table.lineCount < LineTableCapacity) return true;
-    return !readTextChunk(file, text, LineChunkCharacters);
-}
-
-void freeFileLines(LineTable& table) {
-    table.lines.clear();
-    table.lines.shrink_to_fit();
-}
-
 void showFileHeader(ProgramState& ps) {
     Console& c = ps.console;
     parseFileHeader(ps.fileHeader, ps.lineTable, ps.fileKindLetter);

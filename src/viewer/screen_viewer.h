@@ -2,16 +2,12 @@
 // banner, and the twelve-row list that scrolls with the cursor keys.
 #pragma once
 #include "platform/text_file.h"
+#include "records/download_file.h"
 #include "frame/program_state.h"
 
 constexpr int FirstRecordLine = 5;    // the summary line heads the list
 constexpr int ListRows = 12;
 
-// Reads the open file into the table, at most 119 characters per entry and at most 524
-// entries. False when the file went on beyond the table (the rest is not read).
-bool loadFileLines(LineTable& table, TextReader& file);
-// Releases the entries. lineCount stays: the printout's page total is taken from it.
-void freeFileLines(LineTable& table);
 // Fills ps.fileHeader and draws rows 1 to 12; leaves the list window set and cleared.
 void showFileHeader(ProgramState& ps);
 // One list row (1-12) with the given line; lines below 5 or past lineCount leave the row.

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/batch.h"
 #include "app/download_flow.h"
@@ -106,30 +110,46 @@ TEST(Batch, PrintGivesTheBytesOfAnInteractivePrintout) {
 TEST(Batch, EveryFileThatCannotBeDoneIsToldAndTheOthersAreStillDone) {
     TempFolder folder;
     const std::string printout = downloadViewAndPrint(3, "\x1by" "n");
-    writeFileBytes("C99.HIS", "NOT A DOWNLOAD\r\n");
-    writeFileBytes("C98.HIS", "A\r\nB\r\nC\r\nC98\r\n1,2,3\r\n");
+    writeFileBytes("C99.HIS", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
+    writeFileBytes("C98.HIS", "A\r\nB\r\nC\r\nC98\r\n1,2,\x1b[2J\r\n");
     writeFileBytes("notes.txt", "x");
     std::filesystem::create_directory("C97.HIS");
-    BatchResult r = runBatchOf({"--print", "missing.his", "C99.HIS", "C12345.HIS", "C98.HIS", "notes.txt", "C97.HIS"});
+    ASSERT_EQ(::mkfifo("C96.HIS", 0644), 0);
+    BatchResult r = runBatchOf({"--print", "missing.his", "C99.HIS", "C12345.HIS", "C98.HIS", "notes.txt", "C97.HIS",
+                                "C96.HIS"});
     EXPECT_EQ(r.status, BatchFailed);
     EXPECT_TRUE(r.out == printout);
     EXPECT_EQ(r.err,
               "vantolix: missing.his: cannot be read (No such file or directory)\n"
-              "vantolix: C99.HIS: not a download file (it ends after line 1; a history file begins with four "
-              "header lines and a summary line)\n"
-              "vantolix: C98.HIS: not a download file (line 5 has 3 fields; the summary line of a history file "
-              "has 16)\n"
+              "vantolix: C99.HIS: not a download file (line 1 is not text)\n"
+              "vantolix: C98.HIS: not a download file (line 5 is not text)\n"
               "vantolix: notes.txt: not a download file (the name must end in .ERR, .STR, .HIS or .OLD)\n"
-              "vantolix: C97.HIS: is a folder, not a download file\n");
+              "vantolix: C97.HIS: is a folder, not a download file\n"
+              "vantolix: C96.HIS: is a FIFO, not a download file\n");
+
+    // Every file the viewer shows is taken: a short one, a kind 2 summary line with an
+    // 11th field.
+    writeFileBytes("C95.HIS", "A\r\nB\r\nC\r\nC95\r\n1,2,3\r\n");
+    writeFileBytes("C95.ERR", "A\r\n1/1/25\r\nH-1\r\nC95\r\n3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0,7\r\n"
+                              " , , ,9.579,101,107,150,62.3,31.8,24.0\r\n");
+    for (const char* name : {"C95.HIS", "C95.ERR"}) {
+        BatchResult taken = runBatchOf({"--print", name});
+        EXPECT_EQ(taken.status, BatchDone) << name;
+        EXPECT_EQ(taken.err, "") << name;
+        EXPECT_NE(taken.out.find("C95"), std::string::npos) << name;
+        BatchResult exported = runBatchOf({"--export", name});
+        EXPECT_EQ(exported.status, BatchDone) << name;
+        EXPECT_EQ(exported.err, "") << name;
+    }
 
     // A file longer than any download: done as far as the viewer goes, and told.
     std::string longFile = readFileBytes("C12345.HIS");
     while (std::count(longFile.begin(), longFile.end(), '\n') <= LineTableCapacity)
         longFile += " , , ,1.000000,101,107,150,62.3,+78.4,24.0,23.7,3,2.25\r\n";
-    writeFileBytes("C96.HIS", longFile);
-    BatchResult cut = runBatchOf({"--export", "--format", "json", "C96.HIS"});
+    writeFileBytes("C94.HIS", longFile);
+    BatchResult cut = runBatchOf({"--export", "--format", "json", "C94.HIS"});
     EXPECT_EQ(cut.status, BatchFailed);
-    EXPECT_EQ(cut.err, "vantolix: C96.HIS: longer than a download file can be: only its first 524 lines are taken\n");
+    EXPECT_EQ(cut.err, "vantolix: C94.HIS: longer than a download file can be: only its first 524 lines are taken\n");
     EXPECT_EQ(std::count(cut.out.begin(), cut.out.end(), '\n'), LineTableCapacity - 4);
 
     BatchResult exported = runBatchOf({"--export", "C12345.HIS", "missing.err"});
@@ -185,6 +205,79 @@ TEST(Batch, IndexRebuildsTheFoldersIndexAsAtStartUp) {
     EXPECT_EQ(missing.status, BatchFailed);
     EXPECT_EQ(missing.err, "vantolix: nowhere: no such folder\n");
     EXPECT_EQ(missing.out, "");
+}
+
+// --index leaves out (and names, with status 1) every file named like a download file
+// that is none, by the rule --print keeps; and it sweeps what killed saves left behind
+// as the start-up does, never a file a running program holds.
+TEST(Batch, IndexTellsWhatItLeftOutAndSweepsAbandonedSaves) {
+    TempFolder folder;
+    downloadViewAndPrint(3, "\x1bn" "n");
+    std::filesystem::create_directory("fleet");
+    std::filesystem::rename("C12345.HIS", "fleet/C12345.HIS");
+    std::string random;
+    for (unsigned i = 0, seed = 5; i < 4096; ++i) random.push_back(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16));
+    writeFileBytes("fleet/C00001.HIS", random);
+    ASSERT_EQ(::mkfifo("fleet/C66666.HIS", 0644), 0);
+    for (const char* name : {"fleet/.VANTOLIX.IND.a1B2c3", "fleet/.C12345.HIS.Zz9y8X", "fleet/.VANTOLIX.IND.held00",
+                             "fleet/.NOTES.TXT.q1w2e3"})
+        writeFileBytes(name, "partial");
+    int held = ::open("fleet/.VANTOLIX.IND.held00", O_RDONLY);   // a running save holds its file locked
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    BatchResult r = runBatchOf({"--index", "fleet"});
+    ::close(held);
+    EXPECT_EQ(r.status, BatchFailed);
+    EXPECT_EQ(r.out, "C12345,HIS,03/07/08,O\"NEIL TRUCKING,H-1\n");
+    std::string err = r.err;
+    EXPECT_NE(err.find("vantolix: fleet/C00001.HIS: not a download file (line "), std::string::npos) << err;
+    EXPECT_NE(err.find("vantolix: fleet/C66666.HIS: is a FIFO, not a download file\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    BatchResult printed = runBatchOf({"--print", "fleet/C00001.HIS"});
+    EXPECT_EQ(printed.status, BatchFailed);
+    EXPECT_NE(err.find(printed.err.substr(printed.err.find(": not a download"))), std::string::npos)
+        << "--print and --index give one reason: " << printed.err;
+    EXPECT_FALSE(std::filesystem::exists("fleet/.VANTOLIX.IND.a1B2c3"));
+    EXPECT_FALSE(std::filesystem::exists("fleet/.C12345.HIS.Zz9y8X"));
+    EXPECT_TRUE(std::filesystem::exists("fleet/.VANTOLIX.IND.held00"));
+    EXPECT_TRUE(std::filesystem::exists("fleet/.NOTES.TXT.q1w2e3"));   // not a file of this program
+}
+
+// --print and --index write the files' code page 437 text as UTF-8 when asked (or when
+// the locale's character set is UTF-8), the file's own bytes with --encoding cp437.
+TEST(Batch, PrintAndIndexWriteTheOutputsCharacterSet) {
+    TempFolder folder;
+    writeFileBytes("C12345.ERR", "J\x9aRGEN M\x9aLLER\r\n05/11/2006\r\nH-\x9a" "1\r\nC12345\r\n"
+                                 "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n");
+    const std::string utf8Owner = "J\xc3\x9cRGEN M\xc3\x9cLLER";
+    const std::string cp437Owner = "J\x9aRGEN M\x9aLLER";
+    struct Case {
+        std::vector<std::string> args;
+        const std::string& owner;
+    };
+    const Case cases[] = {
+        {{"--print", "--encoding", "utf-8", "C12345.ERR"}, utf8Owner},
+        {{"--print", "--encoding", "cp437", "C12345.ERR"}, cp437Owner},
+        {{"--index", "--encoding=utf-8"}, utf8Owner},
+        {{"--index", "--encoding", "cp437"}, cp437Owner},
+        {{"--export", "C12345.ERR"}, utf8Owner},
+        {{"--export", "--encoding", "cp437", "C12345.ERR"}, cp437Owner},
+    };
+    for (const Case& c : cases) {
+        BatchResult r = runBatchOf(c.args);
+        EXPECT_EQ(r.status, BatchDone) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(r.out.find(c.owner), std::string::npos) << c.args[0] << " " << c.args[1] << ":\n" << r.out;
+        const std::string& other = &c.owner == &utf8Owner ? cp437Owner : utf8Owner;
+        EXPECT_EQ(r.out.find(other), std::string::npos) << c.args[0] << " " << c.args[1];
+    }
+    // The index file itself keeps the files' bytes, whatever the output.
+    EXPECT_NE(readFileBytes("VANTOLIX.IND").find(cp437Owner), std::string::npos);
+    CommandLine json = parseCommandLine({"--export", "--format", "json", "--encoding", "cp437", "C12345.ERR"});
+    EXPECT_EQ(json.action, CommandAction::UsageError);
+    CommandLine alone = parseCommandLine({"--encoding", "utf-8"});
+    EXPECT_EQ(alone.action, CommandAction::UsageError);
+    EXPECT_EQ(parseCommandLine({"--print", "--encoding", "latin1", "C1.HIS"}).error, "--encoding takes cp437 or utf-8");
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // written. Every case works in a temporary folder, never in the user's own ~/.config.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 #include "config/remembered_ports.h"
@@ -41,11 +45,16 @@ struct PortsFolder : ::testing::Test {
         env.xdgConfigHome = configHome.c_str();
         env.home = "/nonexistent-home";
     }
+    // A run with these devices given, each of which then opens.
     RunOptions settle(const std::string& com1, const std::string& com2, std::string& warning) {
         RunOptions options;
         if (!com1.empty()) options.com1Path = com1;
         if (!com2.empty()) options.com2Path = com2;
-        settlePortPaths(options, !com1.empty(), !com2.empty(), env, warning);
+        PortMemory memory;
+        settlePortPaths(options, !com1.empty(), !com2.empty(), env, memory);
+        rememberOpenedDevice(memory, 1, options.com1Path);
+        rememberOpenedDevice(memory, 2, options.com2Path);
+        warning = memory.warning;
         return options;
     }
 };
@@ -118,6 +127,80 @@ TEST_F(PortsFolder, AFileThatCannotBeWrittenIsToldAndTheOldOneStays) {
     warning.clear();
     settle("/dev/ttyUSB0", "", warning);
     EXPECT_NE(warning.find("could not be remembered"), std::string::npos) << warning;
+}
+
+TEST_F(PortsFolder, OnlyADeviceThatOpenedIsRemembered) {
+    std::string warning;
+    settle("/dev/ttyUSB0", "", warning);
+    const std::string before = readFileBytes(file);
+    RunOptions options;
+    options.com1Path = "/dev/ttyUBS0";   // a typing error: it never opens
+    PortMemory memory;
+    settlePortPaths(options, true, false, env, memory);
+    EXPECT_EQ(options.com1Path, "/dev/ttyUBS0");   // used for the run all the same
+    EXPECT_TRUE(rememberOpenedDevice(memory, 2, "/dev/ttyUBS0"));   // another COM number: nothing
+    EXPECT_EQ(readFileBytes(file), before);
+    // Opened under the same name later in the run: kept then, once.
+    EXPECT_TRUE(rememberOpenedDevice(memory, 1, "/dev/ttyUBS0"));
+    EXPECT_EQ(readFileBytes(file), "/dev/ttyUBS0\n\n");
+    EXPECT_EQ(memory.pending[0], "");
+}
+
+// A ports file that is there but is no file of ours: told with its path and why, the
+// defaults used, and the file never replaced.
+TEST_F(PortsFolder, AFileThatCannotBeReadIsToldAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p + "/inner"); },
+         "it is not a plain file"},
+        {"a FIFO, which would block an open", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "it is not a plain file"},
+        {"too large", [](const std::string& p) { writeFileBytes(p, std::string(20000, 'x')); },
+         "20000 bytes: larger than a ports file can be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(configHome);
+        std::filesystem::create_directories(configHome + "/vantolix");
+        c.make(file);
+        const auto before = std::filesystem::status(file).type();
+        RunOptions options;
+        options.com1Path = "/dev/ttyUSB0";
+        PortMemory memory;
+        settlePortPaths(options, true, false, env, memory);
+        EXPECT_EQ(memory.readProblem, file + " (" + c.reason + ")");
+        EXPECT_EQ(options.com2Path, "/dev/ttyS1");
+        EXPECT_FALSE(rememberOpenedDevice(memory, 1, "/dev/ttyUSB0"));
+        EXPECT_NE(memory.warning.find("was not remembered: the ports file " + file), std::string::npos) << memory.warning;
+        EXPECT_EQ(std::filesystem::status(file).type(), before);
+        if (before == std::filesystem::file_type::regular) EXPECT_EQ(std::filesystem::file_size(file), 20000u);
+    }
+}
+
+// Temporary files of the ports file that a killed run left are swept at the next start;
+// one a running program is writing (it holds the lock) and files of other names stay.
+TEST_F(PortsFolder, AbandonedTemporaryFilesOfThePortsFileAreSwept) {
+    const std::string folder = configHome + "/vantolix";
+    std::filesystem::create_directories(folder);
+    writeFileBytes(folder + "/.ports.Ab12Cd", "/dev/ttyUSB9\n");
+    writeFileBytes(folder + "/.ports.Zz98Yx", "/dev/ttyUSB8\n");
+    writeFileBytes(folder + "/.notes.Ab12Cd", "kept");
+    writeFileBytes(folder + "/.ports.bak", "kept");
+    int held = open((folder + "/.ports.Zz98Yx").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);   // another run is writing this one
+    RunOptions options;
+    PortMemory memory;
+    settlePortPaths(options, false, false, env, memory);
+    close(held);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/.ports.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/.ports.Zz98Yx"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/.notes.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/.ports.bak"));
 }
 
 }  // namespace

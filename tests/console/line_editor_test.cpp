@@ -31,6 +31,13 @@ TEST(EditLine, Cases) {
         {"backspace first does nothing", "", [](MemoryTerminal& t) { typeText(t, "\bab\b\r"); }, "A", 1},
         {"esc", "", [](MemoryTerminal& t) { typeText(t, "ab\x1b"); }, "\x1b", 1},
         {"extended key ignored in mode 0", "", [](MemoryTerminal& t) { keys(t, {k(NamedKey::Up)}); typeText(t, "x\r"); }, "X", 1},
+        // The code page's letters too: "Jürgen Müller, José, François, Peña" (code page 437
+        // bytes, as the keyboard gives them); â has no capital in the code page: A.
+        {"upper-cases the code page's letters", "",
+         [](MemoryTerminal& t) { typeText(t, "j\x81rgen m\x81ller, jos\x82, fran\x87ois, pe\xa4" "a, \x83\x84\x86\x91\x94\r"); },
+         "J\x9aRGEN M\x9aLLER, JOS\x90, FRAN\x80OIS, PE\xa5" "A, A\x8e\x8f\x92\x99", 42},
+        {"capitals and signs of the code page stay", "", [](MemoryTerminal& t) { typeText(t, "\x9a\x9c\xe1\xf8\r"); },
+         "\x9a\x9c\xe1\xf8", 4},
     };
     for (const EditCase& c : cases) {
         auto rig = makeTestRig();

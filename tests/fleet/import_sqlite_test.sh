@@ -46,13 +46,15 @@ lines = open(folder + "/C10001.HIS", "rb").read().split(b"\r\n")
 lines[6] = lines[6].replace(b",", b",x", 4)    # a field that is no number
 open(folder + "/C10001.HIS", "wb").write(b"\r\n".join(lines))
 open(folder + "/C19999.ERR", "wb").write(b"OWNER\r\n01/02/03\r\n")   # ends after line 2
+open(folder + "/C18888.HIS", "wb").write(b"OWNER\r\n\x00\x01\x02\r\n" + b"\x00" * 4000)   # binary data
 PY
 expect_status 1 "$PROGRAM" --import --db "$WORK/mixed.sqlite" "$WORK/mixed"
-for told in "C10000.HIS: line 9: has " "C10001.HIS: line 7: field " "C19999.ERR: line 3: not a download file"; do
+for told in "C10000.HIS: line 9: has " "C10001.HIS: line 7: field " "C19999.ERR: line 3: the file ends here" \
+    "C18888.HIS: line 2: not a download file (line 2 is not text)"; do
     grep -q "$told" "$WORK/err" || fail "not told: $told (stderr: $(cat "$WORK/err"))"
 done
 $CHECK "$WORK/mixed.sqlite" count 6 || fail "damaged files left something, or good ones are missing"
-[ "$(sqlite3 "$WORK/mixed.sqlite" "SELECT COUNT(*) FROM download WHERE file_name IN ('C10000.HIS','C10001.HIS','C19999.ERR')")" = 0 ] ||
+[ "$(sqlite3 "$WORK/mixed.sqlite" "SELECT COUNT(*) FROM download WHERE file_name IN ('C10000.HIS','C10001.HIS','C19999.ERR','C18888.HIS')")" = 0 ] ||
     fail "a damaged file is in the database"
 expect_status 1 "$PROGRAM" --import --db "$WORK/mixed.sqlite" "$WORK/missing-folder"
 grep -q "missing-folder: no such file or folder" "$WORK/err" || fail "a missing path is not told"

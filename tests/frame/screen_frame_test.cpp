@@ -1,6 +1,9 @@
 // The banner and the status line, cell by cell.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "frame/screen_frame.h"
 #include "tests/support/test_support.h"
 
@@ -108,6 +111,45 @@ TEST(ScreenFrame, TheSimulatedModuleIsMarkedInTheBannerWithoutMovingTheCursor) {
     printText(c, "!");   // still in the work window, white on black
     EXPECT_EQ(screenRow(c, 5).substr(0, 16), " Enter COM Port!");
     EXPECT_EQ(cellAttr(c, 16, 5), WorkAttr);
+}
+
+
+std::string trimmedRow(const Console& c, int r) {
+    std::string text = screenRow(c, r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// A long message goes on in the advice column, broken at a blank, a path without blanks
+// after a "/", a word longer than a row where it must; the next text starts on a fresh row.
+TEST(ScreenFrame, LongMessagesWrapAtABlankNeverInsideAWord) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> rows;
+    };
+    const std::string path = "/srv/heater-data/" + std::string(40, 'a') + "/" + std::string(30, 'b');
+    const std::string word(70, 'w');
+    const Case cases[] = {
+        {" *** ERROR *** short", {" *** ERROR *** short"}},
+        {"               Nothing of this download was saved: free some space or choose another folder",
+         {"               Nothing of this download was saved: free some space or choose",
+          "               another folder"}},
+        {" *** ERROR *** No file can be made in " + path,
+         {" *** ERROR *** No file can be made in", "               /srv/heater-data/" + std::string(40, 'a') + "/",
+          "               " + std::string(30, 'b')}},
+        {" *** ERROR *** " + word + " end",
+         {" *** ERROR ***", "               " + std::string(64, 'w'), "               wwwwww end"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        auto rig = makeTestRig();
+        Console& c = rig->console();
+        drawBanner(c, false);
+        printMessageLine(c, k.text);
+        printText(c, "\r\n Next question: ");
+        for (std::size_t i = 0; i < k.rows.size(); ++i) EXPECT_EQ(trimmedRow(c, 6 + static_cast<int>(i)), k.rows[i]);
+        EXPECT_EQ(trimmedRow(c, 6 + static_cast<int>(k.rows.size())), " Next question:");
+    }
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "index/index_rebuild.h"
@@ -274,6 +278,48 @@ TEST(IndexRebuild, TheCallersWindowAndCursorAreKept) {
     EXPECT_EQ(whereY(ps.console), 3);
     printText(ps.console, "here");
     EXPECT_EQ(screenRow(ps.console, 7).substr(6, 4), "here");
+}
+
+}  // namespace
+
+namespace {
+
+// Files named like download files that are none: left out by the rule every reader keeps,
+// each named with its reason at the next prompt, none of them blocking the rebuild.
+TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
+    TempFolder folder;
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    writeDownloadFile("C40001.HIS", header("C40001", HistorySummary));
+    writeFileBytes("C40002.HIS", std::string("\x7f" "ELF\x02\x01\x01\0\0\0 random", 17));
+    ASSERT_EQ(::mkfifo("C40003.HIS", 0644), 0);
+    ASSERT_EQ(::mkdir("C40004.ERR", 0755), 0);
+    // A sparse file: only its head is read, and it is no text.
+    {
+        std::FILE* f = std::fopen("C40005.OLD", "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(f), 1LL << 30), 0);
+        std::fclose(f);
+    }
+    writeDownloadFile("C40006.ERR", {"SHORT", "2024-01-01"});   // short: taken, as ever
+    auto before = std::chrono::steady_clock::now();
+    rebuildIndex(ps);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_EQ(indexLines(), (std::vector<std::string>{"C40001,HIS,2024-03-05,J SMITH TRUCKING,H-778",
+                                                      "C40006,E/S,2024-01-01,SHORT, "}));
+    std::vector<std::string> told = ps.filesNotRead;
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "C40002.HIS: not a download file (line 1 is not text)",
+                        "C40003.HIS: is a FIFO, not a download file",
+                        "C40004.ERR: is a folder, not a download file",
+                        "C40005.OLD: not a download file (line 1 is not text)",
+                    }));
+    tellFilesNotRead(ps);
+    EXPECT_TRUE(ps.filesNotRead.empty());   // told once
+    std::string screen;
+    for (int row = 1; row <= ScreenRows; ++row) screen += screenRow(ps.console, row) + "\n";
+    EXPECT_NE(screen.find(" Not read: C40003.HIS: is a FIFO, not a download file"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ TEST(IndexTable, SaveFailuresKeepTheOldFile) {
     for (int i = 0; i < 200; ++i)
         ps.indexTable.push_back(record(("C" + std::to_string(i)).c_str(), "HIS", "03/07/08", "OWNER", "H"));
     ps.indexCount = 200;
+    setWindow(ps.console, 1, 5, 80, 24);   // called from the work window
     const std::string previous = "C1,HIS,01/01/08,OLD OWNER,H1\r\n";
     {
         // A write fails (the file size limit stands in for a full disk).
@@ -216,8 +217,10 @@ TEST(IndexTable, SaveFailuresKeepTheOldFile) {
         EXPECT_EQ(readFileBytes(IndexFileName), previous);
         EXPECT_EQ(screenRow(ps.console, 25).substr(0, 11), " INDEX FULL");
         EXPECT_EQ(listFolder(".").size(), 1u);
-        EXPECT_EQ(whereY(ps.console), 1);
-        EXPECT_EQ(ps.console.windowTop, 4);   // the work window, rows 5-24
+        // The work window, rows 5-24, with the cursor below the message: what comes
+        // next cannot write over it.
+        EXPECT_EQ(ps.console.windowTop, 4);
+        EXPECT_GT(whereY(ps.console), 4);
         EXPECT_EQ(rig->terminal.bells, 1);
     }
     {

@@ -4,6 +4,11 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +16,7 @@
 #include "link/handshake.h"
 #include "frame/wire_bytes.h"
 #include "tests/link/link_rig.h"
+#include "tests/support/key_wait_screens.h"
 
 namespace {
 
@@ -124,8 +130,7 @@ TEST(AskComPort, ChoosingAPortReopensItsDevice) {
     ps.options.simulate = false;
     ps.options.com1Path = "/nonexistent/vantolix-com1";
     ps.options.com2Path = pty.slavePath;
-    typeText(rig->terminal, "\r");   // dismisses the box about COM1
-    EXPECT_FALSE(openPort(ps, "COM1"));
+    EXPECT_FALSE(openPort(ps, "COM1"));   // shows nothing and takes no key
     typeText(rig->terminal, "2");
     askComPort(ps);
     EXPECT_EQ(ps.comPort, 2);
@@ -142,15 +147,14 @@ TEST(AskComPort, ChoosingAPortReopensItsDevice) {
     EXPECT_EQ(ps.port.device.kind, DeviceKind::Closed);
 }
 
-TEST(PortFailures, MissingDeviceIsReportedOnceAndThenSilent) {
+TEST(PortFailures, MissingDeviceIsSilentAndTheLinkWaitsRunOut) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     ps.options.simulate = false;
     ps.options.com1Path = "/nonexistent/vantolix-com1";
-    typeText(rig->terminal, "\r");                            // the one box
     pressKey(rig->terminal, charKey('\x1b'), 5000 * Millis);  // after the link error
     EXPECT_FALSE(openPort(ps, "COM1"));
-    EXPECT_EQ(rig->terminal.script.size(), 1u);
+    EXPECT_EQ(rig->terminal.script.size(), 1u);               // no box waited for a key
     establishConnection(ps);
     EXPECT_TRUE(screenHas(ps.console, " *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)"));
     EXPECT_TRUE(ps.abortRequested);
@@ -174,9 +178,29 @@ TEST(PortFailures, DeviceGoneMidUseIsReportedOnce) {
     }
     EXPECT_TRUE(rig->terminal.script.empty());
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
-    // Choosing the port again tries the device again, and tells its fate in one box.
-    typeText(rig->terminal, "\r");
+    // Opening it again shows nothing by itself: the COM port question tells the fate.
+    openPort(ps, "COM1");
+    EXPECT_TRUE(rig->terminal.script.empty());
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
+TEST(AskComPort, ADeviceThatDoesNotOpenIsToldInFullAndInABoxOfTheUsersWords) {
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    ps.options.simulate = false;
+    ps.options.com1Path = "/nonexistent/vantolix-com1";
     EXPECT_FALSE(openPort(ps, "COM1"));
+    KeyWaitScreens seen;
+    seen.attach(ps.console);
+    typeText(rig->terminal, "\r\r\x1bY");   // Enter, the box's OK, Esc, abort
+    askComPort(ps);
+    EXPECT_TRUE(ps.abortRequested);
+    // The question names the failure before any key is asked for.
+    const std::string first = seen.firstShowing(" Enter COM Port [1,2]: <1>");
+    EXPECT_NE(first.find("There is no serial device /nonexistent/vantolix-com1"), std::string::npos) << first;
+    const std::string box = seen.firstShowing("Serial port");
+    EXPECT_NE(box.find("--list-ports"), std::string::npos) << box;
+    EXPECT_FALSE(seen.anyShowing("ComOpen"));
     EXPECT_TRUE(rig->terminal.script.empty());
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
@@ -214,6 +238,145 @@ TEST(AskComPort, EnterTriesAFailedDeviceAgain) {
     EXPECT_EQ(got, WireEnq);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     closePort(ps);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder standing in for /dev: the adapters a test plugs in are pseudo-terminals
+// linked there under their kernel names, with by-id links beside them.
+struct DeviceFolder {
+    TempFolder folder;
+    std::string byId = folder.path + "/by-id";
+    std::vector<std::unique_ptr<PtyPair>> adapters;
+    DeviceFolder() { std::filesystem::create_directory(byId); }
+    DeviceFolders folders() const { return DeviceFolders{byId, folder.path}; }
+    PtyPair& plug(const std::string& kernelName, const std::string& idName) {
+        adapters.push_back(std::make_unique<PtyPair>());
+        PtyPair& pty = *adapters.back();
+        const std::string device = folder.path + "/" + kernelName;
+        EXPECT_EQ(symlink(pty.slavePath.c_str(), device.c_str()), 0);
+        if (!idName.empty()) EXPECT_EQ(symlink(device.c_str(), (byId + "/" + idName).c_str()), 0);
+        return pty;
+    }
+};
+
+constexpr const char* FtdiId = "usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0";
+
+TEST(SerialDevices, ListedByIdFirstWithoutLinksWhoseDeviceHasGone) {
+    DeviceFolder dev;
+    dev.plug("ttyUSB0", FtdiId);
+    dev.plug("ttyACM0", "");
+    ASSERT_EQ(symlink((dev.folder.path + "/ttyUSB7").c_str(), (dev.byId + "/usb-Unplugged-if00-port0").c_str()), 0);
+    writeFileBytes(dev.folder.path + "/tty3", "");   // no serial device name: never looked at
+    const std::vector<std::string> expected = {dev.byId + "/" + FtdiId, dev.folder.path + "/ttyACM0",
+                                               dev.folder.path + "/ttyUSB0"};
+    EXPECT_EQ(listSerialDevices(dev.folders()), expected);
+    // The two names of the adapter lead to one device.
+    EXPECT_EQ(deviceBehind(expected[0]), deviceBehind(expected[2]));
+    EXPECT_NE(deviceBehind(expected[1]), deviceBehind(expected[2]));
+}
+
+TEST(SerialDevices, TheFoldersComeFromTheTestsVariableOrAreTheSystems) {
+    struct Case {
+        const char* text;
+        std::string byId, devices;
+    };
+    const Case cases[] = {
+        {nullptr, "/dev/serial/by-id", "/dev"},
+        {"", "/dev/serial/by-id", "/dev"},
+        {"/t/dev", "/dev/serial/by-id", "/dev"},   // one folder is not enough
+        {":/t/dev", "/dev/serial/by-id", "/dev"},
+        {"/t/by-id:/t/dev", "/t/by-id", "/t/dev"},
+    };
+    for (const Case& c : cases) {
+        DeviceFolders f = deviceFoldersFrom(c.text);
+        EXPECT_EQ(f.byId, c.byId) << (c.text ? c.text : "(unset)");
+        EXPECT_EQ(f.devices, c.devices) << (c.text ? c.text : "(unset)");
+    }
+}
+
+// A laptop whose only port is a USB adapter: COM1's device is absent.
+struct LaptopRig {
+    DeviceFolder dev;
+    std::unique_ptr<TestRig> rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    KeyWaitScreens seen;
+    LaptopRig() {
+        ps.options.simulate = false;
+        ps.options.deviceFolders = dev.folders();
+        ps.options.com1Path = dev.folder.path + "/ttyS0";
+        ps.options.com2Path = dev.folder.path + "/ttyS1";
+        openPort(ps, "COM1");
+        seen.attach(ps.console);
+    }
+};
+
+bool reachesFarSide(ProgramState& ps, PtyPair& pty) {
+    sendByte(ps, WireEnq);
+    pollfd arrival{pty.master, POLLIN, 0};
+    char got = 0;
+    return poll(&arrival, 1, 2000) == 1 && read(pty.master, &got, 1) == 1 && got == WireEnq;
+}
+
+TEST(AskComPort, WithItsDeviceAbsentAndOneAdapterPresentEnterTakesTheAdapter) {
+    LaptopRig laptop;
+    ProgramState& ps = laptop.ps;
+    PtyPair& adapter = laptop.dev.plug("ttyUSB0", FtdiId);
+    const std::string byId = laptop.dev.byId + "/" + FtdiId;
+    typeText(laptop.rig->terminal, "\r");
+    askComPort(ps);
+    // A long name runs on in the next row.
+    std::string question = laptop.seen.firstShowing(" Enter COM Port [1,2]: <3>");
+    question.erase(std::remove(question.begin(), question.end(), '\n'), question.end());
+    EXPECT_NE(question.find(" Serial devices present:"), std::string::npos) << question;
+    EXPECT_NE(question.find("  3 = " + byId), std::string::npos) << question;
+    EXPECT_NE(question.find("  4 = " + laptop.dev.folder.path + "/ttyUSB0"), std::string::npos) << question;
+    EXPECT_NE(question.find(" COM1 has no device; Enter takes 3 = "), std::string::npos) << question;
+    EXPECT_EQ(ps.comPort, 1);
+    EXPECT_FALSE(ps.configChanged);   // the configuration keeps COM1
+    EXPECT_EQ(ps.options.com1Path, byId);
+    EXPECT_EQ(ps.portMemory.pending[0], byId);
+    EXPECT_TRUE(screenHas(ps.console, " Install serial cable from COM1 port to Velthar Control Module"));
+    EXPECT_TRUE(reachesFarSide(ps, adapter));
+    EXPECT_EQ(laptop.rig->terminal.readsPastEnd, 0);
+}
+
+TEST(AskComPort, ANumberFromThreeUsesThatDeviceForTheComPortInUse) {
+    LaptopRig laptop;
+    ProgramState& ps = laptop.ps;
+    ps.comPort = 2;
+    laptop.dev.plug("ttyUSB0", FtdiId);
+    PtyPair& second = laptop.dev.plug("ttyUSB1", "");
+    typeText(laptop.rig->terminal, "5");   // 3 and 4 are the first adapter's names
+    askComPort(ps);
+    // Two adapters: Enter keeps its meaning, the default is the COM port in use.
+    const std::string question = laptop.seen.firstShowing(" Enter COM Port [1,2]: <2>");
+    EXPECT_NE(question.find("  5 = " + laptop.dev.folder.path + "/ttyUSB1"), std::string::npos) << question;
+    EXPECT_EQ(question.find("Enter takes"), std::string::npos) << question;
+    EXPECT_EQ(ps.comPort, 2);
+    EXPECT_EQ(ps.options.com2Path, laptop.dev.folder.path + "/ttyUSB1");
+    EXPECT_EQ(ps.portMemory.pending[1], ps.options.com2Path);
+    EXPECT_EQ(ps.portMemory.pending[0], "");
+    EXPECT_TRUE(reachesFarSide(ps, second));
+}
+
+TEST(AskComPort, ANumberWithoutADeviceAndTheSimulatedModuleOfferNothing) {
+    LaptopRig laptop;
+    ProgramState& ps = laptop.ps;
+    laptop.dev.plug("ttyUSB0", "");
+    typeText(laptop.rig->terminal, "4\x1bY");   // 4 is no device here: asked again, then Esc
+    askComPort(ps);
+    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_EQ(ps.options.com1Path, laptop.dev.folder.path + "/ttyS0");
+
+    auto simulated = makeTestRig();
+    simulated->ps().options.deviceFolders = laptop.dev.folders();
+    typeText(simulated->terminal, "\r");
+    askComPort(simulated->ps());
+    EXPECT_FALSE(screenHas(simulated->ps().console, "Serial devices present"));
+    EXPECT_TRUE(screenHas(simulated->ps().console, " Enter COM Port [1,2]: <1> "));
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ expect "after --" $'C1.OLD\nC12345.HIS\nC9.Str\nc777.err\nfleet' vantolix --simu
 expect "a vcm-sim link for --com1" "vcm-link" vantolix --com1 vcm
 expect "folders for --index" "fleet" vantolix --index ""
 expect "formats" $'csv\njson' vantolix --export C12345.HIS --format ""
+expect "encodings" $'cp437\nutf-8' vantolix --print C12345.HIS --encoding ""
 expect "vcm-sim options" $'--replay\n--replay-timing' vcm-sim --rep
 expect "vcm-sim kinds" $'2\n3' vcm-sim --kind ""
 
@@ -52,6 +53,12 @@ known=$("$PROGRAM" --help | sed -n '/--sim-fault NAME/,/--sim-no-pacing/{/--sim-
     tr ', ' '\n\n' | grep -E '^[a-z-]+$' | grep -v -e '^--' | sort)
 [ "$known" = "$(complete_words vantolix --sim-fault "")" ] || fail "the fault names differ from vantolix --help: $known"
 
+# Under /dev only serial devices are offered for --com1: never a virtual console.
+offered=$(complete_words vantolix --com1 /dev/tty)
+grep -qE '^/dev/tty([0-9]+)?$' <<<"$offered" && fail "a virtual console is offered for --com1: $offered"
+grep -qvE '^/dev/tty(S|USB|ACM)[0-9]+$' <<<"$offered" && [ -n "$offered" ] && fail "--com1 /dev/tty offers [$offered]"
+offered=$(complete_words vantolix --com2 /d)
+grep -qvE '^/dev/(serial/by-id/.+|tty(S|USB|ACM)[0-9]+)$' <<<"$offered" && [ -n "$offered" ] && fail "--com2 /d offers [$offered]"
 # Devices under /dev are offered for --com1 when present.
 for d in /dev/ttyS0 /dev/ttyUSB0; do
     if [ -e "$d" ]; then

@@ -88,7 +88,8 @@ TEST(TextFile, TheNthWriteFailsAndOnlyThatOne) {
     EXPECT_EQ(readFileBytes("OUT.TXT"), "3");
 }
 
-TEST(TextFile, AFolderSyncThatFailsIsAFailedSave) {
+// The rename had happened: the new file is in place, only not confirmed by the disk.
+TEST(TextFile, AFolderSyncThatFailsLeavesTheFileSavedButUnconfirmed) {
     TempFolder folder;
     FileFaults faults;
     faults.call = FileCall::SyncFolder;
@@ -97,11 +98,50 @@ TEST(TextFile, AFolderSyncThatFailsIsAFailedSave) {
     TextWriter w;
     ASSERT_TRUE(openAtomicWriter(w, "OUT.TXT", &faults));
     writeText(w, "new\n");
-    EXPECT_FALSE(commitWriter(w));
+    EXPECT_TRUE(commitWriter(w));
+    EXPECT_TRUE(w.landedUnconfirmed);
     EXPECT_EQ(w.lastErrno, EIO);
-    // The rename had happened: the complete new file, and no temporary file.
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
     EXPECT_EQ(readFileBytes("OUT.TXT"), "new\r\n");
+    ASSERT_TRUE(openAtomicWriter(w, "OUT.TXT", &faults));
+    EXPECT_TRUE(commitWriter(w));
+    EXPECT_FALSE(w.landedUnconfirmed);   // a sync that works confirms it
+}
+
+// A commit kept undoable: undone, the name holds its old file again (or none, when there
+// was none); kept, the aside link goes. Nothing hidden is left either way.
+TEST(TextFile, AKeptOldFileComesBackOrGoes) {
+    struct Case {
+        const char* what;
+        bool existed;
+        bool undo;
+        bool noLinks;   // a file system without hard links (FAT): the old bytes are kept
+    };
+    for (const Case& k : {Case{"undone over an old file", true, true, false}, Case{"undone over none", false, true, false},
+                          Case{"kept over an old file", true, false, false},
+                          Case{"undone without links", true, true, true},
+                          Case{"kept without links", true, false, true}}) {
+        SCOPED_TRACE(k.what);
+        TempFolder folder;
+        if (k.existed) writeFileBytes("C1.ERR", "old\r\nwith\nbare line feeds\r\r\n");
+        FileFaults faults;
+        faults.call = FileCall::Link;
+        faults.failAt = k.noLinks ? 1 : 0;
+        faults.failErrno = EPERM;
+        TextWriter w;
+        ASSERT_TRUE(openAtomicWriter(w, "C1.ERR", &faults));
+        writeText(w, "new\n");
+        KeptOldFile kept;
+        ASSERT_TRUE(keepOldFile(w, kept));
+        EXPECT_EQ(kept.inMemory, k.noLinks);
+        ASSERT_TRUE(commitWriter(w));
+        EXPECT_EQ(readFileBytes("C1.ERR"), "new\r\n");
+        if (k.undo) EXPECT_TRUE(restoreOldFile(kept));
+        else dropOldFile(kept);
+        const bool present = k.existed || !k.undo;
+        EXPECT_EQ(folderEntries(), present ? std::vector<std::string>{"C1.ERR"} : std::vector<std::string>{});
+        if (present) EXPECT_EQ(readFileBytes("C1.ERR"), k.undo ? "old\r\nwith\nbare line feeds\r\r\n" : "new\r\n");
+    }
 }
 
 TEST(TextFile, NewFilesHonourTheUmaskAndAReplacedFileKeepsItsMode) {
@@ -235,15 +275,33 @@ TEST(TextFile, TheHeadReaderChunksAsTheStreamReaderDoes) {
         EXPECT_EQ(chunksOf(head, closeHeadReader), expected) << "buffer of " << size;
         EXPECT_FALSE(head.failed);
     }
-    // A folder opens but cannot be read: the reader says so.
+    // Only a regular file is opened, and never in a way that waits: a folder, a FIFO (no
+    // writer) and a device are told by what they are.
     ASSERT_EQ(::mkdir("SUB", 0755), 0);
-    char buffer[16];
-    HeadReader folderReader;
-    ASSERT_TRUE(openHeadReader(folderReader, "SUB", buffer, sizeof buffer));
-    std::string line;
-    EXPECT_FALSE(readTextChunk(folderReader, line, 119));
-    EXPECT_TRUE(folderReader.failed);
-    closeHeadReader(folderReader);
+    ASSERT_EQ(::mkfifo("PIPE", 0644), 0);
+    const std::pair<const char*, const char*> others[] = {{"SUB", "a folder"}, {"PIPE", "a FIFO"}, {"/dev/null", "a device"}};
+    for (const auto& [path, what] : others) {
+        char buffer[16];
+        HeadReader head;
+        EXPECT_FALSE(openHeadReader(head, path, buffer, sizeof buffer)) << path;
+        EXPECT_STREQ(head.failure.notRegular, what) << path;
+        TextReader other;
+        EXPECT_FALSE(openTextReader(other, path)) << path;
+        EXPECT_EQ(openFailureText(other.failure, "a download file"), std::string("is ") + what + ", not a download file");
+    }
+    TextReader missing;
+    EXPECT_FALSE(openTextReader(missing, "MISSING"));
+    EXPECT_EQ(openFailureText(missing.failure, "a file"), "cannot be read (No such file or directory)");
+
+    // A limit ends the file there, whatever the buffer.
+    char small[4];
+    HeadReader limited;
+    ASSERT_TRUE(openHeadReader(limited, "IN.TXT", small, sizeof small, 6));
+    std::string head, chunk;
+    while (readTextChunk(limited, chunk, 119)) head += chunk;
+    EXPECT_EQ(head, "AB\nxx");
+    EXPECT_EQ(limited.taken, 6u);
+    closeHeadReader(limited);
 }
 
 TEST(FolderOps, NamesAreFoundWithoutRegardToLetterCase) {

@@ -1,5 +1,5 @@
-// Download files for other programs: names, the check of a file's lines, CSV quoting
-// and JSON escaping, and the values of a row.
+// Download files for other programs: CSV quoting and JSON escaping, and the values of a
+// row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,26 +22,6 @@ const std::vector<std::string> HistoryLines = {
     "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C",
     " , , ,9.579583,101,107,150,62.3,-04.9,24.0,23.7,3,2.25",
 };
-
-TEST(RecordExport, DownloadNamesInAnyCase) {
-    const std::pair<const char*, char> cases[] = {
-        {"C12345.HIS", 'H'}, {"c1.err", 'E'}, {"dir.d/C1.Str", 'S'}, {"C1.OLD", 'O'},
-        {"C1.SML", 0},       {"C1", 0},       {".HIS", 0},           {"dir.HIS/C1", 0},
-    };
-    for (const auto& [name, kind] : cases) EXPECT_EQ(downloadKindOfName(name), kind) << name;
-}
-
-TEST(RecordExport, TheSummaryLineMustHaveTheFieldsOfItsKind) {
-    std::string why;
-    EXPECT_TRUE(checkDownloadLines(tableOf(HistoryLines), 'H', why));
-    EXPECT_FALSE(checkDownloadLines(tableOf(HistoryLines), 'E', why));   // a history file named .ERR
-    EXPECT_EQ(why, "not a download file (line 5 has 16 fields; the summary line of an error file has 10)");
-    EXPECT_FALSE(checkDownloadLines(tableOf({}), 'H', why));
-    EXPECT_EQ(why, "not a download file (it is empty)");
-    EXPECT_FALSE(checkDownloadLines(tableOf({"A", "B"}), 'S', why));
-    EXPECT_EQ(why, "not a download file (it ends after line 2; a start file begins with four header lines and a "
-                   "summary line)");
-}
 
 TEST(RecordExport, CsvQuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(csvLine({"plain", "a,b", "say \"hi\"", "two\nlines", "", " blank "}),
@@ -86,6 +66,44 @@ TEST(RecordExport, RowsTakeTheHeaderAndEachLinesValues) {
     EXPECT_EQ(kind2[1][10].text, "");
     EXPECT_EQ(kind2[1][15].text, "");
     EXPECT_EQ(kind2[1][12].text, "-0.2");
+}
+
+// Numbers as JSON and CSV readers take them, digit for digit; null where not finite.
+TEST(RecordExport, NumbersAreWrittenInAFormEveryReaderTakesWithNoDigitLost) {
+    const std::string huge = "1234567890123456789012345678901234567890123456789012345678901234567890.125";
+    struct Case {
+        const char* field;
+        std::string hours;
+    };
+    const Case cases[] = {
+        {"007", "7"},          {".5", "0.5"},         {"-.5", "-0.5"},     {"+5", "5"},       {"5.", "5"},
+        {"-007.50", "-7.50"},  {"0.000", "0.000"},    {"00", "0"},         {"1E+05", "1E+05"}, {"2.5e-3x", "2.5e-3"},
+        {"12abc", "12"},       {"abc", "0"},          {"1e999", ""},       {"-1e999", ""},    {huge.c_str(), huge},
+        {"  42", "42"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ExportRow> rows = exportRows("C1.ERR",
+            tableOf({"A", "B", "", "C1", "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0",
+                     std::string(" , , ,") + c.field + ",3,1,87,-22.2," + c.field + ",24.0"}), 'E');
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][6].text, c.hours) << c.field;    // hours
+        EXPECT_EQ(rows[1][12].text, c.hours) << c.field;   // coolant_c
+        if (c.hours.empty()) {
+            EXPECT_EQ(rows[1][13].text, "") << c.field;   // and so coolant_f
+            EXPECT_NE(jsonLine(exportColumnNames(), rows[1]).find("\"hours\":null,"), std::string::npos) << c.field;
+        }
+    }
+    // A Celsius value that is finite, but whose Fahrenheit value is not.
+    std::vector<ExportRow> rows = exportRows("C1.ERR",
+        tableOf({"A", "B", "", "C1", "3,1234,41.425,80.261,1,1,150,-22.2,1.7e308,24.0"}), 'E');
+    EXPECT_EQ(rows[0][12].text, "1.7e308");
+    EXPECT_EQ(rows[0][13].text, "");
+    const std::string line = jsonLine(exportColumnNames(), rows[0]);
+    EXPECT_NE(line.find("\"coolant_c\":1.7e308,\"coolant_f\":null,"), std::string::npos) << line;
+    EXPECT_EQ(csvLine({rows[0][12].text, rows[0][13].text}), "1.7e308,\r\n");
+    // A Fahrenheit value past 1e56 is written whole.
+    rows = exportRows("C1.ERR", tableOf({"A", "B", "", "C1", "3,1234,41.425,80.261,1,1,150,-22.2,1e60,24.0"}), 'E');
+    EXPECT_EQ(rows[0][13].text.size(), 63u) << rows[0][13].text;   // 61 digits, the point and one decimal
 }
 
 }  // namespace

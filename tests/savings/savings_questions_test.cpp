@@ -6,6 +6,7 @@
 
 #include "console/key_input.h"
 #include "records/heater_models.h"
+#include "platform/folder_ops.h"
 #include "savings/savings_questions.h"
 #include "tests/support/test_support.h"
 
@@ -348,7 +349,8 @@ TEST(SavingsCalculator, WholeRunWithPrintout) {
     expectRowStarts(ps.console, 19, "\xB3 Your fuel and maintenance cost savings on this unit is $201.88");
     // Three lines below the box text.
     expectRowStarts(ps.console, 23, " Do you want a printout of this calculation [Y/N]? <N> ");
-    expectRowStarts(ps.console, 25, " Printing Savings Calculation ...");
+    // Left standing: where the printout went.
+    expectRowStarts(ps.console, 25, " Printed to PRINTOUT.TXT in " + currentFolder().substr(0, 40));
     EXPECT_EQ(cellAttr(ps.console, 2, 25), Yellow | LightGrey << 4);
     EXPECT_GE(clockMillis(ps.clock) - before, 1000);
     ASSERT_TRUE(commitWriter(ps.printoutStream));

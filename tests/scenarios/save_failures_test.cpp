@@ -55,29 +55,52 @@ std::vector<std::string> referenceDownload(int kind) {
     return bytes;
 }
 
+// What the user is to read of a failure, and what is to be on disk.
+enum class Told {
+    NothingSaved,   // "Unable to record into" the failing file, nothing of the download saved
+    SavedUnconfirmed,   // renamed into place, the folder not synced: saved, its durability not confirmed
+};
+
 struct SaveFailure {
     const char* what;
     int kind;
     FileCall call;
     int failErrno;
     const char* failingFile;   // the one file whose save fails
+    Told told;
+    const char* advice;        // the advice line after "Nothing of this download was saved"
+    const char* pairLine;      // what is told of the other file of a pair; "" for none
 };
 
+constexpr const char* SpaceAdvice = "Free some space on this disk, or choose another folder";
+constexpr const char* RightsAdvice = "Choose another folder, or get the right to write in this one";
+constexpr const char* OtherAdvice = "Choose another folder";
+
 const SaveFailure Failures[] = {
-    {"history file: a write", 3, FileCall::Write, ENOSPC, "C12345.HIS"},
-    {"history file: the fsync", 3, FileCall::Fsync, EIO, "C12345.HIS"},
-    {"history file: the close", 3, FileCall::Close, EDQUOT, "C12345.HIS"},
-    {"history file: the rename", 3, FileCall::Rename, EIO, "C12345.HIS"},
-    {"history file: the folder sync", 3, FileCall::SyncFolder, EIO, "C12345.HIS"},
-    {"history file: the creation", 3, FileCall::Create, EROFS, "C12345.HIS"},
-    {"error file: a write", 2, FileCall::Write, ENOSPC, "C12345.ERR"},
-    {"start file: the rename", 2, FileCall::Rename, EIO, "C12345.STR"},
-    {"start file: the fsync", 2, FileCall::Fsync, ENOSPC, "C12345.STR"},
+    {"history file: a write", 3, FileCall::Write, ENOSPC, "C12345.HIS", Told::NothingSaved, SpaceAdvice, ""},
+    {"history file: the fsync", 3, FileCall::Fsync, EIO, "C12345.HIS", Told::NothingSaved, OtherAdvice, ""},
+    {"history file: the close", 3, FileCall::Close, EDQUOT, "C12345.HIS", Told::NothingSaved, SpaceAdvice, ""},
+    {"history file: the rename", 3, FileCall::Rename, EIO, "C12345.HIS", Told::NothingSaved, OtherAdvice, ""},
+    {"history file: the folder sync", 3, FileCall::SyncFolder, EIO, "C12345.HIS", Told::SavedUnconfirmed, "", ""},
+    {"history file: the creation", 3, FileCall::Create, EROFS, "C12345.HIS", Told::NothingSaved, RightsAdvice, ""},
+    {"error file: a write", 2, FileCall::Write, ENOSPC, "C12345.ERR", Told::NothingSaved, SpaceAdvice,
+     "C12345.STR is not saved either"},
+    {"error file: the creation", 2, FileCall::Create, EACCES, "C12345.ERR", Told::NothingSaved, RightsAdvice,
+     "C12345.STR is not saved either"},
+    {"error file: the folder sync", 2, FileCall::SyncFolder, EIO, "C12345.ERR", Told::SavedUnconfirmed, "", ""},
+    {"start file: the rename", 2, FileCall::Rename, EIO, "C12345.STR", Told::NothingSaved, OtherAdvice,
+     "C12345.ERR is "},
+    {"start file: the fsync", 2, FileCall::Fsync, ENOSPC, "C12345.STR", Told::NothingSaved, SpaceAdvice,
+     "C12345.ERR is "},
+    {"start file: the creation", 2, FileCall::Create, EPERM, "C12345.STR", Told::NothingSaved, RightsAdvice,
+     "C12345.ERR is not saved either"},
+    {"start file: the folder sync", 2, FileCall::SyncFolder, EIO, "C12345.STR", Told::SavedUnconfirmed, "", ""},
 };
 
 struct DownloadSaveFailure : ::testing::TestWithParam<SaveFailure> {};
 
-// Over existing files (answered Y) and into an empty folder.
+// Over existing files (answered Y) and into an empty folder. The two files of a kind 2
+// download are both new or both as they were.
 TEST_P(DownloadSaveFailure, IsToldAtTheNextKeyWaitAndTheOldFileStays) {
     const SaveFailure& k = GetParam();
     const std::vector<std::string> reference = referenceDownload(k.kind);
@@ -94,41 +117,49 @@ TEST_P(DownloadSaveFailure, IsToldAtTheNextKeyWaitAndTheOldFileStays) {
             ps.fileFaults.failAt = 1;
             ps.fileFaults.failErrno = k.failErrno;
             ps.fileFaults.onlyFile = k.failingFile;
-            const bool nothingSaved = names.size() == 1;
+            const bool saved = k.told == Told::SavedUnconfirmed;
             typeText(rig->terminal, Dialogue);
             typeAfterDownload(*rig, std::string(overExisting ? names.size() : 0, 'y') + " ", 1);
-            if (!nothingSaved) typeAfterDownload(*rig, "n", 2);   // "View this file now"
+            if (saved) typeAfterDownload(*rig, "n", 2);   // "View this file now"
             const std::size_t before = rig->terminal.shownAtKeyWaits.size();
             runDownload(ps);
 
             // The wait that follows the dialogue's keys and the overwrite answers.
             const std::size_t failureWait = before + std::strlen(Dialogue) + (overExisting ? names.size() : 0);
-            ASSERT_EQ(rig->terminal.shownAtKeyWaits.size(), failureWait + (nothingSaved ? 1 : 2));
+            ASSERT_EQ(rig->terminal.shownAtKeyWaits.size(), failureWait + (saved ? 2 : 1));
             const std::string& seen = rig->terminal.shownAtKeyWaits[failureWait];
-            EXPECT_NE(seen.find(std::string(" *** ERROR *** Unable to record into ") + k.failingFile), std::string::npos)
-                << seen;
+            const std::string unable = std::string(" *** ERROR *** Unable to record into ") + k.failingFile;
+            EXPECT_EQ(seen.find(unable) != std::string::npos, !saved) << seen;
+            if (saved)
+                EXPECT_NE(seen.find(std::string(" *** WARNING *** ") + k.failingFile +
+                                    " is saved; this disk did not confirm it will stay"),
+                          std::string::npos)
+                    << seen;
             EXPECT_NE(seen.find(std::strerror(k.failErrno)), std::string::npos) << seen;
-            EXPECT_EQ(seen.find("Nothing of this download was saved") != std::string::npos, nothingSaved) << seen;
+            EXPECT_EQ(seen.find("Nothing of this download was saved") != std::string::npos, !saved) << seen;
+            if (!saved) EXPECT_NE(seen.find(std::string(15, ' ') + k.advice + " "), std::string::npos) << seen;
+            if (*k.pairLine != '\0') EXPECT_NE(seen.find(k.pairLine), std::string::npos) << seen;
             EXPECT_NE(seen.find("\n [Esc] >Continue"), std::string::npos) << seen;
+            if (saved)
+                EXPECT_NE(rig->terminal.shownAtKeyWaits.back().find("View this file now [Y/N]? <Y>"), std::string::npos);
             EXPECT_EQ(rig->terminal.readsPastEnd, 0);
             EXPECT_TRUE(rig->terminal.script.empty());
 
-            // On disk: each final name holds the old bytes, the complete new file or nothing.
+            // On disk: all files of the download new, or all as they were (old bytes or none).
             std::vector<std::string> expectedEntries = {"PRINTOUT.TXT", "VANTOLIX.IND"};
             for (std::size_t i = 0; i < names.size(); ++i) {
-                const std::string bytes = readFileBytes(names[i]);
-                const bool failing = names[i] == k.failingFile;
-                const std::string& complete = reference[i];
-                const bool present = overExisting || !failing || k.call == FileCall::SyncFolder;
-                if (present) expectedEntries.push_back(names[i]);
-                if (!failing || k.call == FileCall::SyncFolder) {
-                    EXPECT_EQ(bytes, complete) << names[i];   // a failed folder sync: renamed, not synced
-                } else if (overExisting) {
-                    EXPECT_EQ(bytes, OldBytes) << names[i];
-                }
+                if (overExisting || saved) expectedEntries.push_back(names[i]);
+                if (saved) EXPECT_EQ(readFileBytes(names[i]), reference[i]) << names[i];
+                else if (overExisting) EXPECT_EQ(readFileBytes(names[i]), OldBytes) << names[i];
             }
             std::sort(expectedEntries.begin(), expectedEntries.end());
             EXPECT_EQ(folderEntries(), expectedEntries);   // no temporary file, nothing else
+            // A saved download is entered in the index under its owner; one that was not
+            // leaves the index as the old files gave it.
+            const bool indexed = std::any_of(ps.indexTable.begin(), ps.indexTable.end(), [](const IndexRecord& r) {
+                return r.moduleSerial.str() == "C12345" && r.owner.str() == "SMITH J";
+            });
+            EXPECT_EQ(indexed, saved);
         }
     }
 }
@@ -261,6 +292,36 @@ TEST(IndexSaveFailureScenario, AtTheEndTheFailureStaysUntilAKey) {
     }
 }
 
+// The index and the settings renamed into place, their folder not synced: saved, and
+// told as saved with the durability not confirmed; never "cannot be saved".
+TEST(IndexSaveFailureScenario, AnIndexAndSettingsInPlaceButNotSyncedAreToldAsSaved) {
+    TempFolder folder;
+    writeHistoryFile("C12345.HIS", "ACME TRUCKING", "C12345");
+    auto rig = makeTestRig();
+    ProgramState& ps = rig->ps();
+    startUp(ps);
+    ps.indexTable[0].owner = "NEW OWNER";
+    ps.ownerName = "NEW OWNER";
+    ps.configChanged = true;
+    ps.fileFaults.call = FileCall::SyncFolder;
+    ps.fileFaults.failAt = 1;
+    ps.fileFaults.andAfter = true;
+    ps.fileFaults.failErrno = EIO;
+    typeText(rig->terminal, " ");
+    shutDown(ps);
+    ASSERT_EQ(rig->terminal.shownAtKeyWaits.size(), 1u);
+    const std::string& seen = rig->terminal.shownAtKeyWaits[0];
+    EXPECT_NE(seen.find(" *** WARNING *** VANTOLIX.IND is saved in " + folder.path), std::string::npos) << seen;
+    EXPECT_NE(seen.find(std::string(15, ' ') + "Input/output error"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("did not confirm"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("cannot be saved"), std::string::npos) << seen;
+    EXPECT_NE(readFileBytes("VANTOLIX.IND").find("NEW OWNER"), std::string::npos);
+    EXPECT_FALSE(ps.configSaveFailed);
+    EXPECT_EQ(ps.configSaveUnconfirmed, EIO);
+    EXPECT_NE(readFileBytes("VANTOLIX.CFG").find("NEW OWNER"), std::string::npos);
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
 // Temporary files that a killed program left are swept at start-up (the settings' in the
 // start folder too) and after a change of folder; a file being written is not.
 TEST(StaleSaveScenario, LeftOverTemporaryFilesAreRemovedAtStartUpAndAfterAChangeOfFolder) {
@@ -325,7 +386,7 @@ TEST(PrintoutFailureScenario, AFailedPrintoutIsToldForThatPrintoutOnly) {
         << flow.statusAtSavingsQuestion(0);
     const std::size_t second = flow.rig->terminal.shownAtKeyWaits.size();
     flow.viewAndPrint();
-    EXPECT_EQ(flow.statusAtSavingsQuestion(second).substr(0, 35), " [Esc] >Exit    [Enter] ><Default> ");
+    EXPECT_EQ(flow.statusAtSavingsQuestion(second).substr(0, 28), " Printed to PRINTOUT.TXT in ");
     EXPECT_EQ(flow.rig->terminal.readsPastEnd, 0);
     shutDown(flow.ps);
     // The second printout is in the file whole: one page with its footer.

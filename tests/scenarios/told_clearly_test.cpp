@@ -61,8 +61,7 @@ TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
         ps.options.simulate = false;
         ps.options.com1Path = folder.path + "/no-com1";
         ps.options.com2Path = folder.path + "/no-com2";
-        typeText(rig->terminal, "\r");                       // the box of the open at start-up
-        startUp(ps);
+        startUp(ps);                                         // tells the device, takes no key
         typeText(rig->terminal, "d");
         typeText(rig->terminal, c.answer);
         typeText(rig->terminal, "\r");                       // the box of this open
@@ -81,6 +80,11 @@ TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
         EXPECT_FALSE(seen.anyShowing("Enter VCM Serial Number"));
         EXPECT_FALSE(seen.anyShowing("CONNECTION NOT ESTABLISHED"));
         EXPECT_FALSE(fs::exists("C12345.HIS"));
+        // At start-up the absent device is on the status line, and no box came first.
+        const std::string main = seen.firstShowing(" Download a new file or view an existing file [D/V]? <V>");
+        EXPECT_NE(main.find("COM1 not ready: no such device (" + folder.path + "/no-com1)"), std::string::npos)
+            << main;
+        EXPECT_EQ(seen.screens.front(), main);
         shutDown(ps);
     }
 }

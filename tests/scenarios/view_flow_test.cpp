@@ -279,6 +279,29 @@ TEST_F(ViewFlow, FileThatCannotBeOpenedEndsWithoutSavings) {
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
+// The viewer keeps the rule of what a download file is that batch use keeps: a summary
+// line with an 11th field is shown, binary bytes under a download file's name are not.
+TEST_F(ViewFlow, TheViewerTakesWhatBatchUseTakes) {
+    writeFileBytes("C12345.ERR", crlf({"SMITH TRUCKING", "05/11/2006", "H-1", "C12345",
+                                       "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0,7"}));
+    ps.lastFileName = "C12345";
+    ps.fileKindLetter = 'E';
+    keys("\r\x1bnnn");
+    viewDownloadFile(ps, ViewLastFile);
+    EXPECT_TRUE(sawTitle("ERROR FILE    "));
+    EXPECT_FALSE(log.saw("Cannot show"));
+
+    writeFileBytes("C12345.HIS", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\r\n", 12));
+    log.frames.clear();
+    ps.fileKindLetter = 'H';
+    viewDownloadFile(ps, ViewLastFile);
+    EXPECT_TRUE(log.saw(" Cannot show C12345.HIS:"));
+    EXPECT_TRUE(log.saw(" not a download file (line 1 is not text)."));
+    EXPECT_FALSE(sawTitle("HISTORY FILE  "));
+    EXPECT_FALSE(log.saw(SavingsQuestion));
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+}
+
 TEST_F(ViewFlow, EscAtTheErrorStartQuestionEndsTheFlowWithoutTheBanner) {
     ps.lastFileName = "C12345";
     ps.fileKindLetter = 'S';

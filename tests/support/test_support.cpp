@@ -7,6 +7,9 @@ std::unique_ptr<TestRig> makePortlessRig() {
     ProgramState& ps = *rig->state;
     ps.clock = makeVirtualClock();
     ps.console.clock = &ps.clock;
+    // The serial devices present are those a test puts in folders of its own, never the
+    // machine's.
+    ps.options.deviceFolders = DeviceFolders{"/nonexistent-vantolix-test/by-id", "/nonexistent-vantolix-test"};
     rig->terminal.clock = &ps.clock;
     attachMemoryTerminal(ps.console, rig->terminal);
     initConsole(ps.console);

@@ -24,7 +24,7 @@ tt_send D
 answer " Enter COM Port [1,2]: <1>" ""
 answer "press [Enter] to accept current location:" ""
 answer " Enter Download Date:" ""
-tt_answer_dialogue 'O"NEIL TRUCKING' "H1" "C12345"
+tt_answer_dialogue 'o"neil trücking' "H1" "C12345"
 tt_wait_for " View this file now [Y/N]? <Y>" 60
 tt_send Y
 tt_wait_for "HISTORY FILE"
@@ -37,16 +37,28 @@ tt_wait_for "Do you want to calculate Velthar savings"
 tt_send N
 tt_wait_for " Exit the VANTOLIX program [Y/N]? <N>"
 tt_send Y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_stop
 cd "$TT_WORK" || exit 1
 [ -s C12345.HIS ] && [ -s PRINTOUT.TXT ] || tt_fail "the download or the printout is missing"
 
-# --print without a terminal (standard input and output are no terminal here).
-"$PROGRAM" --print --detailed c12345.his </dev/null >printed.txt 2>errors.txt
+# The editor upper-cased the code page's letters too: the file holds code page 437's Ü.
+head -c 17 C12345.HIS | cmp -s - <(printf 'O"NEIL TR\232CKING\r\n') ||
+    tt_fail "the owner line is $(head -n 1 C12345.HIS | od -c | head -2)"
+
+# --print without a terminal (standard input and output are no terminal here): the
+# file's own bytes where the locale's character set is not UTF-8, UTF-8 where it is.
+LC_ALL=C "$PROGRAM" --print --detailed c12345.his </dev/null >printed.txt 2>errors.txt
 [ $? = 0 ] || tt_fail "--print ended with a failure: $(cat errors.txt)"
 cmp -s printed.txt PRINTOUT.TXT || tt_fail "--print differs from the interactive printout"
 [ ! -s errors.txt ] || tt_fail "--print said: $(cat errors.txt)"
+LC_ALL=C.UTF-8 "$PROGRAM" --print --detailed c12345.his >printed-utf8.txt || tt_fail "--print in UTF-8 failed"
+grep -qF 'O"NEIL TRÜCKING' printed-utf8.txt || tt_fail "--print in a UTF-8 locale: $(grep -a NEIL printed-utf8.txt)"
+LC_ALL=C.UTF-8 "$PROGRAM" --print --encoding cp437 --detailed c12345.his | cmp -s - PRINTOUT.TXT ||
+    tt_fail "--print --encoding cp437 is not the file's bytes"
+iconv -f CP437 -t UTF-8 PRINTOUT.TXT | cmp -s - printed-utf8.txt || tt_fail "--print in UTF-8 is not the printout in UTF-8"
+[ "$(LC_ALL=C.UTF-8 "$PROGRAM" --index . 2>/dev/null | grep -c 'O"NEIL TRÜCKING')" = 1 ] || tt_fail "--index in UTF-8"
+[ "$(LC_ALL=C "$PROGRAM" --index . 2>/dev/null | grep -ac $'O"NEIL TR\x9aCKING')" = 1 ] || tt_fail "--index in bytes"
 
 # The dialogue refuses commas in the owner's name; a file edited by hand may hold one.
 "$PYTHON" - <<'PY' || tt_fail "cannot edit the owner line"
@@ -81,6 +93,64 @@ for row, j in zip(rows, json_rows):
     assert j["state"] == row["state"] and j["event_or_error"] == row["event_or_error"]
 PY
 
+# A damaged file the viewer shows: numbers a C reader takes but JSON does not ("007",
+# ".5", "+5", "5."), a value past the largest number, a Fahrenheit value that overflows,
+# and a value of 70 digits. Every reader takes the whole stream, and every value read
+# back is the file's, digit for digit; what is not finite is null (empty in CSV).
+sed 's/$/\r/' >C31337.ERR <<'FILE'
+DAMAGED
+05/11/2006
+H-1
+C31337
+3,1234,41.425,0080.261,1,1,150,-22.2,31.8,24.0
+ , , ,007,1,1,87,-22.2,.5,24.0
+ , , ,+5,1,1,87,-22.2,-.5,5.
+ , , ,1234567890123456789012345678901234567890123456789012345678901234567890.125,1,1,87,-22.2,1e999,24.0
+ , , ,2.5,1,1,87,-22.2,1.7e308,-007.50
+ , , ,12abc,1,1,87,-22.2,-007.50,1E+05
+FILE
+"$PROGRAM" --export --format json C31337.ERR >damaged.jsonl || tt_fail "--export --format json of a damaged file failed"
+"$PROGRAM" --export C31337.ERR >damaged.csv || tt_fail "--export of a damaged file failed"
+jq -c . damaged.jsonl >damaged.jq || tt_fail "jq does not read the export of a damaged file: $(head -c 600 damaged.jsonl)"
+[ "$(wc -l <damaged.jq)" = 6 ] || tt_fail "jq read $(wc -l <damaged.jq) rows"
+jq -r '[.hours, .coolant_c, .coolant_f, .voltage] | map(if . == null then "null" else tostring end) | join(" ")' \
+    damaged.jsonl >damaged.values || tt_fail "jq cannot take the values"
+"$PYTHON" - <<'PY' || tt_fail "the export of a damaged file does not read back: $(cat damaged.jsonl)"
+import csv, json, math, re
+from decimal import Decimal
+lines = open("C31337.ERR", "rb").read().decode().split("\r\n")[4:-1]
+def fields(line):
+    return [f for f in line.split(",") if f]
+def number(field):   # what the viewer reads: the longest decimal number the field begins with
+    m = re.match(r"\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)", field)
+    return Decimal(m.group(1)) if m else Decimal(0)
+def finite(d):
+    return math.isfinite(float(d))
+json_rows = [json.loads(l, parse_float=Decimal, parse_int=Decimal) for l in open("damaged.jsonl", encoding="utf-8")]
+with open("damaged.csv", newline="") as f:
+    csv_rows = list(csv.DictReader(f))
+jq_values = [l.split() for l in open("damaged.values")]
+assert len(json_rows) == len(csv_rows) == len(jq_values) == len(lines)
+for line, j, c, q in zip(lines, json_rows, csv_rows, jq_values):
+    f = fields(line)
+    for column, index, jq_at in (("hours", 3, 0), ("coolant_c", 8, 1), ("voltage", 9, 3)):
+        want = number(f[index])
+        if finite(want):
+            assert j[column] == want, (column, f[index], j[column])          # no digit lost
+            assert Decimal(c[column]) == want, (column, f[index], c[column])
+            assert float(q[jq_at]) == float(want), (column, f[index], q[jq_at])
+        else:
+            assert j[column] is None and c[column] == "" and q[jq_at] == "null", (column, f[index], j[column], c[column])
+    celsius = number(f[8])
+    fahrenheit = 32 + 1.8 * float(celsius) if finite(celsius) else math.inf
+    if math.isfinite(fahrenheit):
+        assert abs(float(j["coolant_f"]) - fahrenheit) <= 0.05 * max(1, abs(fahrenheit)) * 1e-15 + 0.05, (j, fahrenheit)
+    else:
+        assert j["coolant_f"] is None and c["coolant_f"] == "" and q[2] == "null", (f[8], j["coolant_f"])
+assert json_rows[1]["hours"] == Decimal(7) and json_rows[1]["coolant_c"] == Decimal("0.5")
+assert json_rows[3]["hours"] == Decimal("1234567890123456789012345678901234567890123456789012345678901234567890.125")
+PY
+
 # --index on the folder: the same line the start-up rebuild writes.
 rm -f VANTOLIX.IND
 "$PROGRAM" --index . >index.txt || tt_fail "--index failed"
@@ -88,13 +158,13 @@ rm -f VANTOLIX.IND
 grep -qF 'C12345,HIS,' index.txt || tt_fail "--index lacks the download: $(cat index.txt)"
 
 # Failures: each told in one line naming the file, the others still done, status 1.
-printf 'HELLO\r\n' >C55555.ERR
+printf '\177ELF\002\001\001\000\000\000\r\n' >C55555.ERR   # the head of a program, not text
 "$PROGRAM" --print missing.his C55555.ERR notes.txt C12345.HIS >printed2.txt 2>errors.txt
 status=$?
 [ "$status" = 1 ] || tt_fail "--print with bad files ended with $status"
 [ "$(wc -l <errors.txt)" = 3 ] || tt_fail "not one line per bad file: $(cat errors.txt)"
 grep -q '^vantolix: missing.his: cannot be read (No such file or directory)$' errors.txt || tt_fail "$(cat errors.txt)"
-grep -q '^vantolix: C55555.ERR: not a download file' errors.txt || tt_fail "$(cat errors.txt)"
+grep -q '^vantolix: C55555.ERR: not a download file (line 1 is not text)$' errors.txt || tt_fail "$(cat errors.txt)"
 grep -q '^vantolix: notes.txt: not a download file' errors.txt || tt_fail "$(cat errors.txt)"
 [ -s printed2.txt ] || tt_fail "the good file was not printed"
 
@@ -104,6 +174,13 @@ if command -v setpriv >/dev/null; then
     mkdir "$shared/locked" && cp C12345.HIS "$shared/locked/" && chmod 000 "$shared/locked"
     message=$(cd "$shared" && setpriv --reuid=65534 --regid=65534 --clear-groups "$PROGRAM" --index locked 2>&1 >/dev/null)
     status=$?
+    # A download file that cannot be read is left out by --index, named with the reason.
+    mkdir "$shared/fleet" && cp C12345.HIS C31337.ERR "$shared/fleet/" && chmod 000 "$shared/fleet/C12345.HIS"
+    chmod 777 "$shared/fleet"
+    left=$(cd "$shared" && setpriv --reuid=65534 --regid=65534 --clear-groups "$PROGRAM" --index fleet 2>&1 >/dev/null)
+    left_status=$?
+    [ "$left_status" = 1 ] || tt_fail "--index with an unreadable file ended with $left_status"
+    [ "$left" = "vantolix: fleet/C12345.HIS: cannot be read (Permission denied)" ] || tt_fail "unreadable file: $left"
     rm -rf "$shared"
     [ "$status" = 1 ] || tt_fail "--index on a locked folder ended with $status"
     [ "$message" = "vantolix: locked: cannot be entered (Permission denied)" ] || tt_fail "locked folder: $message"

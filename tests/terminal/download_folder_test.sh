@@ -44,7 +44,7 @@ tt_wait_for " View this file now [Y/N]? <Y>" 60
 tt_send n
 tt_wait_for "Exit the VANTOLIX program"
 tt_send y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_stop
 
 [ -s "$FOLDER/C77123.HIS" ] || tt_fail "no C77123.HIS in $FOLDER: $(ls -A "$FOLDER" "$TT_WORK")"
@@ -75,7 +75,7 @@ tt_wait_for "Do you want to calculate Velthar savings"
 tt_send n
 tt_wait_for "Exit the VANTOLIX program"
 tt_send y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_expect_usable_terminal
 tt_stop
 tt_stop_sim

@@ -38,7 +38,7 @@ tt_wait_for "View this file now [Y/N]? <Y>" 60
 tt_send n
 tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
 tt_send Escape
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_expect_usable_terminal
 tt_stop
 tt_stop_sim

@@ -37,7 +37,7 @@ tt_wait_for " View this file now [Y/N]? <Y>" 30
 tt_send N
 tt_wait_for " Exit the VANTOLIX program [Y/N]? <N>"
 tt_send Y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_expect_usable_terminal
 # The history the module sent landed in the download folder (the folder the run began in).
 history=$(find "$TT_WORK" -maxdepth 2 -iname 'C12345.HIS' | head -n 1)

@@ -188,3 +188,33 @@ tt_stop_sim() {
     wait "$TT_SIM_PID" 2>/dev/null
     TT_SIM_PID=
 }
+
+# A file system the test mounts at DIR (tt_mount DIR MOUNT-ARGS...; false when it cannot
+# be mounted). Whatever ends the test, the mount goes before the working folder is
+# removed: once the program (whose folder it may be) has ended; lazily if it still
+# cannot go.
+TT_MOUNTED=
+tt_mount() {
+    local dir=$1
+    shift
+    mount "$@" "$dir" 2>/dev/null || return 1
+    TT_MOUNTED=$dir
+    trap tt_release_mount EXIT
+}
+
+tt_release_mount() {
+    if [ -n "$TT_MOUNTED" ]; then
+        tt_tmux kill-server >/dev/null 2>&1
+        local tries=0
+        until umount "$TT_MOUNTED" 2>/dev/null; do
+            tries=$((tries + 1))
+            if [ "$tries" -ge 50 ]; then
+                umount -l "$TT_MOUNTED"
+                break
+            fi
+            sleep "$TT_POLL"
+        done
+        TT_MOUNTED=
+    fi
+    tt_cleanup
+}

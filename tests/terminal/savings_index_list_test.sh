@@ -79,7 +79,7 @@ tt_wait_for " or press [Enter] to view the index: <"
 tt_send Escape
 tt_wait_for "Exit the VANTOLIX program"
 tt_send y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_expect_usable_terminal
 tt_stop
 

@@ -2,7 +2,7 @@
 # The spine of the program in a real terminal: the banner, the status line and the main
 # prompt with their box characters, colours and cursor; keys decoded from the terminal's
 # bytes (an arrow is not Esc); the request to enlarge a terminal that is too small; and
-# Esc at the main prompt ending the run with status 1 and a usable terminal. Once with
+# Esc at the main prompt ending the run with status 0 and a usable terminal. Once with
 # tmux's own terminal type against vcm-sim on a pseudo-terminal, once as xterm.
 # Usage: spine_test.sh PATH_TO_vantolix PATH_TO_vcm-sim
 set -u
@@ -55,7 +55,7 @@ leave_with_esc() {
         tt_send Escape
         tt_poll_for "EXIT=" 5 && break
     done
-    tt_wait_for "EXIT=1"
+    tt_wait_for "EXIT=0"
     tt_expect_usable_terminal
 }
 
@@ -68,7 +68,7 @@ tt_wait_for "Please enlarge the terminal to at least 80x25 (now 70x20)"
 tt_resize 80 25
 expect_frame
 tt_send Escape
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_expect_usable_terminal
 tt_stop
 tt_stop_sim

@@ -47,7 +47,7 @@ child.expect_exact("Download a new file")
 child.send("\x1b")
 child.expect(pexpect.EOF)
 child.close()
-sys.exit(0 if child.exitstatus == 1 else 1)
+sys.exit(0 if child.exitstatus == 0 else 1)   # a normal end
 PY
 
 # tmux does not honour it: the message says what to do, and Esc still ends the program.
@@ -69,7 +69,7 @@ tt_wait_for "Abort downloading [Y/N]?"
 tt_send Y
 tt_wait_for " Exit the VANTOLIX program [Y/N]? <N>"
 tt_send Y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_stop
 TT_SESSION=main
 

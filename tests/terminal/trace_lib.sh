@@ -13,7 +13,7 @@ tr_finish() {
 tr_exit() {
     tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
     tt_send y
-    tt_wait_for "EXIT=1"
+    tt_wait_for "EXIT=0"
     tt_stop
 }
 

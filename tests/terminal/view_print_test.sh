@@ -68,10 +68,12 @@ tt_send Escape
 tt_wait_for "$PRINT_QUESTION"
 tt_send y
 tt_wait_for "$SAVINGS_QUESTION"
+# The status line at the next question says where the printout went.
+[ "$(tt_row 25)" = " Printed to PRINTOUT.TXT in $TT_WORK" ] || tt_fail "the status line after printing is \"$(tt_row 25)\""
 tt_send n
 tt_wait_for "$EXIT_QUESTION"
 tt_send y
-tt_wait_for "EXIT=1"
+tt_wait_for "EXIT=0"
 tt_stop
 
 # The page as the printout writes it: "\r\n" of a format arrives as CR CR LF.

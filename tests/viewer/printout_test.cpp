@@ -239,8 +239,10 @@ TEST_F(PrintFixture, QuestionLeavesTheHeaderBlockAndClearsTheRowsBelowIt) {
     askPrintFile(ps);
     for (int row = 1; row <= 9; ++row) EXPECT_EQ(screenRow(ps.console, row), header[static_cast<std::size_t>(row - 1)]) << row;
     for (int row = 10; row <= 24; ++row) EXPECT_EQ(screenRow(ps.console, row), blanks(80)) << row;
-    EXPECT_EQ(screenRow(ps.console, 25), " " + std::string(StatusDefaultHelp) + blanks(79 - 33));
-    EXPECT_EQ(cellAttr(ps.console, 2, 25), Blue | LightGrey << 4);
+    // The status line says where the printout went.
+    const std::string told = "Printed to PRINTOUT.TXT in " + currentFolder();
+    EXPECT_EQ(screenRow(ps.console, 25).substr(0, 79), (" " + told.substr(0, 78) + blanks(78)).substr(0, 79));
+    EXPECT_EQ(cellAttr(ps.console, 2, 25), Yellow | LightGrey << 4);
     EXPECT_NE(printout().find(L(ErrorRecordRow)), std::string::npos);
 }
 

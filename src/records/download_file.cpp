@@ -1,0 +1,120 @@
+// The one rule of what a download file is, and reading one as the viewer holds it.
+#include "records/download_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/folder_ops.h"
+#include "records/decoding.h"
+
+namespace {
+
+constexpr char EndOfFileMark = '\x1a';   // what DOS editors put after the last line
+
+struct KindName {
+    const char* extension;
+    char letter;
+};
+
+constexpr KindName DownloadKinds[] = {{"ERR", 'E'}, {"STR", 'S'}, {"HIS", 'H'}, {"OLD", 'O'}};
+
+
+
+std::string notDownload(const std::string& reason) { return "not a download file (" + reason + ")"; }
+
+// The first lines of the table joined again where an entry ended without its line end.
+std::vector<std::string> headLinesOf(const LineTable& table) {
+    std::vector<std::string> lines;
+    bool open = false;
+    for (int i = 1; i <= table.lineCount && static_cast<std::size_t>(i) < table.lines.size(); ++i) {
+        const std::string& entry = table.lines[static_cast<std::size_t>(i)];
+        if (open) lines.back() += entry;
+        else if (lines.size() == DownloadHeadLines) break;
+        else lines.push_back(entry);
+        open = entry.empty() || entry.back() != '\n';
+        if (lines.back().size() > DownloadLineLimit) break;
+    }
+    for (std::string& line : lines) stripLineEnd(line);
+    return lines;
+}
+
+}  // namespace
+
+// A CR is what "\r\n" in a field leaves before the line end.
+bool isDownloadText(std::string_view line) {
+    for (unsigned char c : line)
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != EndOfFileMark) return false;
+    return true;
+}
+
+char downloadKindOfName(const std::string& name) {
+    std::size_t slash = name.rfind('/');
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0) return 0;
+    for (const KindName& kind : DownloadKinds)
+        if (equalIgnoringCase(std::string_view(base).substr(dot + 1), kind.extension)) return kind.letter;
+    return 0;
+}
+
+bool checkDownloadHead(const std::vector<std::string>& lines, std::string& why) {
+    for (std::size_t i = 0; i < lines.size() && i < DownloadHeadLines; ++i) {
+        const std::string number = std::to_string(i + 1);
+        if (!isDownloadText(lines[i])) {
+            why = notDownload("line " + number + " is not text");
+            return false;
+        }
+        if (lines[i].size() > DownloadLineLimit) {
+            why = notDownload("line " + number + " is over " + std::to_string(DownloadLineLimit) + " characters");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkDownloadLines(const LineTable& table, std::string& why) { return checkDownloadHead(headLinesOf(table), why); }
+
+bool loadFileLines(LineTable& table, TextReader& file) {
+    table.lines.assign(1, std::string());
+    table.lineCount = 0;
+    std::string text;
+    while (table.lineCount < LineTableCapacity && readTextChunk(file, text, LineChunkCharacters)) {
+        table.lines.push_back(text);
+        ++table.lineCount;
+    }
+    if (table.lineCount < LineTableCapacity) return true;
+    return !readTextChunk(file, text, LineChunkCharacters);
+}
+
+void freeFileLines(LineTable& table) {
+    table.lines.clear();
+    table.lines.shrink_to_fit();
+}
+
+bool readDownloadFile(const std::string& name, DownloadFile& f, std::string& why) {
+    f = DownloadFile{};
+    f.kind = downloadKindOfName(name);
+    if (f.kind == 0) {
+        why = "not a download file (the name must end in .ERR, .STR, .HIS or .OLD)";
+        return false;
+    }
+    f.path = resolveNameIgnoringCase(name);
+    TextReader reader;
+    if (!openTextReader(reader, f.path)) {
+        why = openFailureText(reader.failure, "a download file");
+        return false;
+    }
+    f.whole = loadFileLines(f.table, reader);
+    bool failed = std::ferror(reader.file) != 0;
+    int error = errno;
+    closeTextReader(reader);
+    if (failed) {
+        why = std::string("cannot be read (") + std::strerror(error) + ")";
+        return false;
+    }
+    if (!checkDownloadLines(f.table, why)) return false;
+    parseFileHeader(f.header, f.table, f.kind);
+    return true;
+}

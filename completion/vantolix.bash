@@ -35,7 +35,18 @@ _vantolix() {
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+            local w formats="csv json"
+            for w in "${words[@]:1:cword-1}"; do
+                [[ $w == --fleet ]] && formats="text csv json html"
+            done
+            COMPREPLY=($(compgen -W "$formats" -- "$cur"))
+            return
+            ;;
+        --db)
+            _filedir
+            return
+            ;;
+        --module)
             return
             ;;
         --encoding)
@@ -61,12 +72,16 @@ _vantolix() {
             _filedir -d
             return
         fi
+        if [[ $w == --import && $cur != -* ]]; then
+            _vantolix_download_files
+            return
+        fi
         [[ $w == -- ]] && { _vantolix_download_files; return; }
     done
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--com1 --com2 --simulate --simulate= --sim-fault --sim-no-pacing --trace
-            --list-ports --print --detailed --index --export --format --encoding --help --version --" -- "$cur"))
+            --list-ports --print --detailed --index --export --format --encoding --import --dry-run --fleet --module --db --help --version --" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

@@ -3,22 +3,18 @@
 #include "app/fleet_batch.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
-#include <pwd.h>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "console/cp437.h"
 #include "fleet/download_reading.h"
 #include "fleet/fleet_import.h"
 #include "fleet/fleet_reports.h"
-#include "fleet/fleet_schema.h"
+#include "fleet/import_session.h"
 #include "fleet/fleet_target.h"
 #include "fleet/report_output.h"
 #include "platform/folder_ops.h"
@@ -32,11 +28,7 @@ struct Counts {
 
 std::string fleetTarget(const CommandLine& cl) {
     if (!cl.fleet.target.empty()) return cl.fleet.target;
-    FleetEnvironment env;
-    env.vantolixDb = std::getenv("VANTOLIX_DB");
-    env.xdgDataHome = std::getenv("XDG_DATA_HOME");
-    env.home = std::getenv("HOME");
-    return defaultFleetTarget(env);
+    return defaultFleetTarget(fleetEnvironmentNow());
 }
 
 // The download files a path names: itself, or a folder's download files by name.
@@ -59,49 +51,13 @@ bool filesOfPath(const std::string& path, std::vector<std::string>& files, std::
     return true;
 }
 
-std::string hostName() {
-    char name[HOST_NAME_MAX + 1] = "";
-    if (::gethostname(name, sizeof name) != 0) return "";
-    name[HOST_NAME_MAX] = '\0';
-    return name;
-}
-
-std::string userName() {
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr) return pw->pw_name;
-    const char* user = std::getenv("USER");
-    return user != nullptr ? user : "";
-}
-
-std::string nowUtc() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    char text[32] = "";
-    if (gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-    return text;
-}
-
 std::string utf8Of(const std::string& bytes) { return cp437ToUtf8(bytes); }
 
 // The database opened with its schema in place; null with the reason told.
 std::unique_ptr<FleetEngine> openDatabase(const std::string& target, std::FILE* err) {
     std::string error;
-    if (target.empty()) {
-        std::fprintf(err, "vantolix: no fleet database: give --db, or set VANTOLIX_DB or HOME\n");
-        return nullptr;
-    }
-    if (!isPostgresTarget(target) && !makeFolderForDatabase(target, error)) {
-        std::fprintf(err, "vantolix: %s: %s\n", target.c_str(), error.c_str());
-        return nullptr;
-    }
-    std::unique_ptr<FleetEngine> engine = openFleetEngine(target, error);   // the error names the target
-    if (engine == nullptr) {
-        std::fprintf(err, "vantolix: %s\n", error.c_str());
-        return nullptr;
-    }
-    if (!ensureFleetSchema(*engine, error)) {
-        std::fprintf(err, "vantolix: %s: %s\n", engine->targetName().c_str(), error.c_str());
-        return nullptr;
-    }
+    std::unique_ptr<FleetEngine> engine = openFleetDatabase(target, error);
+    if (engine == nullptr) std::fprintf(err, "vantolix: %s\n", error.c_str());
     return engine;
 }
 
@@ -113,8 +69,8 @@ std::unique_ptr<FleetEngine> openForDryRun(const std::string& target, std::FILE*
     return openDatabase(target, err);
 }
 
-void importOne(FleetEngine* engine, long long runId, const std::string& host, const std::string& path, bool dryRun,
-               std::FILE* out, std::FILE* err, Counts& counts) {
+// A dry run: the file read and checked, and looked up where there is a database.
+void checkOne(FleetEngine* engine, const std::string& path, std::FILE* out, std::FILE* err, Counts& counts) {
     DownloadFileRead file;
     ReadProblem problem;
     if (!readDownloadForFleet(path, file, problem)) {
@@ -122,20 +78,19 @@ void importOne(FleetEngine* engine, long long runId, const std::string& host, co
         ++counts.failed;
         return;
     }
-    int records = file.table.lineCount - 5;
-    if (dryRun) {
-        bool known = false;
-        std::string error;
-        if (engine != nullptr && downloadKnown(*engine, file.sha256, known, error) && known) {
-            std::fprintf(out, "%s: already imported\n", path.c_str());
-            ++counts.already;
-        } else {
-            std::fprintf(out, "%s: would be imported (%d records)\n", path.c_str(), records);
-            ++counts.imported;
-        }
+    bool known = false;
+    std::string error;
+    if (engine != nullptr && downloadKnown(*engine, file.sha256, known, error) && known) {
+        std::fprintf(out, "%s: already imported\n", path.c_str());
+        ++counts.already;
         return;
     }
-    ImportResult result = importDownload(*engine, runId, host, file, utf8Of);
+    std::fprintf(out, "%s: would be imported (%d records)\n", path.c_str(), file.table.lineCount - 5);
+    ++counts.imported;
+}
+
+void importOne(ImportSession& session, const std::string& path, std::FILE* out, std::FILE* err, Counts& counts) {
+    ImportResult result = importFileInSession(session, path, utf8Of);
     switch (result.outcome) {
     case ImportOutcome::Imported:
         std::fprintf(out, "%s: imported (%d records)\n", path.c_str(), result.records);
@@ -146,7 +101,7 @@ void importOne(FleetEngine* engine, long long runId, const std::string& host, co
         ++counts.already;
         break;
     case ImportOutcome::Failed:
-        std::fprintf(err, "%s: not imported: %s\n", path.c_str(), result.error.c_str());
+        std::fprintf(err, "%s\n", result.error.c_str());
         ++counts.failed;
         break;
     }
@@ -154,15 +109,14 @@ void importOne(FleetEngine* engine, long long runId, const std::string& host, co
 
 int importFiles(const CommandLine& cl, std::FILE* out, std::FILE* err) {
     const std::string target = fleetTarget(cl);
-    std::unique_ptr<FleetEngine> engine;
+    ImportSession session;
     bool opened = true;
-    engine = cl.fleet.dryRun ? openForDryRun(target, err, opened) : openDatabase(target, err);
-    if (engine == nullptr && opened) return FleetNoDatabase;
-    ImportRunInfo run{nowUtc(), hostName(), userName(), "VANTOLIX 6.00d"};
-    long long runId = 0;
     std::string error;
-    if (!cl.fleet.dryRun && !startImportRun(*engine, run, runId, error)) {
-        std::fprintf(err, "vantolix: %s: %s\n", engine->targetName().c_str(), error.c_str());
+    if (cl.fleet.dryRun) {
+        session.engine = openForDryRun(target, err, opened);
+        if (session.engine == nullptr && opened) return FleetNoDatabase;
+    } else if (!openImportSession(target, currentRunInfo(programVersion()), session, error)) {
+        std::fprintf(err, "vantolix: %s\n", error.c_str());
         return FleetNoDatabase;
     }
     Counts counts;
@@ -173,11 +127,14 @@ int importFiles(const CommandLine& cl, std::FILE* out, std::FILE* err) {
             std::fprintf(err, "%s: %s\n", operand.c_str(), why.c_str());
             ++counts.failed;
         }
-        for (const std::string& file : files) importOne(engine.get(), runId, run.host, file, cl.fleet.dryRun, out, err, counts);
+        for (const std::string& file : files) {
+            if (cl.fleet.dryRun) checkOne(session.engine.get(), file, out, err, counts);
+            else importOne(session, file, out, err, counts);
+        }
     }
     std::fprintf(out, "%d %s, %d already imported, %d not imported (%s)\n", counts.imported,
                  cl.fleet.dryRun ? "would be imported" : "imported", counts.already, counts.failed,
-                 engine != nullptr ? engine->targetName().c_str() : target.c_str());
+                 session.engine != nullptr ? session.engine->targetName().c_str() : target.c_str());
     std::fflush(out);
     return counts.failed > 0 ? FleetFileFailed : FleetDone;
 }
@@ -225,6 +182,21 @@ int showReports(const CommandLine& cl, std::FILE* out, std::FILE* err) {
 }
 
 }  // namespace
+
+std::string programVersion() {
+    std::string version = versionText();
+    while (!version.empty() && version.back() == '\n') version.pop_back();
+    return version;
+}
+
+FleetEnvironment fleetEnvironmentNow() {
+    FleetEnvironment env;
+    env.vantolixDb = std::getenv("VANTOLIX_DB");
+    env.xdgDataHome = std::getenv("XDG_DATA_HOME");
+    env.home = std::getenv("HOME");
+    env.setting = readFleetSetting(fleetSettingPath(std::getenv("XDG_CONFIG_HOME"), env.home));
+    return env;
+}
 
 int runFleetCommand(const CommandLine& cl, std::FILE* out, std::FILE* err) {
     switch (cl.action) {

@@ -1,7 +1,37 @@
 // Shared fixtures for the tests.
 #include "tests/support/test_support.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+void removeUserFolders();
+}  // namespace
+
+const std::string& userFoldersApart() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/vantolix-test-home.XXXXXX";
+        std::string made = ::mkdtemp(pattern) != nullptr ? pattern : "/nonexistent-vantolix-test-home";
+        ::setenv("XDG_DATA_HOME", (made + "/data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (made + "/config").c_str(), 1);
+        ::unsetenv("VANTOLIX_DB");
+        std::atexit(removeUserFolders);
+        return made;
+    }();
+    return folder;
+}
+
+namespace {
+void removeUserFolders() {
+    std::error_code ec;
+    std::filesystem::remove_all(userFoldersApart(), ec);
+}
+}  // namespace
+
 std::unique_ptr<TestRig> makePortlessRig() {
+    userFoldersApart();
     auto rig = std::make_unique<TestRig>();
     rig->state = std::make_unique<ProgramState>();
     ProgramState& ps = *rig->state;

@@ -34,7 +34,8 @@ def main():
                                                   capture_output=True, text=True).stdout.split())
             floor, floor_cpu = min(floor, wall), min(floor_cpu, cpu)
             start = time.monotonic()
-            p = ptyterm.Program([program, "--simulate"], folder, "tmux-256color")
+            # The terminal answers the background question with its attributes, as tmux does.
+            p = ptyterm.Program([program, "--simulate"], folder, "tmux-256color", answer=ptyterm.background_answer())
             try:
                 p.wait_for(MAIN_PROMPT, timeout=120)
                 took = time.monotonic() - start

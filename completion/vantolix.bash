@@ -1,6 +1,6 @@
 # bash completion for vantolix and vcm-sim                                -*- shell-script -*-
 
-_vantolix_faults="silent nak busy bad-checksum bad-crc unplug-after-header stall odd-digits overlong lower-case noise"
+_vantolix_faults="silent nak busy bad-checksum bad-crc unplug-after-header unplug-after-data stall odd-digits overlong lower-case noise"
 
 # Serial devices that exist (the stable by-id names first; a by-id link whose adapter is
 # gone is left out). Under /dev only they are offered, not the virtual consoles and the

@@ -41,6 +41,7 @@ constexpr FaultName FaultNames[] = {
     {SimFault::BadChecksum, "bad-checksum"},
     {SimFault::BadCrc, "bad-crc"},
     {SimFault::UnplugAfterHeader, "unplug-after-header"},
+    {SimFault::UnplugAfterData, "unplug-after-data"},
     {SimFault::Stall, "stall"},
     {SimFault::OddDigits, "odd-digits"},
     {SimFault::Overlong, "overlong"},
@@ -201,6 +202,8 @@ void answerCommand(SimModule& m, std::uint8_t command, std::int64_t now) {
         m.state |= StateHeaderSent;
         if (hasFault(m, SimFault::UnplugAfterHeader)) m.unplugged = true;
     }
+    const std::uint8_t lastCommand = m.options.kind == 2 ? CommandRecords : CommandHistory;
+    if (command == lastCommand && hasFault(m, SimFault::UnplugAfterData)) m.unplugged = true;
 }
 
 void receiveByte(SimModule& m, std::uint8_t byte, std::int64_t now) {

@@ -18,6 +18,7 @@ enum class SimFault {
     BadChecksum,        // wrong check byte / check word on the byte and word blocks
     BadCrc,             // wrong CRC on the history block
     UnplugAfterHeader,  // goes silent for good once the header reply is sent
+    UnplugAfterData,    // goes silent for good once the last data block is sent
     Stall,              // stops in the middle of the next data block (after the header)
     OddDigits,          // a data reply with an odd number of digits
     Overlong,           // a data reply longer than the program's 20000-character buffer

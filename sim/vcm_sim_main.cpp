@@ -57,7 +57,7 @@ void printUsage(FILE* to) {
                  "  --kind 2|3    module kind (default 3)\n"
                  "  --old-error   kind 2 module without a start ring\n"
                  "  --fault NAME  silent, nak, busy, bad-checksum, bad-crc, unplug-after-header,\n"
-                 "                stall, odd-digits, overlong, lower-case, noise\n"
+                 "                unplug-after-data, stall, odd-digits, overlong, lower-case, noise\n"
                  "  --seed N      memory contents (default 1)\n"
                  "  --no-pacing   send at full speed instead of 120 characters a second\n"
                  "  --replay FILE the module side of a trace written by vantolix --trace: after\n"

@@ -14,8 +14,11 @@
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
 #include "app/trace_option.h"
+#include "console/enlarge_request.h"
 
-void runDownload(ProgramState& ps) {
+namespace {
+
+void downloadSteps(ProgramState& ps) {
     drawBanner(ps.console, false);
     if (ps.options.simulate) markSimulatedModule(ps.console);
     showFleetDatabase(ps);
@@ -39,4 +42,12 @@ void runDownload(ProgramState& ps) {
     }
     if (ps.abortRequested) return;
     if (askViewNow(ps)) viewDownloadFile(ps, ViewLastFile);
+}
+
+}  // namespace
+
+void runDownload(ProgramState& ps) {
+    const char* before = setEscAction(ps.console, EscStopsTheDownload);
+    downloadSteps(ps);
+    setEscAction(ps.console, before);
 }

@@ -23,6 +23,7 @@ namespace {
 constexpr int ExitNormalEnd = 0;    // so that `vantolix && next` goes on after a normal end
 constexpr int ExitStartFailed = 1;
 constexpr int ExitWriteFailed = 1;
+constexpr int ExitTerminalLost = 1;  // the run ended because nothing could be shown any more
 constexpr int ExitUsage = 2;
 
 // Where the serial devices are looked for: the system's folders, or a test's own.
@@ -54,6 +55,16 @@ PortEnvironment portEnvironment() {
     env.com1 = std::getenv("VANTOLIX_COM1");
     env.com2 = std::getenv("VANTOLIX_COM2");
     return env;
+}
+
+// The screen could no longer be written: the program answered what it would have asked
+// with Esc, so nothing was replaced on a key nobody saw.
+void tellTerminalLost(int error) {
+    std::fprintf(stderr,
+                 "vantolix: the screen could not be written to the terminal (%s): the questions still open were "
+                 "answered with Esc and the program ended; no download file was replaced on an unseen answer, and "
+                 "the index and settings were handled as at a normal end.\n",
+                 std::strerror(error));
 }
 
 }  // namespace
@@ -108,6 +119,7 @@ int main(int argc, char** argv) {
     shutDown(*ps);
     stopTrace(*ps);
     stopCursesTerminal(terminal);
+    if (terminal.outputErrno != 0) tellTerminalLost(terminal.outputErrno);
 
     if (ps->configSaveFailed) {
         std::fprintf(stderr,
@@ -125,5 +137,5 @@ int main(int argc, char** argv) {
     if (!ports.readProblem.empty())
         std::fprintf(stderr, "vantolix: the ports file %s cannot be read; it is left as it is\n", ports.readProblem.c_str());
     if (!ports.warning.empty()) std::fprintf(stderr, "vantolix: %s\n", ports.warning.c_str());
-    return ExitNormalEnd;
+    return terminal.outputErrno != 0 ? ExitTerminalLost : ExitNormalEnd;
 }

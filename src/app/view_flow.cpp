@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/download_folder.h"
+#include "console/enlarge_request.h"
 #include "console/key_input.h"
 #include "console/line_editor.h"
 #include "index/index_list.h"
@@ -100,13 +101,7 @@ void viewRecord(ProgramState& ps, const IndexRecord& record) {
     drawBanner(ps.console, false);
 }
 
-}  // namespace
-
-void browseIndexAndView(ProgramState& ps) {
-    if (std::optional<IndexRecord> record = browseIndex(ps)) viewRecord(ps, *record);
-}
-
-void viewDownloadFile(ProgramState& ps, int mode) {
+void viewSteps(ProgramState& ps, int mode) {
     ps.currentFileName.clear();
     if (mode == ViewAskSerial)
         askModuleSerial(ps);
@@ -121,6 +116,18 @@ void viewDownloadFile(ProgramState& ps, int mode) {
         if (opened == 1) offerSavings(ps);
     }
     drawBanner(ps.console, false);
+}
+
+}  // namespace
+
+void browseIndexAndView(ProgramState& ps) {
+    if (std::optional<IndexRecord> record = browseIndex(ps)) viewRecord(ps, *record);
+}
+
+void viewDownloadFile(ProgramState& ps, int mode) {
+    const char* before = setEscAction(ps.console, EscLeavesTheView);
+    viewSteps(ps, mode);
+    setEscAction(ps.console, before);
 }
 
 void askModuleSerial(ProgramState& ps) {

@@ -52,6 +52,9 @@ struct Console {
     // oldest first, for the next readKey.
     std::deque<KeyEvent> typedAhead;
     Clock* clock = nullptr;          // pauses and beeps
+    // What Esc does where the user is, told by a terminal too small to show the screen
+    // (enlarge_request.h has the texts); null: Esc ends the program.
+    const char* escAction = nullptr;
 };
 
 struct WindowSave {

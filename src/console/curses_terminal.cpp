@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "console/cp437.h"
+#include "console/enlarge_request.h"
 #include "platform/tty_restore.h"
 
 #include <curses.h>
@@ -108,19 +109,28 @@ short sixteenColourNumber(int pc) {
 }
 
 // A black background is the terminal's own, as for the normal colours, so coloured text
-// on it needs no background switch.
-short backgroundNumber(short colour) { return colour == COLOR_BLACK ? TerminalDefaultColour : colour; }
+// on it needs no background switch; on a light terminal it is black itself.
+short backgroundNumber(short colour, bool explicitBlack) {
+    return colour == COLOR_BLACK && !explicitBlack ? TerminalDefaultColour : colour;
+}
 
-void initialisePairs(CursesColourMode mode) {
-    assume_default_colors(TerminalDefaultColour, TerminalDefaultColour);
+// The normal colours' foreground (white; light grey made bright by bold with 8 colours).
+short normalForegroundNumber(CursesColourMode mode) {
+    return mode == CursesColourMode::SixteenColours ? sixteenColourNumber(NormalForeground) : COLOR_WHITE;
+}
+
+void initialisePairs(CursesColourMode mode, bool explicitBlack) {
+    if (explicitBlack) assume_default_colors(normalForegroundNumber(mode), COLOR_BLACK);
+    else assume_default_colors(TerminalDefaultColour, TerminalDefaultColour);
     int pairs = mode == CursesColourMode::SixteenColours ? SixteenColourPairs : EightColourPairs;
     for (short pair = 1; pair < pairs; ++pair) {
         int combination = combinationOfPair(mode, pair);
         if (mode == CursesColourMode::SixteenColours) {
             init_pair(pair, sixteenColourNumber(combination % 16),
-                      backgroundNumber(sixteenColourNumber(combination / 16)));
+                      backgroundNumber(sixteenColourNumber(combination / 16), explicitBlack));
         } else {
-            init_pair(pair, cursesColourOf[combination % 8], backgroundNumber(cursesColourOf[combination / 8]));
+            init_pair(pair, cursesColourOf[combination % 8],
+                      backgroundNumber(cursesColourOf[combination / 8], explicitBlack));
         }
     }
 }
@@ -138,7 +148,7 @@ CursesColourMode chooseColours() {
     } else if (COLORS >= 8 && COLOR_PAIRS >= EightColourPairs) {
         mode = CursesColourMode::EightColours;
     }
-    if (mode != CursesColourMode::Monochrome) initialisePairs(mode);
+    if (mode != CursesColourMode::Monochrome) initialisePairs(mode, false);
     return mode;
 }
 
@@ -203,6 +213,32 @@ void drawCell(const CursesTerminal& t, int y, int x, const Cell& cell) {
 
 // ---- Screen ---------------------------------------------------------------------------
 
+// A write to the terminal that failed for good, by the error curses left behind: curses
+// itself repeats a write interrupted by a signal or refused for the moment (EINTR, EAGAIN)
+// and drops the rest without a word.
+bool isFailedWrite(int error) {
+    switch (error) {
+    case EIO: case EBADF: case EPIPE: case ENXIO: case ENODEV: case ENOSPC: case EDQUOT: case EFBIG: return true;
+    default: return false;
+    }
+}
+
+bool refreshedWithoutFailure() {
+    errno = 0;
+    wrefresh(stdscr);
+    return !isFailedWrite(errno);
+}
+
+// Brings the terminal up to date. A failed write is tried again once with the whole
+// screen (a passing failure loses nothing); a second failure gives the terminal up.
+void refreshTerminal(CursesTerminal& t) {
+    if (t.outputErrno != 0 || refreshedWithoutFailure()) return;
+    clearok(curscr, TRUE);
+    if (refreshedWithoutFailure()) return;
+    t.outputErrno = errno;
+    t.inputClosed = true;
+}
+
 bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
 bool isBlank(const Cell& cell) { return cell.ch == BlankGlyph; }
@@ -247,8 +283,15 @@ Cell drawnForm(const CursesTerminal& t, const Cell& cell, const Cell* left) {
 
 int clampTo(int value, int limit) { return value < 0 ? 0 : (value >= limit ? limit - 1 : value); }
 
+void showEnlargeRequest(CursesTerminal& t);
+
 void presentScreen(CursesTerminal& t, const Console& c) {
-    if (t.tooSmall) return;
+    if (t.outputErrno != 0) return;
+    if (t.tooSmall) {
+        // The request says what Esc does now: it follows the user into a download and out.
+        if (c.escAction != t.requestEscAction) showEnlargeRequest(t);
+        return;
+    }
     bool changed = !t.shownValid;
     for (int y = 0; y < ScreenRows; ++y) {
         for (int x = 0; x < ScreenColumns; ++x) {
@@ -266,25 +309,19 @@ void presentScreen(CursesTerminal& t, const Console& c) {
     t.shownCursorX = cursorX;
     t.shownCursorY = cursorY;
     wmove(stdscr, cursorY, cursorX);
-    wrefresh(stdscr);
+    refreshTerminal(t);
 }
 
-void showEnlargeRequest(const CursesTerminal& t) {
-    char first[96];
-    std::snprintf(first, sizeof first, "Please enlarge the terminal to at least %dx%d (now %dx%d):", ScreenColumns,
-                  ScreenRows, t.columns, t.rows);
-    char howTo[96];
-    std::snprintf(howTo, sizeof howTo, "in xterm end the program, type  resize -s %d %d  and start it again.", ScreenRows,
-                  ScreenColumns);
-    const char* lines[] = {first, "resize the window, or", howTo, "Esc ends the program."};
+const char* escActionOf(const CursesTerminal& t) { return t.console ? t.console->escAction : nullptr; }
+
+void showEnlargeRequest(CursesTerminal& t) {
+    t.requestEscAction = escActionOf(t);
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
     int row = 0;
-    for (const char* line : lines) {
-        if (row < t.rows) mvwaddnstr(stdscr, row, 0, line, t.columns);
-        ++row;
-    }
-    wrefresh(stdscr);
+    for (const std::string& line : enlargeRequestLines(t.columns, t.rows, t.requestEscAction))
+        mvwaddnstr(stdscr, row++, 0, line.c_str(), t.columns);
+    refreshTerminal(t);
 }
 
 // The xterm window operation that asks for a size; many terminals honour it, the others
@@ -315,6 +352,78 @@ void takeNewSize(CursesTerminal& t) {
     }
 }
 
+// ---- The terminal's background --------------------------------------------------------
+
+// Long enough for a terminal on this machine or a near network to answer, short enough
+// to pass unnoticed at a start where none answers. Most terminals end the wait at once:
+// the attributes answer comes right after the colour, or alone where the colour query
+// is not known (tmux without a client, the Linux console).
+constexpr int BackgroundAnswerWaitMs = 100;
+constexpr std::size_t InputChunk = 256;
+
+void useExplicitBlack(CursesTerminal& t) {
+    if (t.explicitBlack || t.colourMode == CursesColourMode::Monochrome) return;
+    t.explicitBlack = true;
+    initialisePairs(t.colourMode, true);
+}
+
+// The bytes waiting on the terminal, read past curses (nothing is drawn before the first
+// screen); empty when it is closed, which the first key read then finds out.
+std::string readWaitingBytes() {
+    char chunk[InputChunk];
+    ssize_t got = ::read(InputFd, chunk, sizeof chunk);
+    return got > 0 ? std::string(chunk, static_cast<std::size_t>(got)) : std::string();
+}
+
+// A signal (a resize) ends the wait too: an answer after it is still taken as it comes.
+bool inputArrivesWithin(int ms) {
+    pollfd input{InputFd, POLLIN, 0};
+    return poll(&input, 1, ms) > 0 && (input.revents & POLLIN);
+}
+
+// Until the attributes answer or the time-out: the answers are taken out, and whatever
+// else came (keys typed at start) goes to the key parser in its order.
+void waitForBackgroundAnswer(CursesTerminal& t) {
+    std::int64_t deadline = nowMs(t) + BackgroundAnswerWaitMs;
+    std::string keys;
+    for (std::int64_t now = nowMs(t); t.backgroundQuery.pending && now < deadline; now = nowMs(t)) {
+        if (!inputArrivesWithin(static_cast<int>(deadline - now))) break;
+        std::string bytes = readWaitingBytes();
+        if (bytes.empty()) break;
+        keys += takeTerminalAnswers(t.backgroundQuery, bytes, SplitAnswers::Hold);
+    }
+    keys += releaseHeldBytes(t.backgroundQuery);
+    feedKeyBytes(t.parser, keys, nowMs(t));
+}
+
+// Before the first screen: COLORFGBG where the terminal sets it, or else the terminal's
+// answer. Only colours need it: without them plain text is the terminal's own anyway.
+void learnBackground(CursesTerminal& t) {
+    if (t.colourMode == CursesColourMode::Monochrome) return;
+    TerminalBackground background = backgroundFromColorFgBg(std::getenv("COLORFGBG"));
+    if (background == TerminalBackground::Unknown) {
+        [[maybe_unused]] ssize_t written = ::write(OutputFd, BackgroundQueryBytes.data(), BackgroundQueryBytes.size());
+        t.backgroundQuery.pending = true;
+        waitForBackgroundAnswer(t);
+        background = t.backgroundQuery.background;
+    }
+    if (background == TerminalBackground::Light) useExplicitBlack(t);
+}
+
+// Input while the terminal's answers may still come (over a slow link, after the wait):
+// whole answers are taken out, and a light background found so late is taken at once,
+// the whole screen drawn again.
+std::string withoutLateAnswers(CursesTerminal& t, const std::string& bytes) {
+    if (!t.backgroundQuery.pending || bytes.empty()) return bytes;
+    std::string keys = takeTerminalAnswers(t.backgroundQuery, bytes, SplitAnswers::PassOn);
+    if (t.backgroundQuery.background == TerminalBackground::Light && !t.explicitBlack) {
+        useExplicitBlack(t);
+        clearok(curscr, TRUE);
+        takeNewSize(t);
+    }
+    return keys;
+}
+
 // ---- Input ----------------------------------------------------------------------------
 
 // Moves every byte the terminal has into the parser. The result counts the bytes and
@@ -327,14 +436,14 @@ int pumpInput(CursesTerminal& t) {
         if (ch == ERR) break;
         ++seen;
         if (ch == KEY_RESIZE) {
-            feedKeyBytes(t.parser, bytes, nowMs(t));
+            feedKeyBytes(t.parser, withoutLateAnswers(t, bytes), nowMs(t));
             bytes.clear();
             takeNewSize(t);
         } else if (ch >= 0 && ch <= 0xFF) {
             bytes.push_back(static_cast<char>(ch));
         }
     }
-    feedKeyBytes(t.parser, bytes, nowMs(t));
+    feedKeyBytes(t.parser, withoutLateAnswers(t, bytes), nowMs(t));
     return seen;
 }
 
@@ -449,19 +558,27 @@ void bell(void*) { beep(); }
 
 int inputFd(void*) { return InputFd; }
 
-// Ctrl+Z at a key read, as less and htop do it: the terminal as the user had it, the
-// job stopped with the default action of SIGTSTP, and on return (fg) the whole screen
-// drawn again at whatever size the terminal has now.
-void suspend(void* context) {
-    CursesTerminal& t = terminalOf(context);
-    endwin();
-    tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);
+// Stops the whole job as the terminal driver does for Ctrl+Z: SIGTSTP to the process
+// group, so a wrapper that runs the program (a script, "bash -c") stops with it and the
+// shell gets the terminal back. This process stops with the default action even where
+// SIGTSTP was caught, and goes on here once it is continued (fg).
+void stopJob() {
     struct sigaction stop {}, previous{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &previous);
-    raise(SIGTSTP);
+    if (kill(0, SIGTSTP) != 0) raise(SIGTSTP);
     sigaction(SIGTSTP, &previous, nullptr);
+}
+
+// Ctrl+Z at a key read, as less and htop do it: the terminal as the user had it, the
+// job stopped, and on return (fg) the whole screen drawn again at whatever size the
+// terminal has now.
+void suspend(void* context) {
+    CursesTerminal& t = terminalOf(context);
+    endwin();
+    tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);
+    stopJob();
     clearok(curscr, TRUE);
     takeNewSize(t);
 }
@@ -560,6 +677,15 @@ std::string resetSequence() {
         if (const char* value = terminfoString(name)) bytes += withoutPadding(value);
     }
     return bytes;
+}
+
+// The screen's output failed, so endwin could not put the terminal's screen back either:
+// where standard error is the same terminal, the reset goes that way.
+void resetThroughErrorOutput() {
+    constexpr int ErrorFd = 2;
+    if (!isatty(ErrorFd)) return;
+    const std::string reset = resetSequence();
+    [[maybe_unused]] ssize_t written = ::write(ErrorFd, reset.data(), reset.size());
 }
 
 bool localeIsUtf8() {
@@ -668,6 +794,7 @@ bool startCursesTerminal(CursesTerminal& t, Console& c, std::string& error) {
     setTerminalResetSequence(OutputFd, resetSequence().c_str());
     initKeyParser(t.parser, escapeDelayFrom(std::getenv("ESCDELAY")), t.utf8);
     addTerminfoKeys(t.parser);
+    learnBackground(t);
     attachBackend(t, c);
     t.started = true;
     takeNewSize(t);
@@ -681,6 +808,7 @@ void stopCursesTerminal(CursesTerminal& t) {
         t.console = nullptr;
     }
     endwin();
+    if (t.outputErrno != 0) resetThroughErrorOutput();
     delscreen(static_cast<SCREEN*>(t.screen));
     t.screen = nullptr;
     tcsetattr(InputFd, TCSADRAIN, &t.originalSettings);

@@ -135,6 +135,14 @@ bool keyAvailable(Console& c) {
 
 bool escKeyTaken(Console& c) { return keyAvailable(c) && upperKey(readWholeKey(c)) == KeyEsc; }
 
+void discardTypedKeys(Console& c) {
+    // A terminal that can no longer be read has a key waiting at every look: the bound
+    // ends the loop there.
+    constexpr int MostKeysDropped = 4 * static_cast<int>(MaxTypedAhead);
+    for (int dropped = 0; dropped < MostKeysDropped && keyAvailable(c); ++dropped) c.typedAhead.pop_front();
+    c.typedAhead.clear();
+}
+
 void readKeysDuring(Console& c, int ms) {
     if (!c.clock) return;
     Clock& clock = *c.clock;

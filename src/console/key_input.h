@@ -46,5 +46,10 @@ bool escKeyTaken(Console& c);
 // control event at once. The keys wait for the next readKey.
 void readKeysDuring(Console& c, int ms);
 
+// Drops every key typed before now: the keys read meanwhile and those the terminal holds
+// (Ctrl+C among them is still the control event). A question that can replace, rename or
+// discard a file calls it once it is shown, so only a key pressed after it answers it.
+void discardTypedKeys(Console& c);
+
 // Upper-cases a-z, leaves every other code as it is.
 int upperKey(int code);

@@ -20,8 +20,11 @@ void present(void* context, const Console& c) {
         for (int x = 0; x < ScreenColumns; ++x) t.shown[y][x] = static_cast<char>(c.cells[y][x].ch);
 }
 
+// A key held for a key wait cannot come while the program is busy.
+bool frontHeldBack(const MemoryTerminal& t) { return !t.script.empty() && t.script.front().atKeyWait && !t.inKeyWait; }
+
 bool frontIsDue(const MemoryTerminal& t) {
-    return !t.script.empty() && (!t.clock || t.script.front().notBeforeMicros <= nowOf(t));
+    return !t.script.empty() && !frontHeldBack(t) && (!t.clock || t.script.front().notBeforeMicros <= nowOf(t));
 }
 
 std::int64_t millisOf(std::int64_t micros) { return micros / 1000; }
@@ -67,7 +70,7 @@ std::int64_t nextInputMicros(const MemoryTerminal& t) {
         if (next < 0 || at < next) next = at;
     };
     const std::int64_t now = nowOf(t);
-    if (!t.script.empty()) consider(t.script.front().notBeforeMicros);
+    if (!t.script.empty() && !frontHeldBack(t)) consider(t.script.front().notBeforeMicros);
     if (!t.byteScript.empty()) consider(t.byteScript.front().atMicros);
     int expiry = millisUntilExpiry(t.parser, millisOf(now));
     if (expiry >= 0) consider(now + (expiry > 0 ? expiry : 1) * 1000LL);
@@ -85,9 +88,7 @@ void noteKeyWait(MemoryTerminal& t) {
     std::memcpy(t.waitScreen, t.shown, sizeof t.waitScreen);
 }
 
-int readEvent(void* context, KeyEvent& event, int timeoutMs) {
-    auto& t = *static_cast<MemoryTerminal*>(context);
-    if (timeoutMs < 0) noteKeyWait(t);
+int readScriptedEvent(MemoryTerminal& t, KeyEvent& event, int timeoutMs) {
     const bool limited = timeoutMs >= 0;
     const std::int64_t deadline = nowOf(t) + (limited ? static_cast<std::int64_t>(timeoutMs) * 1000 : 0);
     for (;;) {
@@ -104,6 +105,16 @@ int readEvent(void* context, KeyEvent& event, int timeoutMs) {
         }
         sleepUntil(t, next);
     }
+}
+
+int readEvent(void* context, KeyEvent& event, int timeoutMs) {
+    auto& t = *static_cast<MemoryTerminal*>(context);
+    if (timeoutMs >= 0) return readScriptedEvent(t, event, timeoutMs);
+    noteKeyWait(t);
+    t.inKeyWait = true;
+    int result = readScriptedEvent(t, event, timeoutMs);
+    t.inKeyWait = false;
+    return result;
 }
 
 bool eventWaiting(void* context) {
@@ -248,4 +259,14 @@ void typeText(MemoryTerminal& t, std::string_view text, std::int64_t atMicros) {
         t.script.push_back(ScriptedKey{charKey(ch), atMicros});
         atMicros = 0;
     }
+}
+
+void answerKey(MemoryTerminal& t, const KeyEvent& event, std::int64_t atMicros) {
+    ScriptedKey key{event, atMicros};
+    key.atKeyWait = true;
+    t.script.push_back(key);
+}
+
+void answerText(MemoryTerminal& t, std::string_view text) {
+    for (char ch : text) answerKey(t, charKey(ch));
 }

@@ -14,6 +14,7 @@
 struct ScriptedKey {
     KeyEvent event;
     std::int64_t notBeforeMicros = 0;   // the key is there from this clock time on
+    bool atKeyWait = false;             // and only once the program waits for a key
 };
 
 // Terminal input as a terminal sends it (escape sequences, ESC as the Alt prefix),
@@ -32,6 +33,7 @@ struct MemoryTerminal {
     int bells = 0;
     int presents = 0;
     int suspensions = 0;                      // Ctrl+Z at a key read: the job would have stopped
+    bool inKeyWait = false;                   // a read without a time limit is under way
     std::int64_t exhaustedSinceMicros = -1;   // clock time the script ran out, -1 while keys remain
     Clock* clock = nullptr;
     // The screen as last presented, and as it was when the program first waited for a key
@@ -67,6 +69,11 @@ KeyEvent namedKey(NamedKey key, bool shift = false, bool ctrl = false, bool alt 
 // Append keys to the script; `atMicros` holds them back until that clock time.
 void pressKey(MemoryTerminal& t, const KeyEvent& event, std::int64_t atMicros = 0);
 void typeText(MemoryTerminal& t, std::string_view text, std::int64_t atMicros = 0);  // each char via charKey
+// Keys of a user who answers what is on the screen: each is pressed only once the program
+// waits for a key (and from `atMicros` on), so none of them is there while the program is
+// busy (pausing, polling).
+void answerKey(MemoryTerminal& t, const KeyEvent& event, std::int64_t atMicros = 0);
+void answerText(MemoryTerminal& t, std::string_view text);
 // Terminal bytes that arrive at `atMicros`. Like a real terminal's input, they are seen
 // (and time-stamped) only when the program reads the terminal.
 void typeBytes(MemoryTerminal& t, std::string_view bytes, std::int64_t atMicros);

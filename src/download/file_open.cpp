@@ -51,6 +51,7 @@ bool renameExistingAway(ProgramState& ps, const std::string& existingName) {
     std::string entry;
     for (;;) {
         printText(ps.console, "\r\n Enter alternate name for existing file (%s) : ", ps.downloadFileName.c_str());
+        discardTypedKeys(ps.console);
         editLine(ps.console, entry, NameEntrySize, EditorIgnoresExtendedKeys);
         printText(ps.console, "\r\n");
         if (isEscResult(entry)) return false;
@@ -67,6 +68,7 @@ bool renameExistingAway(ProgramState& ps, const std::string& existingName) {
 // Y at the overwrite question. Other keys (Esc included) lead to the alternate name.
 bool confirmOverwrite(ProgramState& ps) {
     printText(ps.console, "\r\n\r\n *** WARNING *** %s EXISTS, OVERWRITE [Y/N]? <N> ", ps.downloadFileName.c_str());
+    discardTypedKeys(ps.console);
     int key = readKeyEcho(ps.console);
     if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);   // drop the second code
     return upperKey(key) == 'Y';

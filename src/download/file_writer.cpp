@@ -79,6 +79,7 @@ bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
     showStatus(ps.console, StatusContinue, StatusInfo);
     restoreWindow(ps.console, work);
     traceEvent(ps.trace, TraceResult, "DOWNLOAD PROCESS INTERRUPTED");
+    discardTypedKeys(ps.console);   // Alt+J typed before the notice showed overrides nothing
     int key = readKey(ps.console);
     if (key != ExtendedLeadZero && key != ExtendedLeadE0) return false;
     int second = readKey(ps.console);
@@ -208,6 +209,7 @@ int firstReason(const std::vector<DownloadFile>& files) {
 }  // namespace
 
 void writeDownloadFiles(ProgramState& ps) {
+    ps.savedDownloadFiles.clear();
     if (!ps.dataValid || ps.abortRequested) {
         // An abort without a link error is the user's own Esc.
         bool stoppedByUser = ps.abortRequested && ps.linkFailureReason.empty();
@@ -242,6 +244,7 @@ void writeDownloadFiles(ProgramState& ps) {
     bool unconfirmed = false;
     for (const DownloadFile& file : files) {
         addFleetHours(ps, file);
+        if (file.outcome == FileOutcome::Landed) ps.savedDownloadFiles.push_back(file.name);
         landed += file.outcome == FileOutcome::Landed;
         failed += file.outcome == FileOutcome::Failed;
         unconfirmed = unconfirmed || (file.outcome == FileOutcome::Landed && file.target.writer.landedUnconfirmed);

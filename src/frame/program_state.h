@@ -80,6 +80,10 @@ struct ProgramState {
     bool linkUp = false;
     bool linkFailed = false;
     std::string linkFailureReason;    // the link error of this download ("CONNECTION FAILED (DNLD)"), or ""
+    bool linkFailureSeen = false;     // the user saw that error and went on with Esc
+    // The work window while the status row is the window (the transfer): link errors are
+    // printed there, where they stay readable.
+    WindowSave transferWorkWindow{0, 4, ScreenColumns - 1, ScreenRows - 2, 0, 4};
     int resendCountdown = 0;
 
     // Transfer and decoding
@@ -110,6 +114,7 @@ struct ProgramState {
     // Download file writer
     std::string downloadFileName;
     bool replacedExisting = false;
+    std::vector<std::string> savedDownloadFiles;   // the files of this download that landed
     double fleetFlameHours = 0.0;
     double fleetTotalHours = 0.0;
 

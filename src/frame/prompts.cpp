@@ -29,6 +29,7 @@ int askDownloadOrView(ProgramState& ps) {
 
 bool askViewNow(ProgramState& ps) {
     printText(ps.console, "\r\n View this file now [Y/N]? <Y> ");
+    discardTypedKeys(ps.console);
     int key = readAnswer(ps.console);
     if (key == KeyEsc || key == 'N') {
         ps.abortRequested = false;

@@ -59,7 +59,9 @@ void clearImages(ProgramState& ps) {
 
 void downloadSequence(ProgramState& ps) {
     Console& c = ps.console;
-    // From here on the window is the status row: progress and link errors land there.
+    // From here on the window is the status row, for the progress; link errors go to the
+    // work window below what the connection printed.
+    saveWindow(c, ps.transferWorkWindow);
     showStatus(c, "DOWNLOADING> ", StatusNotice);
     if (ps.linkUp && !ps.abortRequested) {
         waitForAck(ps, WireEnq);
@@ -84,6 +86,12 @@ void showDownloadResult(ProgramState& ps) {
     Console& c = ps.console;
     const char* result = ps.abortRequested ? "DOWNLOAD ABORTED" : "DOWNLOAD COMPLETED";
     traceEvent(ps.trace, TraceResult, result);
+    if (ps.linkFailureSeen) {
+        // The user has read the link error and pressed Esc to go on: the notice with the
+        // reason follows at once, not a verdict that would call it an abort.
+        setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);
+        return;
+    }
     showStatus(c, result, ps.abortRequested ? StatusAlert : StatusNotice);
     pauseMillis(c, ResultPauseMs);
     if (!ps.dataValid) {

@@ -30,9 +30,7 @@ void reportNoAnswer(ProgramState& ps) {
     traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA): no ACK or NAK in 800 turns");
     ps.linkFailed = true;
     ps.linkFailureReason = NoAnswerReason;
-    printText(ps.console, "\r\n\r\n *** ERROR *** %s", NoAnswerReason);
-    printText(ps.console, "\r\n               Please check your serial cable connection");
-    printText(ps.console, "\r\n               and Velthar Control Module power connection");
+    printLinkError(ps, NoAnswerReason);
     showStatus(ps.console, StatusContinue, StatusInfo);
 }
 
@@ -55,8 +53,23 @@ void waitForQuietLine(ProgramState& ps) {
 
 }  // namespace
 
+void printLinkError(ProgramState& ps, const char* reason) {
+    Console& c = ps.console;
+    WindowSave current;
+    saveWindow(c, current);
+    const bool onStatusRow = current.windowTop == ScreenRows - 1;
+    if (onStatusRow) restoreWindow(c, ps.transferWorkWindow);
+    printText(c, "\r\n\r\n *** ERROR *** %s", reason);
+    printText(c, "\r\n               Please check your serial cable connection");
+    printText(c, "\r\n               and Velthar Control Module power connection\r\n");
+    if (!onStatusRow) return;
+    saveWindow(c, ps.transferWorkWindow);
+    restoreWindow(c, current);
+}
+
 void establishConnection(ProgramState& ps) {
     ps.linkFailureReason.clear();
+    ps.linkFailureSeen = false;
     if (ps.abortRequested) return;
     printText(ps.console, "\r\n Establishing Connection [Esc to abort] >> ");
     waitForQuietLine(ps);
@@ -77,6 +90,7 @@ void takeWaitKey(ProgramState& ps) {
     if (readWholeKey(ps.console) != KeyEsc) return;
     ps.abortRequested = true;
     if (ps.linkFailed) {
+        ps.linkFailureSeen = true;
         traceEvent(ps.trace, TraceKey, "Esc (after the failure)");
         return;
     }
@@ -84,9 +98,22 @@ void takeWaitKey(ProgramState& ps) {
     traceEvent(ps.trace, TraceKey, ps.abortRequested ? "Esc (abort confirmed)" : "Esc (abort declined)");
 }
 
-}  // namespace
+// How a module that stays silent is told: as the link error that ends the download, or,
+// when the connection is broken after the download, as a note on a download that stands.
+enum class SilenceTold { AsError, AsNote };
 
-void waitForAck(ProgramState& ps, std::uint8_t pollByte) {
+// The end of a download whose records all arrived: the module no longer answering is
+// worth a note, not an error, and the program goes on at once to what follows.
+void noteNoAnswerAtBreak(ProgramState& ps) {
+    traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA) at the break: no ACK or NAK in 800 turns");
+    ps.linkFailed = true;
+    printText(ps.console, "\r\n *** WARNING *** No answer at the end: %s", NoAnswerReason);
+    for (const std::string& name : ps.savedDownloadFiles)
+        printText(ps.console, "\r\n               %s was saved: the download is complete", name.c_str());
+    printText(ps.console, "\r\n               Please check your serial cable before the next download\r\n");
+}
+
+void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
     ps.linkFailed = false;
     ps.linkUp = false;
     ps.resendCountdown = 0;
@@ -97,7 +124,13 @@ void waitForAck(ProgramState& ps, std::uint8_t pollByte) {
         if (turns > 0) {
             --turns;
             // An answer in the very last turn still counts: no error for a link that is up.
-            if (turns == 0 && !ps.linkUp) reportNoAnswer(ps);
+            if (turns == 0 && !ps.linkUp) {
+                if (told == SilenceTold::AsNote) {
+                    noteNoAnswerAtBreak(ps);
+                    return;
+                }
+                reportNoAnswer(ps);
+            }
         }
         if (keyAvailable(ps.console)) {
             takeWaitKey(ps);
@@ -110,6 +143,10 @@ void waitForAck(ProgramState& ps, std::uint8_t pollByte) {
         if (ps.linkUp) return;
     }
 }
+
+}  // namespace
+
+void waitForAck(ProgramState& ps, std::uint8_t pollByte) { awaitAck(ps, pollByte, SilenceTold::AsError); }
 
 void pollAck(ProgramState& ps, std::uint8_t pollByte) {
     if (ps.resendCountdown == 0) {
@@ -155,5 +192,5 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
 
 void breakConnection(ProgramState& ps) {
     printText(ps.console, "\r\n Breaking Connection\r\n");
-    waitForAck(ps, WireEsc);
+    awaitAck(ps, WireEsc, SilenceTold::AsNote);
 }

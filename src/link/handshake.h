@@ -12,3 +12,6 @@ void pollAck(ProgramState& ps, std::uint8_t pollByte);
 // a failed block.
 bool sendCommand(ProgramState& ps, std::uint8_t command);
 void breakConnection(ProgramState& ps);
+// A link error and its advice, in the work window also while the status row is the
+// window (during the transfer), so the reason stays readable while the program waits.
+void printLinkError(ProgramState& ps, const char* reason);

@@ -113,9 +113,7 @@ void failLink(ProgramState& ps, const char* reason) {
     ps.linkFailed = true;
     ps.linkUp = false;
     ps.linkFailureReason = reason;
-    printText(ps.console, "\r\n *** ERROR *** %s", reason);
-    printText(ps.console, "\r\n               Please check your serial cable connection");
-    printText(ps.console, "\r\n               and Velthar Control Module power connection\r\n");
+    printLinkError(ps, reason);
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         s.abortRequested = c.aborted;
         s.linkUp = c.linkUp;
         s.fileKindLetter = 'E';
-        pressKey(r->terminal, c.key);
+        answerKey(r->terminal, c.key);
         writeDownloadFiles(s);
         EXPECT_TRUE(onScreen(s.console, " *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!"));
         // An abort without a link error is the user's Esc: no cable to check then.
@@ -199,7 +199,7 @@ TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {
     setKind2(ps, false);
     writeFileBytes("C12345.ERR", "old error\r\n");
     writeFileBytes("c12345.str", "old start\r\n");   // another machine wrote it in lower case
-    typeText(rig->terminal, "yY");
+    answerText(rig->terminal, "yY");
     writeDownloadFiles(ps);
     EXPECT_EQ(readFileBytes("C12345.ERR"), ExpectedErr);
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
@@ -220,7 +220,7 @@ TEST_F(FileWriterTest, ASymbolicLinkInThePlaceOfTheFileIsWrittenThrough) {
     writeFileBytes("SHARED/UNIT7.HIS", "old history\r\n");
     ASSERT_EQ(chmod("SHARED/UNIT7.HIS", 0604), 0);
     ASSERT_EQ(symlink("SHARED/UNIT7.HIS", "C12345.HIS"), 0);
-    typeText(rig->terminal, "y");
+    answerText(rig->terminal, "y");
     writeDownloadFiles(ps);
     struct stat st{};
     ASSERT_EQ(lstat("C12345.HIS", &st), 0);
@@ -234,7 +234,7 @@ TEST_F(FileWriterTest, ASymbolicLinkInThePlaceOfTheFileIsWrittenThrough) {
 TEST_F(FileWriterTest, NoThenAnAlternateNameRenamesTheOldFileAway) {
     setKind2(ps, false);
     writeFileBytes("C12345.ERR", "old error\r\n");
-    typeText(rig->terminal, "nc12345.ol1\r");
+    answerText(rig->terminal, "nc12345.ol1\r");
     writeDownloadFiles(ps);
     EXPECT_EQ(readFileBytes("C12345.OL1"), "old error\r\n");
     EXPECT_EQ(readFileBytes("C12345.ERR"), ExpectedErr);
@@ -269,7 +269,7 @@ TEST(FileWriter, RefusedAlternateNamesAskAgainAndNeverReplaceAFile) {
         writeFileBytes("C12345.ERR", "old error\r\n");
         writeFileBytes("C12345.STR", "old start\r\n");
         writeFileBytes("keep.txt", "keep\r\n");
-        typeText(rig->terminal, std::string("n") + c.name + "\rSAVED\ry");
+        answerText(rig->terminal, std::string("n") + c.name + "\rSAVED\ry");
         writeDownloadFiles(ps);
         EXPECT_TRUE(onScreen(ps.console, c.message)) << c.name;
         EXPECT_EQ(readFileBytes("SAVED"), "old error\r\n") << c.name;
@@ -284,7 +284,7 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
     setKind2(ps, false);
     writeFileBytes("C12345.ERR", "old error\r\n");
     writeFileBytes("C12345.STR", "old start\r\n");
-    typeText(rig->terminal, "\x1b\x1b" "y");   // Esc at the question is a no; Esc at the name gives up
+    answerText(rig->terminal, "\x1b\x1b" "y");   // Esc at the question is a no; Esc at the name gives up
     writeDownloadFiles(ps);
     EXPECT_EQ(readFileBytes("C12345.ERR"), "old error\r\n");
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
@@ -303,7 +303,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     putLittle(ps.HistoryBlock + HistoryNextAt, 400, 2);
     const std::string previous = "previous download\r\n";
     writeFileBytes("C12345.HIS", previous);
-    typeText(rig->terminal, "y ");   // Y to overwrite, then the key the failure waits for
+    answerText(rig->terminal, "y ");   // Y to overwrite, then the key the failure waits for
     {
         FileSizeLimit limit(4096);
         writeDownloadFiles(ps);
@@ -328,7 +328,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     // The same download on a new module: nothing lands, nothing counts.
     ps.abortRequested = false;
     ps.moduleSerial = "C777";
-    typeText(rig->terminal, " ");
+    answerText(rig->terminal, " ");
     {
         FileSizeLimit limit(4096);
         writeDownloadFiles(ps);

@@ -128,18 +128,35 @@ TEST(DownloadSequence, StallInMidBlockFailsTheConnection) {
     EXPECT_EQ(moduleOf(*rig).received, expected);
 }
 
+// The module falls silent between blocks: while the program waits for Esc the reason and
+// its advice stand in the work window under the connection line, and after Esc the
+// sequence ends at once, without calling it an abort on the status row.
 TEST(DownloadSequence, ModuleUnpluggedAfterTheHeader) {
     auto rig = rigWithModule(3, SimFault::UnplugAfterHeader);
     ProgramState& ps = rig->ps();
-    pressKey(rig->terminal, charKey('\x1b'), 60000 * Millis);   // at "[Esc] >Continue"
+    const std::int64_t escAt = 60000 * Millis;
+    // A key that is not Esc is read and dropped: its read shows what the user sees then.
+    pressKey(rig->terminal, charKey('x'), escAt - 1000 * Millis);
+    pressKey(rig->terminal, charKey('\x1b'), escAt);   // at "[Esc] >Continue"
     downloadOnce(ps);
     Bytes expected = {WireEsc, WireEnq, WireEnq, WireSoh, WireDle, WireSoh, CommandHeader,
                       WireSoh, WireSoh, WireSoh, WireSoh};
     EXPECT_EQ(moduleOf(*rig).received, expected);
     EXPECT_TRUE(ps.abortRequested);
-    EXPECT_EQ(screenRow(ps.console, 25), statusRow("DOWNLOAD ABORTED"));
     EXPECT_TRUE(rig->terminal.script.empty());
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+    ASSERT_GE(rig->terminal.shownAtKeyWaits.size(), 1u);
+    const std::string& waiting = rig->terminal.shownAtKeyWaits[0];
+    auto row = [](std::string text) { return "\n" + text.append(80 - text.size(), ' '); };
+    const std::string reasonAndAdvice = row(" *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)") +
+                                        row("               Please check your serial cable connection");
+    EXPECT_NE(waiting.find(reasonAndAdvice), std::string::npos) << waiting;
+    EXPECT_NE(waiting.find("\n [Esc] >Continue"), std::string::npos) << waiting;
+    EXPECT_NE(waiting.find("work window text"), std::string::npos) << waiting;
+    // After Esc: no abort verdict, no alert, no pause.
+    EXPECT_EQ(screenRow(ps.console, 25), statusRow(StatusContinue));
+    EXPECT_EQ(rig->terminal.bells, 0);
+    EXPECT_LT(ps.clock.virtualMicros, escAt + 1000 * Millis);
 }
 
 TEST(DownloadSequence, EscAtThePollBeforeTheTypeQuery) {

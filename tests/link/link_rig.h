@@ -17,11 +17,7 @@ constexpr std::int64_t Millis = 1000;   // virtual clock microseconds
 // A program whose COM1 is a simulated module of `kind` with `fault`.
 inline std::unique_ptr<TestRig> rigWithModule(int kind, SimFault fault = SimFault::None, bool paced = true) {
     auto rig = makeTestRig();
-    SimOptions options;
-    options.kind = kind;
-    options.fault = fault;
-    options.paced = paced;
-    attachSimulatedModule(*rig, options);
+    attachSimulatedModule(*rig, kind, fault, paced);
     openPort(rig->ps(), "COM1");
     return rig;
 }

@@ -4,6 +4,7 @@
 # folders for --index, and the options of vcm-sim.
 # Usage: completion_test.sh COMPLETION_FILE PATH_TO_vantolix
 set -u
+export LC_ALL=C.UTF-8   # sorting and matching as on any machine, whatever locale the caller has
 COMPLETION=$(realpath "$1")
 PROGRAM=$(realpath "$2")
 BASH_COMPLETION=/usr/share/bash-completion/bash_completion

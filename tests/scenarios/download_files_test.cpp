@@ -23,11 +23,11 @@ namespace {
 constexpr const char* Dialogue = "\r" "\r" "\r" "smith j\r" "h-1\r" "c12345\r";   // COM port, folder, date, ...
 constexpr std::int64_t Second = 1000000;
 
-// The link's polling loops drop keys typed ahead, so a key meant for the writer is held
-// back until the download is long over, and one for "View this file now" until the
-// connection is broken too.
+// The link's polling loops drop keys typed ahead and a question drops the keys typed
+// before it shows, so a key meant for the writer answers a key wait once the download is
+// long over, and one for "View this file now" once the connection is broken too.
 void pressAfterDownload(TestRig& rig, const KeyEvent& key, int stage = 1) {
-    pressKey(rig.terminal, key, rig.ps().clock.virtualMicros + stage * 900 * Second);
+    answerKey(rig.terminal, key, rig.ps().clock.virtualMicros + stage * 900 * Second);
 }
 
 void typeAfterDownload(TestRig& rig, const std::string& keys, int stage = 1) {
@@ -274,7 +274,7 @@ TEST(DownloadScenario, AnAbortedTransferWritesNothing) {
     ProgramState& ps = rig->ps();
     typeText(rig->terminal, Dialogue);
     pressKey(rig->terminal, namedKey(NamedKey::Esc), ps.clock.virtualMicros + 30 * Second);   // mid-history
-    pressKey(rig->terminal, charKey('x'), ps.clock.virtualMicros + 31 * Second);   // any key but Alt+J at the notice
+    answerKey(rig->terminal, charKey('x'));   // any key but Alt+J at the notice
     runDownload(ps);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_TRUE(ps.abortRequested);

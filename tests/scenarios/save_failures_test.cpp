@@ -23,9 +23,10 @@ constexpr const char* Dialogue = "\r" "\r" "\r" "smith j\r" "h-1\r" "c12345\r"; 
 constexpr std::int64_t Second = 1000000;
 const std::string OldBytes = "an earlier download\r\n";
 
-// Keys for after the download: the link's polling loops drop keys typed ahead.
+// Keys for key waits after the download: the link's polling loops drop keys typed ahead,
+// and a question the keys typed before it shows.
 void typeAfterDownload(TestRig& rig, const std::string& keys, int stage) {
-    for (char ch : keys) pressKey(rig.terminal, charKey(ch), rig.ps().clock.virtualMicros + stage * 900 * Second);
+    for (char ch : keys) answerKey(rig.terminal, charKey(ch), rig.ps().clock.virtualMicros + stage * 900 * Second);
 }
 
 std::unique_ptr<TestRig> startWithModule(int kind) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/download_flow.h"
 #include "app/lifecycle.h"
@@ -41,6 +42,14 @@ std::string historyFile(const std::string& owner) {
 std::string errorFile(const std::string& owner) {
     return crlf({owner, "05/11/2006", "", "C12345", "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0",
                  " , , ,2.589,3,1,87,-22.2,-0.2,24.0"});
+}
+
+// A started program with a simulated module of `kind` on both ports.
+std::unique_ptr<TestRig> startedWithModule(int kind, SimFault fault, bool paced) {
+    auto rig = makeTestRig();
+    attachSimulatedModule(*rig, kind, fault, paced);
+    startUp(rig->ps());
+    return rig;
 }
 
 // A device that cannot be opened makes the COM port question come again after its box,
@@ -115,14 +124,9 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
         TempFolder folder;
         const std::string older = historyFile("EARLIER DOWNLOAD");
         writeFileBytes("C12345.HIS", older);
-        auto rig = makeTestRig();
-        SimOptions module;
-        module.kind = 3;
-        module.fault = c.fault;
-        module.paced = c.fault == SimFault::None;   // paced, so Esc comes while the block still streams
-        attachSimulatedModule(*rig, module);
+        // Paced without a fault, so Esc comes while the block still streams.
+        auto rig = startedWithModule(3, c.fault, c.fault == SimFault::None);
         ProgramState& ps = rig->ps();
-        startUp(ps);
         KeyWaitScreens seen;
         seen.attach(ps.console);
         typeText(rig->terminal, Dialogue);
@@ -141,6 +145,50 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
         EXPECT_EQ(readFileBytes("C12345.HIS"), older);
         ASSERT_EQ(ps.indexTable.size(), 1u);   // only the older file's entry, from the rebuild
         EXPECT_EQ(ps.indexTable[0].owner.str(), "EARLIER DOWNLOAD");
+        shutDown(ps);
+    }
+}
+
+// A module that falls silent once its records have all arrived (a cable pulled at the
+// end): the files are saved and told as saved, the silence at the break is a note, and
+// "View this file now" is asked, with all of it on the screen.
+TEST(DownloadCompleteThenSilent, TheSavedFilesAreToldAndTheViewIsOffered) {
+    const struct {
+        int kind;
+        std::vector<std::string> files;
+    } cases[] = {
+        {3, {"C12345.HIS"}},
+        {2, {"C12345.ERR", "C12345.STR"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempFolder folder;
+        auto rig = startedWithModule(c.kind, SimFault::UnplugAfterData, false);
+        ProgramState& ps = rig->ps();
+        KeyWaitScreens seen;
+        seen.attach(ps.console);
+        typeText(rig->terminal, Dialogue);
+        answerKey(rig->terminal, charKey('n'), ps.clock.virtualMicros + 900 * Second);   // View this file now
+        runDownload(ps);
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+        EXPECT_TRUE(rig->terminal.script.empty());   // the view question was asked
+        ASSERT_FALSE(seen.screens.empty());
+        const std::string& last = seen.screens.back();
+        EXPECT_NE(last.find(" View this file now [Y/N]? <Y>"), std::string::npos) << last;
+        EXPECT_NE(last.find(" *** WARNING *** No answer at the end: CONNECTION NOT ESTABLISHED (WFA)"),
+                  std::string::npos)
+            << last;
+        for (const std::string& name : c.files)
+            EXPECT_NE(last.find("               " + name + " was saved: the download is complete"), std::string::npos)
+                << last;
+        EXPECT_FALSE(seen.anyShowing("*** ERROR ***"));
+        EXPECT_FALSE(seen.anyShowing("DOWNLOAD PROCESS INTERRUPTED"));
+        for (const std::string& name : c.files) {
+            const std::string bytes = readFileBytes(name);
+            EXPECT_EQ(bytes.substr(0, 17), "SMITH J\r\n03/07/08") << name;
+        }
+        ASSERT_EQ(ps.indexTable.size(), 1u);
+        EXPECT_EQ(ps.indexTable[0].owner.str(), "SMITH J");
         shutDown(ps);
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/download_flow.h"
 #include "app/lifecycle.h"
@@ -65,8 +66,8 @@ TEST(TypedKeys, AnExtendedKeyDuringTheDownloadLeavesTheOverwriteQuestionWaiting)
         watchKeyWaitFrom(rig->terminal, pressedAt);
         // Much later: N at the question, Esc at the alternate name (nothing is saved), and
         // once the connection is broken, N at "View this file now".
-        pressKey(rig->terminal, charKey('n'), pressedAt + 900 * Second);
-        pressKey(rig->terminal, namedKey(NamedKey::Esc));
+        answerKey(rig->terminal, charKey('n'), pressedAt + 900 * Second);
+        answerKey(rig->terminal, namedKey(NamedKey::Esc));
         pressKey(rig->terminal, charKey('n'), pressedAt + 1800 * Second);
         runDownload(ps);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << k.name;
@@ -126,3 +127,82 @@ TEST(TypedKeys, EscAndAnAnswerTypedDuringAPauseStayTwoKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// One download of C12345 over an earlier one, unpaced; `pauseKeys` are pressed at
+// `pressedAt` (none when it is -1). The user answers N, Esc at the alternate name (or any
+// key at a notice), and N at "View this file now". The clock time of the first key wait
+// after the dialogue, and the screen shown then.
+struct PauseRun {
+    std::int64_t firstWaitAt = 0;
+    std::string questionRow, notice;
+    bool nameAsked = false;
+    std::string fileAfter;
+    int readsPastEnd = 0;
+};
+
+PauseRun downloadWithKeysAt(SimFault fault, const std::vector<KeyEvent>& pauseKeys, std::int64_t pressedAt) {
+    TempFolder folder;
+    writeFileBytes("C12345.HIS", OldHistoryFile);
+    auto rig = makeTestRig();
+    SimOptions options;
+    options.kind = 3;
+    options.paced = false;
+    options.seed = 7;
+    options.fault = fault;
+    attachSimulatedModule(*rig, options);
+    startUp(rig->ps());
+    ProgramState& ps = rig->ps();
+    typeText(rig->terminal, Dialogue);
+    watchKeyWaitFrom(rig->terminal, ps.clock.virtualMicros + 1);
+    if (pressedAt >= 0)
+        for (const KeyEvent& key : pauseKeys) pressKey(rig->terminal, key, pressedAt);
+    answerKey(rig->terminal, charKey('n'));
+    answerKey(rig->terminal, namedKey(NamedKey::Esc));
+    answerKey(rig->terminal, charKey('n'));
+    runDownload(ps);
+    PauseRun run;
+    run.firstWaitAt = rig->terminal.waitSeenAtMicros;
+    run.questionRow = trimmedRight(rowAtWaitWith(rig->terminal, "EXISTS, OVERWRITE"));
+    run.notice = trimmedRight(rowAtWaitWith(rig->terminal, "DOWNLOAD PROCESS INTERRUPTED"));
+    run.nameAsked = !rowAtWaitWith(rig->terminal, "alternate name").empty();
+    run.fileAfter = readFileBytes("C12345.HIS");
+    run.readsPastEnd = rig->terminal.readsPastEnd;
+    return run;
+}
+
+}  // namespace
+
+// Keys typed while "DOWNLOAD COMPLETED" (or the bad-data verdict) pauses on the status line
+// answer nothing: the question that can replace or rename the old file, and the notice
+// that Alt+J overrides, each wait for a key pressed after they show.
+TEST(TypedKeys, KeysTypedDuringTheResultPauseAnswerNoQuestion) {
+    const KeyEvent enter = charKey('\r');
+    const struct {
+        const char* name;
+        SimFault fault;
+        std::vector<KeyEvent> keys;
+    } cases[] = {
+        {"Y", SimFault::None, {charKey('y')}},
+        {"Enter and a name", SimFault::None, {enter, charKey('s'), charKey('a'), charKey('v'), charKey('e'), enter}},
+        {"N and Y", SimFault::None, {charKey('n'), charKey('y')}},
+        {"Alt+J at bad data", SimFault::BadCrc, {altKey('j')}},
+    };
+    for (const auto& k : cases) {
+        const PauseRun untouched = downloadWithKeysAt(k.fault, {}, -1);
+        ASSERT_GT(untouched.firstWaitAt, 2 * Second) << k.name;
+        // Half a second into the pause before the first question.
+        const PauseRun run = downloadWithKeysAt(k.fault, k.keys, untouched.firstWaitAt - 1500 * Ms);
+        EXPECT_EQ(run.readsPastEnd, 0) << k.name;
+        EXPECT_EQ(run.firstWaitAt, untouched.firstWaitAt) << k.name;
+        EXPECT_FALSE(run.nameAsked) << k.name;
+        if (k.fault == SimFault::None) {
+            EXPECT_EQ(run.questionRow, " *** WARNING *** C12345.HIS EXISTS, OVERWRITE [Y/N]? <N>") << k.name;
+        } else {
+            EXPECT_EQ(run.notice, " *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!") << k.name;
+        }
+        EXPECT_TRUE(run.fileAfter == OldHistoryFile) << k.name << ": the old file was replaced";
+        EXPECT_FALSE(std::filesystem::exists("SAVE")) << k.name;
+    }
+}

@@ -246,7 +246,7 @@ TEST(SimPacing, UnpacedEverythingIsDueAtOnce) {
 
 TEST(SimFaults, NamesRoundTrip) {
     const SimFault all[] = {SimFault::None, SimFault::Silent, SimFault::Nak, SimFault::Busy,
-                            SimFault::BadChecksum, SimFault::BadCrc, SimFault::UnplugAfterHeader,
+                            SimFault::BadChecksum, SimFault::BadCrc, SimFault::UnplugAfterHeader, SimFault::UnplugAfterData,
                             SimFault::Stall, SimFault::OddDigits, SimFault::Overlong,
                             SimFault::LowerCase, SimFault::Noise};
     for (SimFault f : all) {

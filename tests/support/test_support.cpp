@@ -65,6 +65,14 @@ SimModule& attachSimulatedModule(TestRig& rig, const SimOptions& options) {
     return *ps.simulatedModule;
 }
 
+SimModule& attachSimulatedModule(TestRig& rig, int kind, SimFault fault, bool paced) {
+    SimOptions options;
+    options.kind = kind;
+    options.fault = fault;
+    options.paced = paced;
+    return attachSimulatedModule(rig, options);
+}
+
 int keyWaitShowing(const MemoryTerminal& t, const std::string& text, std::size_t from) {
     for (std::size_t i = from; i < t.shownAtKeyWaits.size(); ++i)
         if (t.shownAtKeyWaits[i].find(text) != std::string::npos) return static_cast<int>(i);

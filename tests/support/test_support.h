@@ -25,6 +25,8 @@ std::unique_ptr<TestRig> makePortlessRig();
 
 // Puts a simulated module on both ports of the rig's program (as --simulate does).
 SimModule& attachSimulatedModule(TestRig& rig, const SimOptions& options);
+// The same for a module of `kind` with `fault`, paced or not, its other options default.
+SimModule& attachSimulatedModule(TestRig& rig, int kind, SimFault fault, bool paced);
 
 // The index of the first wait for a key, from wait `from` on, at which the terminal
 // showed `text`; -1 when none did.

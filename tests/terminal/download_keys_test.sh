@@ -2,7 +2,9 @@
 # Keys pressed while a download is under way answer no question asked later: Shift+F6
 # (whose second code is "Y"), Down ("P") and Ctrl+C pressed in a real terminal during a
 # paced download into a folder whose file exists leave that file untouched and the
-# overwrite question waiting for its answer.
+# overwrite question waiting for its answer. Nor do Y, Enter and a name typed while
+# "DOWNLOAD COMPLETED" pauses on the status line: the question shows unanswered and the old
+# file keeps its bytes.
 # Usage: download_keys_test.sh PATH_TO_vantolix PATH_TO_vcm-sim
 set -u
 PROGRAM=$(realpath "$1")
@@ -44,4 +46,27 @@ tt_stop
 tt_stop_sim
 cmp -s "$FILE" "$TT_WORK/expected.old" || tt_fail "C12345.OLD was changed"
 ls -a "$TT_WORK" | grep -q '^\.C12345' && tt_fail "a temporary file was left behind"
+
+# Y, Enter and a name during the result pause of an unpaced download over C12345.HIS.
+HISTORY="$TT_WORK/C12345.HIS"
+printf 'OLD OWNER\r\n01/02/07\r\nH-0\r\nC12345\r\n' >"$HISTORY"
+before=$(sha256sum <"$HISTORY")
+QUESTION="*** WARNING *** C12345.HIS EXISTS, OVERWRITE [Y/N]? <N>"
+tt_start tmux-256color "$PROGRAM" --simulate=3 --sim-no-pacing
+tt_download "Smith J" "h-1" "c12345"
+tt_wait_for "DOWNLOAD COMPLETED"
+tt_send y
+tt_send Enter
+tt_send -l "saved"
+tt_send Enter
+tt_wait_for "$QUESTION"
+sleep 1   # time for keys that would answer it
+row=$(tt_capture | grep -F -- "$QUESTION")
+[ "$(sed 's/ *$//' <<<"$row")" = " $QUESTION" ] || tt_fail "the keys of the pause answered the question: \"$row\""
+tt_capture | grep -qF "Enter alternate name" && tt_fail "the alternate name was asked unasked"
+[ "$(sha256sum <"$HISTORY")" = "$before" ] || tt_fail "C12345.HIS was changed before the question was answered"
+[ -e "$TT_WORK/SAVED" ] && tt_fail "the old file was renamed by keys of the pause"
+tt_keep_old_file_and_leave C12345.HIS
+tt_stop
+[ "$(sha256sum <"$HISTORY")" = "$before" ] || tt_fail "C12345.HIS was changed"
 echo "download_keys: ok"

@@ -7,9 +7,15 @@
 #       tt_wait_for TEXT; tt_send KEYS...; tt_row N; tt_resize W H; tt_stop; tt_fail MESSAGE
 #       tt_answer_dialogue OWNER HEATER MODULE
 #       tt_download OWNER HEATER MODULE    (main prompt to the connection, defaults taken)
+#       tt_keep_old_file_and_leave FILE    (overwrite question to the end of the run)
 #
 # Send Escape on its own and wait for what it brings before the next key: ESC followed
 # at once by a key is Alt with that key, as terminals send it (tt_send Escape y is Alt+Y).
+
+# The tests' own handling of the screen's text (${#row} counts characters, grep and sed
+# match box characters) is the same whatever locale the caller has, or none at all.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
 TT_TIMEOUT=${TT_TIMEOUT:-20}      # seconds any single wait may take
 TT_POLL=0.05                      # seconds between two looks at the screen
@@ -113,6 +119,19 @@ tt_download() {
     tt_wait_for "Enter Download Date:"
     tt_send Enter
     tt_answer_dialogue "$1" "$2" "$3"
+}
+
+# At the overwrite question of FILE: N, Esc at the alternate name (the old file stays and
+# nothing is saved), N at "View this file now", Esc at the exit question; the run ends.
+tt_keep_old_file_and_leave() {
+    tt_send n
+    tt_wait_for "Enter alternate name for existing file ($1) :"
+    tt_send Escape
+    tt_wait_for "View this file now [Y/N]? <Y>" 60
+    tt_send n
+    tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
+    tt_send Escape
+    tt_wait_for "EXIT=0"
 }
 
 # Resizes the program's window.

@@ -118,11 +118,7 @@ def main():
     mark_look(program, "xterm", {"fg": 33, "1": True})
     mark_look(program, "tmux-256color", {"7": True}, {"NO_COLOR": "1"})
     mark_look(program, "vt100", {"7": True})
-    if failures:
-        print("FAIL: " + "; ".join(failures))
-        return 1
-    print("PASS")
-    return 0
+    return ptyterm.verdict(failures)
 
 
 if __name__ == "__main__":

@@ -302,15 +302,32 @@ def floor_bytes(before, after, cursor_before, cursor_after):
     return total, cells
 
 
-class Program:
-    """One program in a pseudo-terminal that this process reads."""
+# The terminal's background colour query (OSC 11) and the device attributes query that
+# the program sends after it, and what terminals answer to the latter.
+BACKGROUND_QUERY = b"\x1b]11;?\x1b\\\x1b[c"
+ATTRIBUTES_ANSWER = b"\x1b[?64;1;2;6;22c"
 
-    def __init__(self, argv, cwd, term, env=None):
+
+def background_answer(colour=None, before=b"", after=b""):
+    """What a terminal sends back for the background query: the colour ("rgb:ffff/ffff/ffff")
+    if it knows the query, then its attributes; `before` and `after` are keys typed
+    around the answer, arriving in the same read."""
+    colour_answer = b"\x1b]11;" + colour.encode() + b"\x1b\\" if colour else b""
+    return before + colour_answer + ATTRIBUTES_ANSWER + after
+
+
+class Program:
+    """One program in a pseudo-terminal that this process reads. `answer`: the bytes this
+    terminal sends as soon as the program asks for its background (None: it answers
+    nothing, as a bare pseudo-terminal)."""
+
+    def __init__(self, argv, cwd, term, env=None, answer=None):
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         e = dict(os.environ)
         e.update({"TERM": term, "LC_ALL": "C.UTF-8"})
         e.pop("NO_COLOR", None)
+        e.pop("COLORFGBG", None)     # the background is what the test's terminal answers
         if env:
             e.update(env)
         self.proc = subprocess.Popen(argv, cwd=cwd, stdin=slave, stdout=slave, stderr=slave, env=e,
@@ -320,6 +337,9 @@ class Program:
         self.screen = Screen()
         self.total = 0
         self.started = time.monotonic()
+        self.output = bytearray()     # every byte the program wrote
+        self.answer = answer
+        self.asked_at = None          # when the background query came (monotonic seconds)
 
     @property
     def pid(self):
@@ -336,8 +356,16 @@ class Program:
         if not data:
             raise EOFError("the program closed its terminal")
         self.total += len(data)
+        self.output += data
         self.screen.feed(data)
+        self._answer_query()
         return True
+
+    def _answer_query(self):
+        if self.asked_at is None and BACKGROUND_QUERY in self.output:
+            self.asked_at = time.monotonic()
+            if self.answer is not None:
+                self.send(self.answer)
 
     def pump(self, seconds):
         end = time.monotonic() + seconds
@@ -436,3 +464,12 @@ def proc_status(pid, key):
             if line.startswith(key + ":"):
                 return line.split(":", 1)[1].strip()
     return ""
+
+
+def verdict(failures):
+    """The end of a test script: PASS, or FAIL with every failure; the exit status."""
+    if failures:
+        print("FAIL: " + "; ".join(failures))
+        return 1
+    print("PASS")
+    return 0

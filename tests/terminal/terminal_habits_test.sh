@@ -1,7 +1,8 @@
 #!/bin/bash
 # The terminal a user has: at 80x24 the program asks for 80x25 and, while it does not
-# get it, says how to make room and that Esc ends the program; Ctrl+Z hands the terminal
-# back to the shell and fg draws the screen again; "--" ends the options and an option
+# get it, says how to make room and that Esc ends the program (wrapped to a narrow one, and
+# during a download that Esc stops the download); Ctrl+Z hands the terminal
+# back to the shell (under a wrapper too) and fg draws the screen again; "--" ends the options and an option
 # is never taken as an option's value; a simulated module is marked on the screen.
 # Usage: terminal_habits_test.sh PATH_TO_vantolix PATH_TO_vcm-sim
 set -u
@@ -73,6 +74,35 @@ tt_wait_for "EXIT=0"
 tt_stop
 TT_SESSION=main
 
+# At 20 columns the request wraps, names 80x25 in its first row and tells what Esc does
+# where the user is: during a transfer Esc twice stops the download and the program goes on.
+tt_start tmux-256color "$PROGRAM" --simulate   # paced: the history takes minutes
+tt_download "Smith J" "h-1" "c12345"
+tt_wait_for "DOWNLOADING>"
+tt_resize 20 10
+tt_wait_for "80x25 needed (now"
+[ "$(tt_row 1 | sed 's/ *$//')" = "80x25 needed (now" ] || tt_fail "first row of the request: $(tt_row 1)"
+tt_wait_for "Esc twice stops the"
+tt_wait_for "program goes on."
+tt_capture | grep -q "Esc ends the program" && tt_fail "the request says Esc ends the program during a transfer"
+tt_send Escape
+sleep 0.5
+tt_send Escape
+tt_resize 80 25
+tt_wait_for "DOWNLOAD PROCESS INTERRUPTED!" 30
+tt_wait_for "The download was stopped by the user"
+tt_send x
+tt_wait_for " Exit the VANTOLIX program [Y/N]? <N>"
+tt_capture | grep -q "EXIT=" && tt_fail "Esc during the transfer ended the program"
+# Back at the program's own questions Esc ends it, and the request says so.
+tt_resize 30 12
+tt_wait_for "Esc ends the program."
+tt_resize 80 25
+tt_wait_for " Exit the VANTOLIX program [Y/N]? <N>"
+tt_send Escape
+tt_wait_for "EXIT=0"
+tt_stop
+
 # Ctrl+Z and fg in an interactive shell with job control; "--" keeps "--help" a file name.
 TT_TARGET=$(tt_tmux new-window -d -P -F '#{window_id}' -t main: \
     "cd $(printf '%q' "$TT_WORK") && TERM=tmux-256color LC_ALL=C.UTF-8 PS1='shell\$ ' bash --norc --noprofile -i") ||
@@ -94,5 +124,21 @@ tt_wait_for "$MAIN_PROMPT"
 tt_poll_for "BACK-42" 1 && tt_fail "fg left the shell's lines on the screen"
 tt_send Escape
 tt_wait_for 'shell$ '
+
+# Under a wrapper that does not exec it the whole job stops: the shell gets the terminal
+# back, and fg brings the program back with the wrapper still waiting for it.
+tt_send -l "clear; bash -c '$(printf '%q' "$PROGRAM") --simulate; echo WRAPPER-\$((40 + 3))'"
+tt_send Enter
+tt_wait_for "$MAIN_PROMPT"
+tt_send C-z
+tt_wait_for "Stopped"
+tt_send -l 'echo SHELL-$((40 + 4))'
+tt_send Enter
+tt_wait_for "SHELL-44"
+tt_send -l fg
+tt_send Enter
+tt_wait_for "$MAIN_PROMPT"
+tt_send Escape
+tt_wait_for "WRAPPER-43"
 tt_stop
 echo "PASS"

@@ -2,7 +2,8 @@
 """Writes download files as the download file writer lays them out: history files of
 kind 3 modules and error/start file pairs of kind 2 modules, several downloads of each
 module with growing hours, in a folder per download. Deterministic for a seed.
-Usage: make_downloads.py FOLDER MODULES DOWNLOADS [SEED] [RECORDS]"""
+Usage: make_downloads.py FOLDER MODULES DOWNLOADS [SEED] [RECORDS] [his]
+(his: every module a kind 3 module, history files only)"""
 import os
 import random
 import sys
@@ -47,6 +48,7 @@ def main():
     folder, modules, downloads = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     seed = int(sys.argv[4]) if len(sys.argv) > 4 else 1
     records = int(sys.argv[5]) if len(sys.argv) > 5 else 0
+    history_only = len(sys.argv) > 6 and sys.argv[6] == "his"
     rng = random.Random(seed)
     for d in range(downloads):
         sub = os.path.join(folder, "d%04d" % d)
@@ -57,7 +59,7 @@ def main():
             date = "%02d/%02d/%02d" % (1 + d % 12, 1 + m % 28, 20 + d // 12)
             hours = 100.0 + d * 50.0 + m
             n = records or rng.randint(3, 40)
-            if m % 3 == 2:
+            if m % 3 == 2 and not history_only:
                 summary = "%d,%d,%1.3f,%1.3f,%d,%d,%d,%1.1f,%1.1f,%1.1f" % (
                     rng.randint(0, 999), rng.randint(0, 5000), hours * 0.5, hours, rng.randint(0, 15),
                     rng.randint(0, 9), rng.randint(0, 255), 20.0, 60.0, 12.4)

@@ -7,7 +7,16 @@
 #include <system_error>
 
 namespace {
-void removeUserFolders();
+
+// The folder's path for the removal at the process's end, when the string may already be
+// gone: a plain array has no destructor.
+char userFoldersPath[64] = "";
+
+void removeUserFolders() {
+    std::error_code ec;
+    if (userFoldersPath[0] != '\0') std::filesystem::remove_all(userFoldersPath, ec);
+}
+
 }  // namespace
 
 const std::string& userFoldersApart() {
@@ -17,18 +26,14 @@ const std::string& userFoldersApart() {
         ::setenv("XDG_DATA_HOME", (made + "/data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (made + "/config").c_str(), 1);
         ::unsetenv("VANTOLIX_DB");
-        std::atexit(removeUserFolders);
+        if (made.size() < sizeof userFoldersPath) {
+            made.copy(userFoldersPath, made.size());
+            std::atexit(removeUserFolders);
+        }
         return made;
     }();
     return folder;
 }
-
-namespace {
-void removeUserFolders() {
-    std::error_code ec;
-    std::filesystem::remove_all(userFoldersApart(), ec);
-}
-}  // namespace
 
 std::unique_ptr<TestRig> makePortlessRig() {
     userFoldersApart();

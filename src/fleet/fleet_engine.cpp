@@ -1,6 +1,8 @@
 // Values, and the choice of engine by the look of the target.
 #include "fleet/fleet_engine.h"
 
+#include <cstdlib>
+
 #include "fleet/postgres_engine.h"
 #include "fleet/sqlite_engine.h"
 
@@ -15,6 +17,11 @@ SqlValue sqlReal(double value) {
     SqlValue v;
     v.kind = SqlValue::Kind::Real;
     v.real = value;
+    return v;
+}
+SqlValue sqlDecimal(const std::string& digits) {
+    SqlValue v = sqlReal(std::strtod(digits.c_str(), nullptr));
+    v.text = digits;
     return v;
 }
 SqlValue sqlText(std::string value) {

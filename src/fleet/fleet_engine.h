@@ -12,11 +12,13 @@ struct SqlValue {
     Kind kind = Kind::Null;
     long long integer = 0;
     double real = 0.0;
-    std::string text;
+    std::string text;   // Text; for Real, the decimal digits it was read from, when known
 };
 SqlValue sqlNull();
 SqlValue sqlInteger(long long value);
 SqlValue sqlReal(double value);
+// A number as written in decimal: its value, and its digits for an engine that takes text.
+SqlValue sqlDecimal(const std::string& digits);
 SqlValue sqlText(std::string value);
 
 // Results come back as text (empty and null told apart), in the engine's own spelling

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int SummaryLine = 5;
 constexpr int FirstEventCode = 100;
 constexpr const char* KindLetters[][2] = {{"E", "ERR"}, {"S", "STR"}, {"H", "HIS"}, {"O", "OLD"}};
 
@@ -40,7 +39,7 @@ const ExportValue& at(const ExportRow& row, int column) {
     return column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)] : none;
 }
 
-SqlValue realOf(const ExportValue& v) { return v.text.empty() ? sqlNull() : sqlReal(std::strtod(v.text.c_str(), nullptr)); }
+SqlValue realOf(const ExportValue& v) { return v.text.empty() ? sqlNull() : sqlDecimal(v.text); }
 SqlValue integerOf(const ExportValue& v) {
     return v.text.empty() ? sqlNull() : sqlInteger(std::strtoll(v.text.c_str(), nullptr, 10));
 }
@@ -60,11 +59,12 @@ struct BuiltRows {
 BuiltRows buildRows(const DownloadFileRead& file, TextToUtf8 toUtf8) {
     static const ExportColumns c;
     BuiltRows built;
-    std::vector<ExportRow> rows = exportRows(file.fileName, file.table, file.kind);
+    std::vector<int> codes;
+    std::vector<ExportRow> rows = exportRows(file.fileName, file.table, file.kind, &codes);
+    built.records.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ExportRow& row = rows[i];
-        int line = SummaryLine + static_cast<int>(i);
-        int code = splitRecordLine(file.table.lines[static_cast<std::size_t>(line)], file.kind).code;
+        int code = codes[i];
         bool error = i > 0 && isErrorCode(code);
         std::string event = toUtf8(at(row, c.event).text);
         if (error) {

@@ -35,7 +35,7 @@ std::string realText(double value) {
 std::string valueText(const SqlValue& v) {
     switch (v.kind) {
     case SqlValue::Kind::Integer: return std::to_string(v.integer);
-    case SqlValue::Kind::Real: return realText(v.real);
+    case SqlValue::Kind::Real: return v.text.empty() ? realText(v.real) : v.text;
     case SqlValue::Kind::Text: return v.text;
     case SqlValue::Kind::Null: break;
     }
@@ -147,7 +147,8 @@ private:
     const std::string* prepared(const std::string& sql, std::string& error) {
         auto found = statements_.find(sql);
         if (found != statements_.end()) return &found->second;
-        std::string name = "s" + std::to_string(statements_.size() + 1);
+        std::string name = "s";
+        name += std::to_string(statements_.size() + 1);
         if (!resultOk(PQprepare(conn_, name.c_str(), postgresParameters(sql).c_str(), 0, nullptr), nullptr, error))
             return nullptr;
         return &statements_.emplace(sql, name).first->second;
@@ -183,7 +184,8 @@ std::string postgresTargetName(const std::string& target) {
     std::string name;
     for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
         if (o->val == nullptr || *o->val == '\0' || std::strcmp(o->keyword, "password") == 0) continue;
-        name += (name.empty() ? "" : " ") + std::string(o->keyword) + "=" + o->val;
+        if (!name.empty()) name += ' ';
+        name.append(o->keyword).append("=").append(o->val);
     }
     PQconninfoFree(options);
     return "PostgreSQL " + (name.empty() ? std::string("(from the PG* environment)") : name);

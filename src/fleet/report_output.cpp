@@ -105,7 +105,8 @@ std::string polyline(const std::vector<double>& values, double top, const char* 
     for (std::size_t i = 0; i < n; ++i) {
         double x = SeriesMargin + (n > 1 ? double(i) / double(n - 1) : 0.5) * (SeriesWidth - 2 * SeriesMargin);
         double y = SeriesHeight - SeriesMargin - (top > 0 ? values[i] / top : 0) * (SeriesHeight - 2 * SeriesMargin);
-        points += (i ? " " : "") + number(x) + "," + number(y);
+        if (i > 0) points += ' ';
+        points.append(number(x)).append(",").append(number(y));
     }
     return "<polyline class=\"" + std::string(cssClass) + "\" points=\"" + points + "\"/>";
 }
@@ -151,7 +152,10 @@ std::string htmlEscaped(const std::string& text) {
 
 std::string reportsAsText(const std::vector<Report>& reports) {
     std::string out;
-    for (std::size_t i = 0; i < reports.size(); ++i) out += (i ? "\n" : "") + textTable(reports[i]);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        if (i > 0) out += '\n';
+        out += textTable(reports[i]);
+    }
     return out;
 }
 

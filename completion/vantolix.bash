@@ -35,14 +35,14 @@ _vantolix() {
             return
             ;;
         --format)
-            local w formats="csv json"
-            for w in "${words[@]:1:cword-1}"; do
-                [[ $w == --fleet ]] && formats="text csv json html"
-            done
+            # --summary writes text or JSON; --export CSV or JSON Lines; --fleet any of them or html.
+            local formats="csv json"
+            [[ " ${words[*]} " == *" --summary "* ]] && formats="text json"
+            [[ " ${words[*]} " == *" --fleet "* ]] && formats="text csv json html"
             COMPREPLY=($(compgen -W "$formats" -- "$cur"))
             return
             ;;
-        --db)
+        --output | --db)
             _filedir
             return
             ;;
@@ -81,7 +81,8 @@ _vantolix() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--com1 --com2 --simulate --simulate= --sim-fault --sim-no-pacing --trace
-            --list-ports --print --detailed --index --export --format --encoding --import --dry-run --fleet --module --db --help --version --" -- "$cur"))
+            --list-ports --print --detailed --index --export --format --encoding --summary --report --output
+            --import --dry-run --fleet --module --db --help --version --" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

@@ -1,12 +1,16 @@
 // A download file of any content in the viewer: the header values and every record row
 // show only finite figures, each row is shown whole up to column 80 without moving the
 // rows above it, and the viewing flow and the printout of the file keep to the same.
+// The summary of the file accounts for every record line and holds finite figures only.
 #include <cmath>
 #include <string>
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_support.h"
 #include "records/decoding.h"
+#include "records/download_summary.h"
+#include "records/summary_json.h"
+#include "records/summary_printout.h"
 #include "app/view_flow.h"
 #include "viewer/print_file.h"
 #include "viewer/screen_viewer.h"
@@ -47,6 +51,31 @@ void checkRows(ProgramState& ps, bool textHasNonFinite) {
     FUZZ_REQUIRE(Name, above == after, "drawing the rows changed the header");
 }
 
+bool finiteFigures(const ReadingFigures& r) {
+    return std::isfinite(r.minimum) && std::isfinite(r.mean) && std::isfinite(r.maximum) &&
+           std::isfinite(r.minimumHours) && std::isfinite(r.maximumHours) && (r.count > 0 || r.mean == 0.0);
+}
+
+void checkSummary(const ProgramState& ps, bool textHasNonFinite) {
+    const DownloadSummary s = summarizeDownload(ps.lineTable, ps.fileKindLetter);
+    const int recordLines = ps.lineTable.lineCount > FirstRecordLine ? ps.lineTable.lineCount - FirstRecordLine : 0;
+    FUZZ_REQUIRE(Name, s.recordCount + s.unreadableLines == recordLines,
+                 "the summary accounts for " + std::to_string(s.recordCount + s.unreadableLines) + " of " +
+                     std::to_string(recordLines) + " record lines");
+    FUZZ_REQUIRE(Name, static_cast<int>(s.points.size()) == s.recordCount, "a chart point is missing or extra");
+    int errors = 0;
+    for (const CodeCount& e : s.errors) errors += e.count;
+    FUZZ_REQUIRE(Name, errors <= s.recordCount, "more errors than records");
+    for (const ReadingFigures* r : {&s.coolantCelsius, &s.coolantFahrenheit, &s.inputVoltage, &s.secondVoltage})
+        FUZZ_REQUIRE(Name, finiteFigures(*r), "a summary figure is not finite");
+    FUZZ_REQUIRE(Name, std::isfinite(s.firstHours) && std::isfinite(s.lastHours) && s.firstHours <= s.lastHours,
+                 "the span of hours is not finite or runs backwards");
+    if (textHasNonFinite) return;
+    std::string text = summaryJson(s, "C12345");
+    for (const std::string& line : summaryBodyLines(s, "C12345")) text += line + "\n";
+    FUZZ_REQUIRE(Name, !showsNonFinite(text), "the summary shows a figure that is not finite:\n" + text);
+}
+
 // The file shown directly: header and each row against the decoding.
 void checkShown(FuzzProgram& program, const FileKind& kind, bool detailed, bool textHasNonFinite) {
     ProgramState& ps = program.ps;
@@ -60,6 +89,7 @@ void checkShown(FuzzProgram& program, const FileKind& kind, bool detailed, bool 
     std::string header = screenText(ps.console);
     FUZZ_REQUIRE(Name, textHasNonFinite || !showsNonFinite(header), "header shows a figure that is not finite:\n" + header);
     checkRows(ps, textHasNonFinite);
+    checkSummary(ps, textHasNonFinite);
     freeFileLines(ps.lineTable);
 }
 

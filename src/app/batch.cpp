@@ -8,20 +8,26 @@
 #include <dirent.h>
 #include <langinfo.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
 
+#include "config/config_file.h"
 #include "console/cp437.h"
 #include "index/index_rebuild.h"
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
 #include "records/decoding.h"
 #include "records/download_file.h"
+#include "records/download_summary.h"
 #include "records/index_lines.h"
 #include "records/printout.h"
 #include "records/record_export.h"
+#include "records/summary_json.h"
+#include "records/summary_printout.h"
+#include "records/summary_report.h"
 #include "viewer/screen_viewer.h"
 
 namespace {
@@ -187,6 +193,62 @@ void exportFiles(Batch& b, const CommandLine& cl) {
     if (cl.operands.empty()) outputWritten(b, out);
 }
 
+// ---- --summary ------------------------------------------------------------------------
+
+void summarizeFiles(Batch& b, const CommandLine& cl) {
+    const bool json = cl.format == ExportFormat::JsonLines;
+    // JSON Lines end in LF and are UTF-8 like every JSON; the text is the printout's, in
+    // the batch's character set.
+    TextWriter out = writerOn(b, json, json || b.utf8);
+    for (const std::string& name : cl.operands) {
+        DownloadFile f;
+        if (!loadOrTell(b, name, f)) continue;
+        DownloadSummary s = summarizeDownload(f.table, f.kind);
+        if (json)
+            writeText(out, summaryJson(s, name));
+        else
+            printSummaryPage(out, s, name);
+        if (!outputWritten(b, out)) return;
+    }
+}
+
+// ---- --report -------------------------------------------------------------------------
+
+// The savings inputs kept in VANTOLIX.CFG of the current folder, as the program reads them
+// at start-up (none yet when there is no such file).
+SavingsInputs configuredSavings() {
+    auto settings = std::make_unique<ProgramState>();
+    loadConfiguration(*settings);
+    return settings->savings;
+}
+
+// The page is written in UTF-8, as its head says; the files' texts in it are code page 437.
+void writeReportTo(Batch& b, const std::string& path, const std::string& page) {
+    TextWriter w;
+    if (!openAtomicWriter(w, path)) {
+        tell(b, path, "cannot be written (" + systemError(w.lastErrno) + ")");
+        return;
+    }
+    w.plainLineEnds = true;
+    w.convert = cp437ToUtf8;
+    writeText(w, page);
+    if (!commitWriter(w)) tell(b, path, "could not be written (" + systemError(w.lastErrno) + "); nothing was left under its name");
+}
+
+void reportFiles(Batch& b, const CommandLine& cl) {
+    std::vector<ReportedFile> files;
+    for (const std::string& name : cl.operands) {
+        DownloadFile f;
+        if (!loadOrTell(b, name, f)) continue;
+        files.push_back(ReportedFile{name, summarizeDownload(f.table, f.kind)});
+    }
+    const std::string page = reportHtml(files, configuredSavings());
+    if (!cl.outputPath.empty()) return writeReportTo(b, cl.outputPath, page);
+    TextWriter out = writerOn(b, true, true);
+    writeText(out, page);
+    outputWritten(b, out);
+}
+
 }  // namespace
 
 int runBatch(const CommandLine& cl, std::FILE* out, std::FILE* err) {
@@ -195,6 +257,8 @@ int runBatch(const CommandLine& cl, std::FILE* out, std::FILE* err) {
     case CommandAction::Print: printFiles(b, cl); break;
     case CommandAction::Index: rebuildFolderIndex(b, cl); break;
     case CommandAction::Export: exportFiles(b, cl); break;
+    case CommandAction::Summary: summarizeFiles(b, cl); break;
+    case CommandAction::Report: reportFiles(b, cl); break;
     default: return BatchFailed;
     }
     return b.status;

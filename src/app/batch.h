@@ -1,6 +1,6 @@
-// The batch options: --print, --index and --export do their work without the screen
-// (no terminal is needed, curses is never started), write to `out` and tell every file
-// that could not be done on `err`, one line each, naming it and why.
+// The batch options: --print, --index, --export, --summary and --report do their work
+// without the screen (no terminal is needed, curses is never started), write to `out`
+// and tell every file that could not be done on `err`, one line each, naming it and why.
 #pragma once
 #include <cstdio>
 

@@ -31,25 +31,54 @@ bool usageError(CommandLine& cl, std::string message) {
     return false;
 }
 
-// The batch options that write the download files' text.
-bool isTextBatchAction(CommandAction action) {
-    return action == CommandAction::Print || action == CommandAction::Index || action == CommandAction::Export;
-}
+struct BatchOptionName {
+    CommandAction action;
+    const char* name;
+};
 
-bool isBatchAction(CommandAction action) {
-    return isTextBatchAction(action) || action == CommandAction::Import || action == CommandAction::Fleet;
-}
+constexpr BatchOptionName BatchOptions[] = {
+    {CommandAction::Print, "--print"},     {CommandAction::Index, "--index"},   {CommandAction::Export, "--export"},
+    {CommandAction::Summary, "--summary"}, {CommandAction::Report, "--report"},   {CommandAction::Import, "--import"},
+    {CommandAction::Fleet, "--fleet"},
+};
 
 const char* batchOptionName(CommandAction action) {
-    switch (action) {
-    case CommandAction::Print: return "--print";
-    case CommandAction::Index: return "--index";
-    case CommandAction::Export: return "--export";
-    case CommandAction::Import: return "--import";
-    case CommandAction::Fleet: return "--fleet";
-    default: return "";
-    }
+    for (const BatchOptionName& b : BatchOptions)
+        if (b.action == action) return b.name;
+    return "";
 }
+
+bool isBatchAction(CommandAction action) { return *batchOptionName(action) != '\0'; }
+
+// The formats each batch option that has them takes, by their names.
+struct FormatName {
+    CommandAction action;
+    const char* name;
+    ExportFormat format;
+};
+
+constexpr FormatName FormatNames[] = {
+    {CommandAction::Export, "csv", ExportFormat::Csv},
+    {CommandAction::Export, "json", ExportFormat::JsonLines},
+    {CommandAction::Summary, "text", ExportFormat::Text},
+    {CommandAction::Summary, "json", ExportFormat::JsonLines},
+    {CommandAction::Fleet, "text", ExportFormat::Text},
+    {CommandAction::Fleet, "csv", ExportFormat::Csv},
+    {CommandAction::Fleet, "json", ExportFormat::JsonLines},
+    {CommandAction::Fleet, "html", ExportFormat::Html},
+};
+
+// What --format says with each batch option that takes it, when it names no format of it.
+struct FormatProblem {
+    CommandAction action;
+    const char* text;
+};
+
+constexpr FormatProblem FormatProblems[] = {
+    {CommandAction::Export, "--format takes csv or json"},
+    {CommandAction::Summary, "--format with --summary takes text or json"},
+    {CommandAction::Fleet, "--format with --fleet takes text, csv, json or html"},
+};
 
 bool chooseBatchAction(CommandLine& cl, CommandAction action) {
     if (isBatchAction(cl.action) && cl.action != action)
@@ -85,32 +114,23 @@ bool applyFormat(CommandLine& cl, const std::string& name) {
     return true;
 }
 
-struct FormatName {
-    const char* name;
-    ExportFormat format;
-    bool forExport;   // --export takes it; --fleet takes every one
-};
+bool applyOutput(CommandLine& cl, const std::string& path) {
+    cl.outputPath = path;
+    return true;
+}
 
-constexpr FormatName FormatNames[] = {
-    {"csv", ExportFormat::Csv, true},
-    {"json", ExportFormat::JsonLines, true},
-    {"text", ExportFormat::Text, false},
-    {"html", ExportFormat::Html, false},
-};
-
-// The format named, as the action allows; text is --fleet's default, CSV --export's.
-bool settleFormat(CommandLine& cl) {
-    bool fleet = cl.action == CommandAction::Fleet;
-    if (!cl.formatGiven) {
-        cl.format = fleet ? ExportFormat::Text : ExportFormat::Csv;
+// --format's name for the batch option chosen; the default format without one.
+bool resolveFormat(CommandLine& cl) {
+    if (cl.action == CommandAction::Summary || cl.action == CommandAction::Fleet) cl.format = ExportFormat::Text;
+    if (!cl.formatGiven) return true;
+    for (const FormatName& f : FormatNames) {
+        if (f.action != cl.action || cl.formatName != f.name) continue;
+        cl.format = f.format;
         return true;
     }
-    for (const FormatName& f : FormatNames)
-        if (cl.formatName == f.name && (fleet || f.forExport)) {
-            cl.format = f.format;
-            return true;
-        }
-    return usageError(cl, fleet ? "--format takes text, csv, json or html" : "--format takes csv or json");
+    for (const FormatProblem& p : FormatProblems)
+        if (p.action == cl.action) return usageError(cl, p.text);
+    return usageError(cl, "--format goes with --export, --summary or --fleet");
 }
 
 bool applyEncoding(CommandLine& cl, const std::string& name) {
@@ -172,6 +192,8 @@ bool applyModule(CommandLine& cl, const std::string& serial) {
     cl.fleet.moduleGiven = true;
     return true;
 }
+bool applySummary(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Summary); }
+bool applyReport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Report); }
 
 constexpr OptionSpec optionTable[] = {
     {"--help", ValueRule::None, applyHelp, true},
@@ -189,12 +211,15 @@ constexpr OptionSpec optionTable[] = {
     {"--index", ValueRule::None, applyIndex, false},
     {"--export", ValueRule::None, applyExport, false},
     {"--format", ValueRule::Required, applyFormat, false},
+    {"--summary", ValueRule::None, applySummary, false},
+    {"--report", ValueRule::None, applyReport, false},
+    {"--output", ValueRule::Required, applyOutput, false},
+    {"--encoding", ValueRule::Required, applyEncoding, false},
     {"--import", ValueRule::None, applyImport, false},
     {"--fleet", ValueRule::None, applyFleet, false},
     {"--db", ValueRule::Required, applyDatabase, false},
     {"--dry-run", ValueRule::None, applyDryRun, false},
     {"--module", ValueRule::Required, applyModule, false},
-    {"--encoding", ValueRule::Required, applyEncoding, false},
 };
 
 bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
@@ -241,8 +266,10 @@ void checkCombination(CommandLine& cl) {
         usageError(cl, "--sim-fault and --sim-no-pacing go with --simulate");
     } else if (cl.detailed && cl.action != CommandAction::Print) {
         usageError(cl, "--detailed goes with --print");
-    } else if (cl.formatGiven && cl.action != CommandAction::Export && cl.action != CommandAction::Fleet) {
-        usageError(cl, "--format goes with --export or --fleet");
+    } else if (!resolveFormat(cl)) {
+        return;
+    } else if (!cl.outputPath.empty() && cl.action != CommandAction::Report) {
+        usageError(cl, "--output goes with --report");
     } else if (!cl.fleet.target.empty() && cl.action != CommandAction::Import && cl.action != CommandAction::Fleet) {
         usageError(cl, "--db goes with --import or --fleet");
     } else if (cl.fleet.dryRun && cl.action != CommandAction::Import) {
@@ -251,14 +278,13 @@ void checkCombination(CommandLine& cl) {
         usageError(cl, "--module goes with --fleet");
     } else if (cl.action == CommandAction::Fleet && !cl.operands.empty()) {
         usageError(cl, "--fleet takes no files, not " + cl.operands.front());
-    } else if (cl.encoding != OutputEncoding::Locale && !isTextBatchAction(cl.action)) {
-        usageError(cl, "--encoding goes with --print, --index or --export");
-    } else if (!settleFormat(cl)) {
-        // the usage error is filled in
+    } else if (cl.encoding != OutputEncoding::Locale && (!isBatchAction(cl.action) || cl.action == CommandAction::Report ||
+                                                         cl.action == CommandAction::Import || cl.action == CommandAction::Fleet)) {
+        usageError(cl, "--encoding goes with --print, --index, --export or --summary");
     } else if (cl.encoding == OutputEncoding::Cp437 && cl.format == ExportFormat::JsonLines) {
-        usageError(cl, "JSON is always UTF-8: --encoding cp437 goes with CSV");
-    } else if ((cl.action == CommandAction::Print || cl.action == CommandAction::Export ||
-                cl.action == CommandAction::Import) && cl.operands.empty()) {
+        usageError(cl, "JSON is always UTF-8: --encoding cp437 goes with CSV or text");
+    } else if (isBatchAction(cl.action) && cl.action != CommandAction::Index && cl.action != CommandAction::Fleet &&
+               cl.operands.empty()) {
         usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
     } else if (cl.action == CommandAction::Index && cl.operands.size() > 1) {
         usageError(cl, "--index takes one folder");
@@ -304,6 +330,8 @@ const char* usageText() {
            "       vantolix --print [--detailed] FILE...\n"
            "       vantolix --index [FOLDER]\n"
            "       vantolix --export FILE... [--format csv|json]\n"
+           "       vantolix --summary FILE... [--format text|json]\n"
+           "       vantolix --report FILE... [--output REPORT.html]\n"
            "       vantolix --import [--db TARGET] [--dry-run] PATH...\n"
            "       vantolix --fleet [--db TARGET] [--module SERIAL] [--format text|csv|json|html]\n"
            "\n"
@@ -334,6 +362,19 @@ const char* usageText() {
            "                       write its VANTOLIX.IND and print its lines\n"
            "  --export FILE...     the decoded records of each file, one row per record\n"
            "  --format csv|json    with --export: CSV with a header row (default), or JSON Lines\n"
+           "  --summary FILE...    what each download says at a glance: errors with their count\n"
+           "                       and last hours, events or states, coolant and voltage\n"
+           "                       extremes and their charts\n"
+           "  --format text|json   with --summary: the summary's printout (default), or one\n"
+           "                       JSON object a file\n"
+           "  --report FILE...     one HTML page to hand over: each file's summary, charts and\n"
+           "                       savings estimate (from VANTOLIX.CFG in the current folder)\n"
+           "  --output FILE        with --report: write the page to FILE, not standard output\n"
+           "  --encoding cp437|utf-8  the character set of the output of --print, --index and\n"
+           "                       --summary's text: by default UTF-8 when the locale's is\n"
+           "                       UTF-8, else the files' own bytes (code page 437); --export\n"
+           "                       writes UTF-8 unless CSV is asked for in cp437 (JSON and\n"
+           "                       the --report page are always UTF-8)\n"
            "  --import PATH...     put download files (or the download files of folders) into\n"
            "                       the fleet database, each once, each whole or not at all\n"
            "  --dry-run            with --import: read and check, tell what would be imported\n"
@@ -343,10 +384,6 @@ const char* usageText() {
            "  --db TARGET          the fleet database: an SQLite file, or a PostgreSQL\n"
            "                       postgresql:// URI or connection string (default:\n"
            "                       $VANTOLIX_DB, else ~/.local/share/vantolix/fleet.sqlite)\n"
-           "  --encoding cp437|utf-8  the character set of the output of --print and --index:\n"
-           "                       by default UTF-8 when the locale's is UTF-8, else the\n"
-           "                       files' own bytes (code page 437); --export writes UTF-8\n"
-           "                       unless CSV is asked for in cp437 (JSON is always UTF-8)\n"
            "\n"
            "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
            "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"

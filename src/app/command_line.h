@@ -6,7 +6,9 @@
 
 #include "frame/program_state.h"
 
-enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, Import, Fleet, UsageError };
+enum class CommandAction {
+    Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, Summary, Report, Import, Fleet, UsageError
+};
 
 enum class ExportFormat { Csv, JsonLines, Text, Html };
 
@@ -29,18 +31,21 @@ struct CommandLine {
     bool com2Given = false;
     std::vector<std::string> operands;   // the arguments that are not options, in order
     bool detailed = false;               // --print: the detailed layout of history files
-    ExportFormat format = ExportFormat::Csv;
+    ExportFormat format = ExportFormat::Csv;   // --summary: Text unless --format says json
     bool formatGiven = false;
-    std::string formatName;              // as given, checked against the action once all is read
-    FleetCommand fleet;
+    std::string formatName;              // as given; checked against the batch option at the end
+    std::string outputPath;              // --report --output FILE; empty: standard output
     OutputEncoding encoding = OutputEncoding::Locale;
+    FleetCommand fleet;
     std::string error;                   // for UsageError: what was wrong
 };
 
 // Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
 // --list-ports, --print FILE..., --detailed, --index [FOLDER], --export FILE...,
-// --format csv|json (--fleet: text|csv|json|html), --encoding cp437|utf-8, --import PATH...,
-// --fleet, --db TARGET, --dry-run, --module SERIAL, --help, --version. "--" ends the options. A value given as the next
+// --summary FILE..., --format csv|json (--export) or text|json (--summary), --report
+// FILE... with --output FILE, --encoding cp437|utf-8, --import PATH... (--db TARGET,
+// --dry-run), --fleet (--db TARGET, --module SERIAL, --format text|csv|json|html), --help,
+// --version. "--" ends the options. A value given as the next
 // argument may not look like an option ("--com1 --simulate" is a usage error).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();

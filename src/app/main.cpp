@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     case CommandAction::Print:
     case CommandAction::Index:
     case CommandAction::Export:
+    case CommandAction::Summary:
+    case CommandAction::Report:
         return runBatch(commandLine, stdout, stderr);
     case CommandAction::Import:
     case CommandAction::Fleet:

@@ -24,7 +24,7 @@ constexpr int SerialBufferSize = 120;
 constexpr std::size_t SerialCompareLength = 8;
 constexpr int CannotOpenPauseMs = 2500;
 constexpr const char* SerialPromptStatus = "[Esc] >Exit    [Enter] ><Default>    [ALT-C] >Change Index";
-constexpr const char* TooLongStatus = "[Esc] >Exit    File too long: only its first 524 lines are shown";
+constexpr const char* TooLongStatus = "[Esc] >Exit    [ALT-S] >Summary    File too long: first 524 lines shown";
 
 int upperChar(char c) { return std::toupper(static_cast<unsigned char>(c)); }
 
@@ -211,7 +211,7 @@ int openAndShowFile(ProgramState& ps) {
     }
     if (ps.fileKindLetter != 'H') ps.detailedView = false;
     showFileHeader(ps);
-    scrollFile(ps, ps.lineTable.lineCount, whole ? "[Esc] >Exit" : TooLongStatus);
+    scrollFile(ps, ps.lineTable.lineCount, whole ? ViewerKeyHelp : TooLongStatus);
     freeFileLines(ps.lineTable);
     askPrintFile(ps);
     return 1;

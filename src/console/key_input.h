@@ -17,7 +17,7 @@ constexpr int ExtendedLeadE0 = 224;
 enum ExtendedCode : int {
     CodeHome = 71, CodeUp = 72, CodePageUp = 73, CodeLeft = 75, CodeRight = 77,
     CodeEnd = 79, CodeDown = 80, CodePageDown = 81, CodeInsert = 82, CodeDelete = 83,
-    CodeAltJ = 36, CodeAltK = 37, CodeAltC = 46,
+    CodeAltS = 31, CodeAltJ = 36, CodeAltK = 37, CodeAltC = 46,
 };
 
 struct ExtendedPair {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "records/record_export.h"
+#include "records/summary_report.h"
 
 namespace {
 
@@ -134,21 +135,6 @@ std::string seriesChart(const HoursSeries& s) {
 }
 
 }  // namespace
-
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
-}
 
 std::string reportsAsText(const std::vector<Report>& reports) {
     std::string out;

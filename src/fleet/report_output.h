@@ -12,6 +12,3 @@ std::string reportsAsText(const std::vector<Report>& reports);
 std::string reportsAsCsv(const std::vector<Report>& reports);
 std::string reportsAsJsonLines(const std::vector<Report>& reports);
 std::string reportsAsHtml(const std::vector<Report>& reports, const std::vector<HoursSeries>& series);
-
-// Text with & < > " ' written as entities.
-std::string htmlEscaped(const std::string& text);

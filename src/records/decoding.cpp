@@ -40,14 +40,6 @@ std::string fieldOr(const std::vector<std::string>& fields, std::size_t index) {
     return index < fields.size() ? fields[index] : std::string();
 }
 
-std::string lineText(const LineTable& table, int number) {
-    if (number < 1 || number > table.lineCount || static_cast<std::size_t>(number) >= table.lines.size())
-        return std::string();
-    std::string text = table.lines[static_cast<std::size_t>(number)];
-    stripLineEnd(text);
-    return text;
-}
-
 // A hexadecimal digit's value, or -1.
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -243,13 +235,27 @@ int readInteger(std::string_view field) {
     return static_cast<int>(value);
 }
 
+std::string tableLine(const LineTable& table, int number) {
+    if (number < 1 || number > table.lineCount || static_cast<std::size_t>(number) >= table.lines.size())
+        return std::string();
+    std::string text = table.lines[static_cast<std::size_t>(number)];
+    stripLineEnd(text);
+    return text;
+}
+
+std::string trimBlanks(const std::string& text) {
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLetter) {
     header = FileHeader{};
-    header.owner = lineText(table, 1);
-    header.downloadDate = lineText(table, 2);
-    header.heaterSerial = lineText(table, 3);
-    header.moduleSerial = lineText(table, 4);
-    std::vector<std::string> fields = splitFields(lineText(table, SummaryLineNumber));
+    header.owner = tableLine(table, 1);
+    header.downloadDate = tableLine(table, 2);
+    header.heaterSerial = tableLine(table, 3);
+    header.moduleSerial = tableLine(table, 4);
+    std::vector<std::string> fields = splitFields(tableLine(table, SummaryLineNumber));
     header.totalCycles = fieldOr(fields, 1);
     header.flameHours = fieldOr(fields, 2);
     header.totalHours = fieldOr(fields, 3);
@@ -297,6 +303,12 @@ std::string formatHours(std::string_view field) {
                   static_cast<unsigned>((t / 600) % 60), static_cast<unsigned>((t / 10) % 60),
                   static_cast<unsigned>(t % 10));
     return text;
+}
+
+std::string hoursText(double hours) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", hours);
+    return formatHours(text);
 }
 
 double roundHalfAway(double x) {

@@ -41,6 +41,11 @@ std::string leadingNumberText(std::string_view field);
 // the range of int are held at its ends.
 int readInteger(std::string_view field);
 
+// Line `number` of the table without its line end; empty past the table.
+std::string tableLine(const LineTable& table, int number);
+// The text without its leading and trailing blanks (the column texts are padded).
+std::string trimBlanks(const std::string& text);
+
 // Lines 1 to 5 of the table into `header`; missing lines and fields give empty texts and 0.
 void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLetter);
 RecordValues splitRecordLine(std::string_view line, char fileKindLetter);
@@ -49,6 +54,8 @@ RecordValues recordValuesOf(const std::vector<std::string>& fields, char fileKin
 
 // Decimal hours to "H:MM:SS.T", cut (never rounded) to the tenth of a second.
 std::string formatHours(std::string_view field);
+// The same for hours held as a number.
+std::string hoursText(double hours);
 // Half away from zero; never gives a negative zero.
 double roundHalfAway(double x);
 

@@ -24,3 +24,10 @@ constexpr int heaterModelCount() {
         ++n;
     return n;
 }
+
+// What the model at `index` burns an hour, in litres for the currency answer C and in US
+// gallons otherwise; an index outside the table counts as the first model.
+inline double heaterFuelPerHourOf(int index, char currency) {
+    if (index < 0 || index >= heaterModelCount()) index = 0;
+    return heaterModels[index].usGallonsPerHour * (currency == 'C' ? LitresPerUsGallon : 1.0);
+}

@@ -136,23 +136,6 @@ private:
     Table states_, events_, flames_;
 };
 
-void appendJsonString(std::string& out, const std::string& value) {
-    out.push_back('"');
-    for (unsigned char c : value) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    out.push_back('"');
-}
-
 }  // namespace
 
 const std::vector<std::string>& exportColumnNames() {
@@ -218,6 +201,23 @@ void appendCsvField(std::string& out, const std::string& f) {
 }
 
 }  // namespace
+
+void appendJsonString(std::string& out, const std::string& value) {
+    out.push_back('"');
+    for (unsigned char c : value) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    out.push_back('"');
+}
 
 std::string csvLine(const std::vector<std::string>& fields) {
     std::string out;

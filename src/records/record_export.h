@@ -28,5 +28,7 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
 std::string csvLine(const std::vector<std::string>& fields);
 // The row's texts as one CSV line, appended to `out`.
 void appendCsvLine(std::string& out, const ExportRow& row);
+// A JSON string: quotes, backslashes and control bytes escaped; the text must be UTF-8.
+void appendJsonString(std::string& out, const std::string& value);
 // One JSON object on one line, LF ended; texts must be UTF-8.
 std::string jsonLine(const std::vector<std::string>& names, const ExportRow& row);

@@ -120,7 +120,7 @@ int modelByPrefix(const std::string& typed) {
 void acceptModel(ProgramState& ps, int index) {
     SavingsInputs& in = ps.savings;
     in.heaterModelIndex = index;
-    in.heaterFuelPerHour = heaterModels[index].usGallonsPerHour * (in.currency == 'C' ? LitresPerUsGallon : 1.0);
+    in.heaterFuelPerHour = heaterFuelPerHourOf(index, in.currency);
     ps.configChanged = true;
 }
 

@@ -9,6 +9,8 @@
 #include "console/key_input.h"
 #include "frame/screen_frame.h"
 #include "records/decoding.h"
+#include "records/formatted_text.h"
+#include "viewer/summary_screen.h"
 
 namespace {
 
@@ -55,16 +57,6 @@ void showFileText(Console& c, int column, int row, std::string text) {
     if (text.size() > room) text.resize(room);
     gotoXY(c, column, row);
     printLiteral(c, text);
-}
-
-template <typename... Args>
-std::string formatted(const char* format, Args... args) {
-    int n = std::snprintf(nullptr, 0, format, args...);
-    if (n <= 0) return std::string();
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, args...);
-    text.resize(static_cast<std::size_t>(n));
-    return text;
 }
 
 void drawHeaderValues(ProgramState& ps, Layout layout) {
@@ -129,6 +121,15 @@ bool isMoveKey(int code, int firstLine, int lineCount) {
     }
 }
 
+// The list as it stood before the summary: header, the same rows, the key help.
+void returnFromSummary(ProgramState& ps, int firstLine, int lineCount, const char* statusText) {
+    showFileHeader(ps);
+    drawListRows(ps, firstLine, lineCount);
+    showStatus(ps.console, statusText, StatusInfo);
+    setListWindow(ps.console);
+    gotoXY(ps.console, ParkColumn, ParkRow);
+}
+
 }  // namespace
 
 void showFileHeader(ProgramState& ps) {
@@ -183,6 +184,11 @@ void scrollFile(ProgramState& ps, int lineCount, const char* statusText) {
             ps.detailedView = !ps.detailedView;
             showFileHeader(ps);
             drawListRows(ps, firstLine, lineCount);
+            continue;
+        }
+        if (key == ExtendedLeadZero && code == CodeAltS) {
+            showSummaryScreen(ps);
+            returnFromSummary(ps, firstLine, lineCount, statusText);
             continue;
         }
         if (!isMoveKey(code, firstLine, lineCount)) continue;

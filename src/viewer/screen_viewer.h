@@ -12,6 +12,10 @@ constexpr int ListRows = 12;
 void showFileHeader(ProgramState& ps);
 // One list row (1-12) with the given line; lines below 5 or past lineCount leave the row.
 void showRecordLine(ProgramState& ps, int listRow, int lineNumber, int lineCount);
-// The list from line 5, moved by the cursor keys until Esc. The status text is the key
-// hint shown while the list is up.
-void scrollFile(ProgramState& ps, int lineCount, const char* statusText = "[Esc] >Exit");
+// The key help while the list is up.
+inline constexpr const char* ViewerKeyHelp = "[Esc] >Exit    [ALT-S] >Summary";
+
+// The list from line 5, moved by the cursor keys until Esc; ALT-S shows the summary of
+// the file and comes back to the same rows. The status text is the key help shown while
+// the list is up.
+void scrollFile(ProgramState& ps, int lineCount, const char* statusText = ViewerKeyHelp);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <random>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +21,8 @@
 #include "app/download_flow.h"
 #include "app/lifecycle.h"
 #include "platform/folder_ops.h"
+#include "records/decoding.h"
+#include "tests/support/json_reader.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -72,6 +77,7 @@ std::string downloadViewAndPrint(int kind, const std::string& viewKeys) {
     pressKey(rig->terminal, charKey('y'), after);          // view this file now
     for (char ch : viewKeys) {
         if (ch == 'K') pressKey(rig->terminal, altKey('k'), after);
+        else if (ch == 'S') pressKey(rig->terminal, altKey('s'), after);
         else pressKey(rig->terminal, charKey(ch), after);
     }
     runDownload(ps);
@@ -207,6 +213,185 @@ TEST(Batch, IndexRebuildsTheFoldersIndexAsAtStartUp) {
     EXPECT_EQ(missing.out, "");
 }
 
+TEST(Batch, SummaryTextIsTheViewersSummaryPrintoutAndTheReportGoesWhereItIsSent) {
+    TempFolder folder;
+    // ALT-S in the viewer, Y prints the summary, a key after the printout is told; then
+    // Esc, no file printout, no savings.
+    const std::string printout = downloadViewAndPrint(3, "Sy \x1bn" "n");
+    ASSERT_NE(printout.find(" SUMMARY OF C12345.HIS\r\n"), std::string::npos);
+    BatchResult text = runBatchOf({"--summary", "C12345.HIS", "missing.his"});
+    EXPECT_EQ(text.status, BatchFailed);
+    EXPECT_EQ(text.err, "vantolix: missing.his: cannot be read (No such file or directory)\n");
+    EXPECT_TRUE(text.out == printout) << text.out;
+
+    BatchResult page = runBatchOf({"--report", "C12345.HIS"});
+    EXPECT_EQ(page.status, BatchDone);
+    EXPECT_EQ(page.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(page.out.find("O&quot;NEIL TRUCKING"), std::string::npos);
+    BatchResult written = runBatchOf({"--report", "C12345.HIS", "--output", "fleet.html"});
+    EXPECT_EQ(written.status, BatchDone);
+    EXPECT_EQ(written.out, "");
+    EXPECT_TRUE(readFileBytes("fleet.html") == page.out);
+    // A page that cannot be written is told, and nothing is left under its name.
+    BatchResult nowhere = runBatchOf({"--report", "C12345.HIS", "--output", "no-such-folder/fleet.html"});
+    EXPECT_EQ(nowhere.status, BatchFailed);
+    EXPECT_EQ(nowhere.err, "vantolix: no-such-folder/fleet.html: cannot be written (No such file or directory)\n");
+    EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
+}
+
+// ---- --summary against the viewer's rows ----------------------------------------------
+
+// A download file of the kind with random records, newest first, written as the file
+// writer writes them.
+std::string generatedFile(std::mt19937& rng, char kind, int records) {
+    auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    const bool history = kind == 'H';
+    char line[256];
+    std::string text = "OWNER " + std::to_string(pick(1, 99)) + "\r\n01/02/2006\r\nH-1\r\nC" + std::to_string(pick(10000, 99999)) + "\r\n";
+    if (history)
+        std::snprintf(line, sizeof line, "123,%d,40.5,80.25,000,000,150,61.0,+78.4,24.0,24.0,0,2.07,03,0258,%02X\r\n",
+                      pick(0, 999), pick(0, 255));
+    else
+        std::snprintf(line, sizeof line, "3,%d,41.425,80.261,%d,%d,150,-22.2,31.8,24.0\r\n", pick(0, 999), pick(0, 15), pick(0, 15));
+    text += line;
+    double hours = pick(100, 5000);
+    for (int r = 0; r < records; ++r) {
+        hours -= pick(0, 36000) / 3600.0;   // equal hours happen too
+        if (hours < 0) hours = 0;
+        double coolant = pick(-400, 1500) / 10.0;
+        double volts = pick(90, 300) / 10.0;
+        if (history) {
+            const int codes[] = {0, 100, 101, 102, 103, 104, 105, 106, pick(1, 20), pick(1, 20), 128 + pick(1, 31)};
+            int code = codes[pick(0, 10)];
+            std::snprintf(line, sizeof line, " , , ,%1.6f,%03d,%03d,%03d,62.3,%+05.1f,%1.1f,%1.1f,3,%1.6f\r\n", hours, code,
+                          pick(100, 111), pick(0, 255), coolant, volts, pick(90, 300) / 10.0, hours / 2);
+        } else {
+            std::snprintf(line, sizeof line, " , , ,%1.3f,%d,%d,%d,-22.2,%1.1f,%1.1f\r\n", hours, pick(0, 15),
+                          pick(0, 15), pick(0, 255), coolant, volts);
+        }
+        text += line;
+    }
+    return text;
+}
+
+std::string trimmedText(const std::string& text) {
+    std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+long tenthsOf(const std::string& hms) {
+    unsigned h = 0, m = 0, s = 0, t = 0;
+    std::sscanf(hms.c_str(), "%u:%u:%u.%u", &h, &m, &s, &t);
+    return ((static_cast<long>(h) * 60 + m) * 60 + s) * 10 + t;
+}
+
+// What the viewer's rows of a file add up to: each row as the viewer draws it
+// (recordRowText), read back by its columns.
+struct RowTotals {
+    int rows = 0;
+    std::map<std::string, int> errors, eventsOrStates;
+    std::map<std::string, std::string> lastErrorHours;
+    int coolantMin = 0, coolantMax = 0;
+    double coolantSum = 0.0;
+    double voltsMin = 0.0, voltsMax = 0.0;
+};
+
+RowTotals viewerRowTotals(const std::string& bytes, char kind) {
+    RowTotals t;
+    LineTable table;
+    table.lines.assign(1, "");
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        table.lines.push_back(bytes.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    table.lineCount = static_cast<int>(table.lines.size()) - 1;
+    FileHeader header;
+    parseFileHeader(header, table, kind);
+    const Layout layout = kind == 'H' ? Layout::History : Layout::Short;
+    for (int n = 6; n <= table.lineCount; ++n) {
+        std::string row = recordRowText(splitRecordLine(table.lines[static_cast<std::size_t>(n)], kind), layout, header.modelIndex);
+        std::string hours = trimmedText(row.substr(0, 13));
+        std::string stateOrEvent = trimmedText(row.substr(13, 18));
+        int celsius = std::stoi(row.substr(31, 9));
+        std::string error = trimmedText(row.substr(48, 23));
+        double volts = std::stod(row.substr(71));
+        if (!error.empty()) {
+            ++t.errors[error];
+            std::string& last = t.lastErrorHours[error];
+            if (last.empty() || tenthsOf(hours) > tenthsOf(last)) last = hours;
+        }
+        // History rows name their event there; the others their state.
+        bool counted = kind != 'H' || splitRecordLine(table.lines[static_cast<std::size_t>(n)], kind).code >= 100;
+        if (counted) ++t.eventsOrStates[stateOrEvent];
+        t.coolantMin = t.rows == 0 ? celsius : std::min(t.coolantMin, celsius);
+        t.coolantMax = t.rows == 0 ? celsius : std::max(t.coolantMax, celsius);
+        t.voltsMin = t.rows == 0 ? volts : std::min(t.voltsMin, volts);
+        t.voltsMax = t.rows == 0 ? volts : std::max(t.voltsMax, volts);
+        t.coolantSum += celsius;
+        ++t.rows;
+    }
+    return t;
+}
+
+TEST(Batch, SummaryJsonAgreesWithTheViewersRowsOf200Files) {
+    TempFolder folder;
+    std::mt19937 rng(20061205);
+    const char kinds[] = {'H', 'E', 'S', 'O'};
+    const char* extensions[] = {".HIS", ".ERR", ".STR", ".OLD"};
+    std::vector<std::string> args = {"--summary", "--format", "json"};
+    std::map<std::string, RowTotals> expected;
+    for (int i = 0; i < 200; ++i) {
+        int k = i % 4;
+        std::string name = "C" + std::to_string(10000 + i) + extensions[k];
+        std::string bytes = generatedFile(rng, kinds[k], i % 25 == 0 ? 0 : std::uniform_int_distribution<int>(1, 120)(rng));
+        writeFileBytes(name, bytes);
+        expected[name] = viewerRowTotals(bytes, kinds[k]);
+        args.push_back(name);
+    }
+    BatchResult r = runBatchOf(args);
+    EXPECT_EQ(r.status, BatchDone);
+    EXPECT_EQ(r.err, "");
+    std::size_t lineStart = 0;
+    int objects = 0;
+    while (lineStart < r.out.size()) {
+        std::size_t end = r.out.find('\n', lineStart);
+        ASSERT_NE(end, std::string::npos);
+        JsonValue o;
+        std::size_t faultAt = 0;
+        ASSERT_TRUE(parseJson(r.out.substr(lineStart, end - lineStart), o, faultAt)) << "object " << objects << " at " << faultAt;
+        lineStart = end + 1;
+        ++objects;
+        const std::string name = o["file"].text;
+        ASSERT_EQ(expected.count(name), 1u) << name;
+        const RowTotals& t = expected[name];
+        EXPECT_EQ(o["records"].number, t.rows) << name;
+        std::map<std::string, int> errors;
+        for (const JsonValue& e : o["errors"].items) {
+            errors[e["name"].text] = static_cast<int>(e["count"].number);
+            EXPECT_EQ(hoursText(e["last_hours"].number), t.lastErrorHours.at(e["name"].text)) << name;
+        }
+        EXPECT_EQ(errors, t.errors) << name;
+        std::map<std::string, int> counted;
+        const JsonValue& list = o["kind"].text == "history" ? o["events"] : o["states"];
+        for (const JsonValue& e : list.items)
+            if (e["count"].number > 0) counted[e["name"].text] = static_cast<int>(e["count"].number);
+        EXPECT_EQ(counted, t.eventsOrStates) << name;
+        if (t.rows == 0) {
+            EXPECT_TRUE(o["coolant_c"].isNull()) << name;
+            EXPECT_TRUE(o["first_hours"].isNull()) << name;
+            continue;
+        }
+        EXPECT_EQ(o["coolant_c"]["min"].number, t.coolantMin) << name;
+        EXPECT_EQ(o["coolant_c"]["max"].number, t.coolantMax) << name;
+        EXPECT_NEAR(o["coolant_c"]["mean"].number, t.coolantSum / t.rows, 1e-6) << name;
+        EXPECT_NEAR(o["input_voltage"]["min"].number, t.voltsMin, 1e-9) << name;
+        EXPECT_NEAR(o["input_voltage"]["max"].number, t.voltsMax, 1e-9) << name;
+    }
+    EXPECT_EQ(objects, 200);
+}
+
 // --index leaves out (and names, with status 1) every file named like a download file
 // that is none, by the rule --print keeps; and it sweeps what killed saves left behind
 // as the start-up does, never a file a running program holds.
@@ -263,6 +448,10 @@ TEST(Batch, PrintAndIndexWriteTheOutputsCharacterSet) {
         {{"--index", "--encoding", "cp437"}, cp437Owner},
         {{"--export", "C12345.ERR"}, utf8Owner},
         {{"--export", "--encoding", "cp437", "C12345.ERR"}, cp437Owner},
+        {{"--summary", "--encoding", "utf-8", "C12345.ERR"}, utf8Owner},
+        {{"--summary", "--encoding", "cp437", "C12345.ERR"}, cp437Owner},
+        {{"--summary", "--format", "json", "C12345.ERR"}, utf8Owner},
+        {{"--report", "C12345.ERR"}, utf8Owner},
     };
     for (const Case& c : cases) {
         BatchResult r = runBatchOf(c.args);
@@ -281,3 +470,4 @@ TEST(Batch, PrintAndIndexWriteTheOutputsCharacterSet) {
 }
 
 }  // namespace
+

@@ -45,6 +45,7 @@ expect "after --" $'C1.OLD\nC12345.HIS\nC9.Str\nc777.err\nfleet' vantolix --simu
 expect "a vcm-sim link for --com1" "vcm-link" vantolix --com1 vcm
 expect "folders for --index" "fleet" vantolix --index ""
 expect "formats" $'csv\njson' vantolix --export C12345.HIS --format ""
+expect "summary formats" $'json\ntext' vantolix --summary C12345.HIS --format ""
 expect "encodings" $'cp437\nutf-8' vantolix --print C12345.HIS --encoding ""
 expect "vcm-sim options" $'--replay\n--replay-timing' vcm-sim --rep
 expect "vcm-sim kinds" $'2\n3' vcm-sim --kind ""

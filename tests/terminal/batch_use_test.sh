@@ -171,13 +171,18 @@ grep -q '^vantolix: notes.txt: not a download file' errors.txt || tt_fail "$(cat
 # A folder without rights: root passes every permission check, so the run drops to nobody.
 if command -v setpriv >/dev/null; then
     shared=$(mktemp -d "${TMPDIR:-/tmp}/vantolix-rights.XXXXXX") && chmod 755 "$shared"
+    # nobody runs a copy where the build's folder is closed to it (a tree under /root).
+    AS_NOBODY=$PROGRAM
+    if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$PROGRAM"; then
+        cp "$PROGRAM" "$shared/vantolix" && chmod 755 "$shared/vantolix" && AS_NOBODY="$shared/vantolix"
+    fi
     mkdir "$shared/locked" && cp C12345.HIS "$shared/locked/" && chmod 000 "$shared/locked"
-    message=$(cd "$shared" && setpriv --reuid=65534 --regid=65534 --clear-groups "$PROGRAM" --index locked 2>&1 >/dev/null)
+    message=$(cd "$shared" && setpriv --reuid=65534 --regid=65534 --clear-groups "$AS_NOBODY" --index locked 2>&1 >/dev/null)
     status=$?
     # A download file that cannot be read is left out by --index, named with the reason.
     mkdir "$shared/fleet" && cp C12345.HIS C31337.ERR "$shared/fleet/" && chmod 000 "$shared/fleet/C12345.HIS"
     chmod 777 "$shared/fleet"
-    left=$(cd "$shared" && setpriv --reuid=65534 --regid=65534 --clear-groups "$PROGRAM" --index fleet 2>&1 >/dev/null)
+    left=$(cd "$shared" && setpriv --reuid=65534 --regid=65534 --clear-groups "$AS_NOBODY" --index fleet 2>&1 >/dev/null)
     left_status=$?
     [ "$left_status" = 1 ] || tt_fail "--index with an unreadable file ended with $left_status"
     [ "$left" = "vantolix: fleet/C12345.HIS: cannot be read (Permission denied)" ] || tt_fail "unreadable file: $left"

@@ -22,6 +22,14 @@ AS_USER=()
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
     AS_USER=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
 fi
+# That user runs a copy of the program where the build's folder is closed to it (a tree
+# under /root, say).
+PROGRAM_AS_USER=$PROGRAM
+if [ ${#AS_USER[@]} -gt 0 ] && ! "${AS_USER[@]}" test -x "$PROGRAM"; then
+    mkdir "$TT_WORK/bin" && cp "$PROGRAM" "$TT_WORK/bin/vantolix" && chmod 755 "$TT_WORK" "$TT_WORK/bin" ||
+        tt_fail "cannot copy the program for the unprivileged user"
+    PROGRAM_AS_USER="$TT_WORK/bin/vantolix"
+fi
 
 if tt_mount "$RO" -t tmpfs -o ro,size=64k tmpfs; then
     REASON="Read-only file system"
@@ -35,7 +43,7 @@ elif [ ${#AS_USER[@]} -gt 0 ]; then
     chmod 555 "$RO"
     chown nobody "$TT_WORK/OK" "$HOME"
     REASON="Permission denied"
-    RUN=("${AS_USER[@]}" "$PROGRAM" --simulate)
+    RUN=("${AS_USER[@]}" "$PROGRAM_AS_USER" --simulate)
 else
     echo "unwritable_folder: skipped (no read-only mount and no unprivileged user)"
     exit 0
@@ -90,7 +98,7 @@ chown nobody "$START" "$START/.home"
 chmod 700 "$START/SHUT"   # root's, so nobody cannot enter it
 HOME="$START/.home" XDG_CONFIG_HOME="$START/.home"
 TT_WORK=$START
-tt_start tmux-256color "${AS_USER[@]}" env HOME="$HOME" XDG_CONFIG_HOME="$HOME" "$PROGRAM" --simulate
+tt_start tmux-256color "${AS_USER[@]}" env HOME="$HOME" XDG_CONFIG_HOME="$HOME" "$PROGRAM_AS_USER" --simulate
 TT_WORK=$START_WORK
 tt_wait_for "Download a new file or view an existing file [D/V]? <V>"
 tt_send d

@@ -103,7 +103,7 @@ TEST_F(ViewerFixture, HeaderScreenOfHistoryFile) {
     EXPECT_EQ(screenRow(c, 13), plainRow({{1, "   80:15:39.6      Download           78     172                          24.0"}}));
     EXPECT_EQ(cellAttr(c, 1, 13), Cyan);
     EXPECT_EQ(screenRow(c, 14), std::string(80, ' '));
-    EXPECT_EQ(screenRow(c, 25), plainRow({{2, "[Esc] >Exit"}}));
+    EXPECT_EQ(screenRow(c, 25), plainRow({{2, "[Esc] >Exit    [ALT-S] >Summary"}}));
     EXPECT_EQ(whereX(c), 76);   // parked: no key moved the list
     EXPECT_EQ(whereY(c), 11);
 }

@@ -40,7 +40,7 @@ CREATE TABLE IF NOT EXISTS download (
 CREATE INDEX IF NOT EXISTS download_by_module ON download (module_serial, download_date, id);
 CREATE INDEX IF NOT EXISTS download_by_kind ON download (file_kind, module_serial);
 CREATE TABLE IF NOT EXISTS download_record (
-    download_id {INT} NOT NULL REFERENCES download (id),
+    download_id {INT} NOT NULL,
     record_no {INT} NOT NULL,
     hours {REAL},
     hours_hms {TEXT},

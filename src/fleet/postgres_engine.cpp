@@ -3,14 +3,17 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
 #include <map>
+#include <vector>
 
 namespace {
 
 // The key of the advisory lock every writer of the fleet database takes.
 constexpr long long WriterLockKey = 0x56414E544F4C4958LL;   // "VANTOLIX"
+constexpr const char* ConnectTimeoutSeconds = "10";
 
 std::string trimmedMessage(const char* message) {
     std::string text = message != nullptr ? message : "";
@@ -193,7 +196,17 @@ std::string postgresTargetName(const std::string& target) {
 
 std::unique_ptr<FleetEngine> openPostgresEngine(const std::string& target, std::string& error) {
     std::string name = postgresTargetName(target);
-    PGconn* conn = PQconnectdb(target.c_str());
+    // A depot out of reach must not keep the user waiting for the system's own time-out:
+    // a time-out of its own, unless the target or PGCONNECT_TIMEOUT gives one (the
+    // target's settings come after it, so they win).
+    std::vector<const char*> keywords, values;
+    if (std::getenv("PGCONNECT_TIMEOUT") == nullptr) {
+        keywords.push_back("connect_timeout");
+        values.push_back(ConnectTimeoutSeconds);
+    }
+    keywords.insert(keywords.end(), {"dbname", nullptr});
+    values.insert(values.end(), {target.c_str(), nullptr});
+    PGconn* conn = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
         error = name + ": " + (conn != nullptr ? trimmedMessage(PQerrorMessage(conn)) : "out of memory");
         PQfinish(conn);

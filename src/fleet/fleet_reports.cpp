@@ -70,20 +70,20 @@ std::string plain(const SqlCell& cell) { return cell.null ? "" : cell.text; }
 
 using CellFormat = std::string (*)(const SqlCell&);
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* name;
     bool number;
     CellFormat format;
 };
 
 bool tableOf(FleetEngine& engine, const std::string& sql, const std::vector<SqlValue>& params,
-             const std::vector<ColumnSpec>& specs, Report& report, std::string& error) {
+             const std::vector<ColumnDef>& defs, Report& report, std::string& error) {
     SqlRows rows;
     if (!engine.execute(sql, params, &rows, error)) return false;
-    for (const ColumnSpec& spec : specs) report.columns.push_back({spec.name, spec.number});
+    for (const ColumnDef& def : defs) report.columns.push_back({def.name, def.number});
     for (const SqlRow& row : rows) {
         std::vector<std::string> cells;
-        for (std::size_t i = 0; i < specs.size() && i < row.size(); ++i) cells.push_back(specs[i].format(row[i]));
+        for (std::size_t i = 0; i < defs.size() && i < row.size(); ++i) cells.push_back(defs[i].format(row[i]));
         report.rows.push_back(std::move(cells));
     }
     return true;

@@ -13,6 +13,7 @@
 #include "frame/serial_device.h"
 #include "app/batch.h"
 #include "app/command_line.h"
+#include "app/fleet_batch.h"
 #include "app/lifecycle.h"
 #include "frame/program_state.h"
 #include "app/trace_option.h"
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
     case CommandAction::Summary:
     case CommandAction::Report:
         return runBatch(commandLine, stdout, stderr);
+    case CommandAction::Import:
+    case CommandAction::Fleet:
+        return runFleetCommand(commandLine, stdout, stderr);
     case CommandAction::Run:
         break;
     }

@@ -35,14 +35,18 @@ _vantolix() {
             return
             ;;
         --format)
-            # --summary writes text or JSON; --export CSV or JSON Lines.
+            # --summary writes text or JSON; --export CSV or JSON Lines; --fleet any of them or html.
             local formats="csv json"
             [[ " ${words[*]} " == *" --summary "* ]] && formats="text json"
+            [[ " ${words[*]} " == *" --fleet "* ]] && formats="text csv json html"
             COMPREPLY=($(compgen -W "$formats" -- "$cur"))
             return
             ;;
-        --output)
+        --output | --db)
             _filedir
+            return
+            ;;
+        --module)
             return
             ;;
         --encoding)
@@ -68,13 +72,17 @@ _vantolix() {
             _filedir -d
             return
         fi
+        if [[ $w == --import && $cur != -* ]]; then
+            _vantolix_download_files
+            return
+        fi
         [[ $w == -- ]] && { _vantolix_download_files; return; }
     done
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--com1 --com2 --simulate --simulate= --sim-fault --sim-no-pacing --trace
             --list-ports --print --detailed --index --export --format --encoding --summary --report --output
-            --help --version --" -- "$cur"))
+            --import --dry-run --fleet --module --db --help --version --" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
@@ -104,7 +112,7 @@ _vcm_sim() {
             ;;
     esac
     $split && return
-    COMPREPLY=($(compgen -W "--kind --old-error --link --fault --seed --no-pacing --replay --replay-timing --help" \
+    COMPREPLY=($(compgen -W "--kind --old-error --link --fault --seed --no-pacing --replay --replay-timing --help --version" \
         -- "$cur"))
 } &&
     complete -F _vcm_sim vcm-sim

@@ -255,6 +255,16 @@ const char* simFaultName(SimFault fault) {
     return "";
 }
 
+std::string simFaultNameList() {
+    std::string list;
+    for (const FaultName& f : FaultNames) {
+        if (f.fault == SimFault::None) continue;
+        if (!list.empty()) list += ", ";
+        list += f.name;
+    }
+    return list;
+}
+
 std::int64_t simByteArrival(std::int64_t burstStartMicros, std::int64_t byteNumber) {
     return burstStartMicros + byteNumber * MicrosPerSecond / SimBytesPerSecond;
 }

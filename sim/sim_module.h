@@ -29,6 +29,8 @@ enum class SimFault {
 // Name on the command line ("silent", "bad-crc", ...) to fault; false for an unknown name.
 bool simFaultFromName(const std::string& name, SimFault& fault);
 const char* simFaultName(SimFault fault);
+// The names of the faults, as a user can give them: "silent, nak, ..., noise".
+std::string simFaultNameList();
 
 struct SimOptions {
     int kind = 3;               // 2 or 3

@@ -32,12 +32,6 @@ constexpr int ExitWriteFailed = 1;
 // The simulator comes with the program it serves, and carries its version.
 constexpr const char* VersionText = "vcm-sim (VANTOLIX 6.00d)\n";
 constexpr unsigned long LargestSeed = 0xFFFFFFFFul;
-// What each option with a value takes, as a refused value is told.
-constexpr const char* KindsTaken = "the kind is 2 or 3";
-constexpr const char* SeedsTaken = "the seed is a whole number from 0 to 4294967295";
-constexpr const char* FaultsTaken =
-    "the faults are silent, nak, busy, bad-checksum, bad-crc, unplug-after-header, stall, odd-digits, overlong, "
-    "lower-case, noise";
 
 // Set by the signal handler; the only state it touches.
 volatile sig_atomic_t stopRequested = 0;
@@ -60,7 +54,8 @@ void printUsage(FILE* to) {
                  "usage: vcm-sim --link PATH [--kind 2|3] [--old-error] [--fault NAME] [--seed N] [--no-pacing]\n"
                  "       vcm-sim --link PATH --replay FILE [--replay-timing | --no-pacing]\n"
                  "  Serves one simulated control module on a pseudo-terminal linked at PATH,\n"
-                 "  for instance: vcm-sim --kind 3 --link /tmp/vcm & vantolix --com1 /tmp/vcm\n"
+                 "  for instance: vcm-sim --kind 3 --link /tmp/vcm &\n"
+                 "                VANTOLIX_COM1=/tmp/vcm vantolix\n"
                  "  --kind 2|3    module kind (default 3)\n"
                  "  --old-error   kind 2 module without a start ring\n"
                  "  --fault NAME  silent, nak, busy, bad-checksum, bad-crc, unplug-after-header,\n"
@@ -85,10 +80,17 @@ bool parseNumber(const std::string& text, unsigned long max, unsigned long& valu
 }
 
 // An option's value that is not one it takes: the line naming it and what it takes.
-bool refuseValue(SimArgs& a, const char* option, const std::string& value, const char* taken) {
+bool refuseValue(SimArgs& a, const char* option, const std::string& value, const std::string& taken) {
     a.error = std::string(option) + " " + value + ": " + taken;
     return false;
 }
+
+// What each option with a value takes, as a refused value is told.
+std::string kindsTaken() { return "the kind is 2 or 3"; }
+std::string seedsTaken() { return "the seed is a whole number from 0 to 4294967295"; }
+std::string faultsTaken() { return "the faults are " + simFaultNameList(); }
+std::string linkTaken() { return "the path of the link"; }
+std::string replayTaken() { return "a trace file"; }
 
 bool applyHelp(SimArgs& a, const std::string&) { return a.help = true; }
 bool applyVersion(SimArgs& a, const std::string&) { return a.version = true; }
@@ -103,18 +105,18 @@ bool applyNoPacing(SimArgs& a, const std::string&) {
 bool applyReplayTiming(SimArgs& a, const std::string&) { return a.replayTiming = true; }
 bool applyKind(SimArgs& a, const std::string& value) {
     unsigned long n = 0;
-    if (!parseNumber(value, 3, n) || (n != 2 && n != 3)) return refuseValue(a, "--kind", value, KindsTaken);
+    if (!parseNumber(value, 3, n) || (n != 2 && n != 3)) return refuseValue(a, "--kind", value, kindsTaken());
     a.options.kind = static_cast<int>(n);
     return a.moduleOptionGiven = true;
 }
 bool applySeed(SimArgs& a, const std::string& value) {
     unsigned long n = 0;
-    if (!parseNumber(value, LargestSeed, n)) return refuseValue(a, "--seed", value, SeedsTaken);
+    if (!parseNumber(value, LargestSeed, n)) return refuseValue(a, "--seed", value, seedsTaken());
     a.options.seed = static_cast<std::uint32_t>(n);
     return a.moduleOptionGiven = true;
 }
 bool applyFault(SimArgs& a, const std::string& value) {
-    if (!simFaultFromName(value, a.options.fault)) return refuseValue(a, "--fault", value, FaultsTaken);
+    if (!simFaultFromName(value, a.options.fault)) return refuseValue(a, "--fault", value, faultsTaken());
     return a.moduleOptionGiven = true;
 }
 bool applyLink(SimArgs& a, const std::string& value) {
@@ -135,11 +137,11 @@ constexpr OptionSpec<SimArgs> SimOptionTable[] = {
     {"--old-error", ValueRule::None, applyOldError, false},
     {"--no-pacing", ValueRule::None, applyNoPacing, false},
     {"--replay-timing", ValueRule::None, applyReplayTiming, false},
-    {"--kind", ValueRule::Next, applyKind, false, KindsTaken},
-    {"--seed", ValueRule::Next, applySeed, false, SeedsTaken},
-    {"--fault", ValueRule::Next, applyFault, false, FaultsTaken},
-    {"--link", ValueRule::Next, applyLink, false, "the path of the link"},
-    {"--replay", ValueRule::Next, applyReplay, false, "a trace file"},
+    {"--kind", ValueRule::Next, applyKind, false, kindsTaken},
+    {"--seed", ValueRule::Next, applySeed, false, seedsTaken},
+    {"--fault", ValueRule::Next, applyFault, false, faultsTaken},
+    {"--link", ValueRule::Next, applyLink, false, linkTaken},
+    {"--replay", ValueRule::Next, applyReplay, false, replayTaken},
 };
 
 bool parseArgs(int argc, char** argv, SimArgs& a) {

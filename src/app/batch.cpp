@@ -173,11 +173,14 @@ void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
 
 // ---- --export -------------------------------------------------------------------------
 
-std::string exportLine(const CommandLine& cl, const ExportRow& row) {
-    if (cl.format == ExportFormat::JsonLines) return jsonLine(exportColumnNames(), row);
-    std::vector<std::string> fields;
-    for (const ExportValue& v : row) fields.push_back(v.text);
-    return csvLine(fields);
+// A file's rows, written in one piece.
+std::string exportLines(const CommandLine& cl, const std::vector<ExportRow>& rows) {
+    std::string lines;
+    for (const ExportRow& row : rows) {
+        if (cl.format == ExportFormat::JsonLines) lines += jsonLine(exportColumnNames(), row);
+        else appendCsvLine(lines, row);
+    }
+    return lines;
 }
 
 void exportFiles(Batch& b, const CommandLine& cl) {
@@ -189,7 +192,7 @@ void exportFiles(Batch& b, const CommandLine& cl) {
     for (const std::string& name : cl.operands) {
         DownloadFile f;
         if (!loadOrTell(b, name, f)) continue;
-        for (const ExportRow& row : exportRows(name, f.table, f.kind)) writeText(out, exportLine(cl, row));
+        writeText(out, exportLines(cl, exportRows(name, f.table, f.kind)));
         if (!outputWritten(b, out)) return;
     }
     if (cl.operands.empty()) outputWritten(b, out);

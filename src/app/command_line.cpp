@@ -25,7 +25,8 @@ struct BatchOptionName {
 
 constexpr BatchOptionName BatchOptions[] = {
     {CommandAction::Print, "--print"},     {CommandAction::Index, "--index"},   {CommandAction::Export, "--export"},
-    {CommandAction::Summary, "--summary"}, {CommandAction::Report, "--report"},
+    {CommandAction::Summary, "--summary"}, {CommandAction::Report, "--report"},   {CommandAction::Import, "--import"},
+    {CommandAction::Fleet, "--fleet"},
 };
 
 const char* batchOptionName(CommandAction action) {
@@ -48,6 +49,22 @@ constexpr FormatName FormatNames[] = {
     {CommandAction::Export, "json", ExportFormat::JsonLines},
     {CommandAction::Summary, "text", ExportFormat::Text},
     {CommandAction::Summary, "json", ExportFormat::JsonLines},
+    {CommandAction::Fleet, "text", ExportFormat::Text},
+    {CommandAction::Fleet, "csv", ExportFormat::Csv},
+    {CommandAction::Fleet, "json", ExportFormat::JsonLines},
+    {CommandAction::Fleet, "html", ExportFormat::Html},
+};
+
+// What --format says with each batch option that takes it, when it names no format of it.
+struct FormatProblem {
+    CommandAction action;
+    const char* text;
+};
+
+constexpr FormatProblem FormatProblems[] = {
+    {CommandAction::Export, "--format takes csv or json"},
+    {CommandAction::Summary, "--format with --summary takes text or json"},
+    {CommandAction::Fleet, "--format with --fleet takes text, csv, json or html"},
 };
 
 bool chooseBatchAction(CommandLine& cl, CommandAction action) {
@@ -91,17 +108,16 @@ bool applyOutput(CommandLine& cl, const std::string& path) {
 
 // --format's name for the batch option chosen; the default format without one.
 bool resolveFormat(CommandLine& cl) {
-    if (cl.action == CommandAction::Summary) cl.format = ExportFormat::Text;
+    if (cl.action == CommandAction::Summary || cl.action == CommandAction::Fleet) cl.format = ExportFormat::Text;
     if (!cl.formatGiven) return true;
-    if (cl.action != CommandAction::Export && cl.action != CommandAction::Summary)
-        return usageError(cl, "--format goes with --export or --summary");
     for (const FormatName& f : FormatNames) {
         if (f.action != cl.action || cl.formatName != f.name) continue;
         cl.format = f.format;
         return true;
     }
-    return usageError(cl, cl.action == CommandAction::Export ? "--format takes csv or json"
-                                                             : "--format with --summary takes text or json");
+    for (const FormatProblem& p : FormatProblems)
+        if (p.action == cl.action) return usageError(cl, p.text);
+    return usageError(cl, "--format goes with --export, --summary or --fleet");
 }
 
 bool applyEncoding(CommandLine& cl, const std::string& name) {
@@ -148,6 +164,21 @@ bool applyDetailed(CommandLine& cl, const std::string&) {
 }
 bool applyIndex(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Index); }
 bool applyExport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Export); }
+bool applyImport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Import); }
+bool applyFleet(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Fleet); }
+bool applyDatabase(CommandLine& cl, const std::string& target) {
+    cl.fleet.target = target;
+    return true;
+}
+bool applyDryRun(CommandLine& cl, const std::string&) {
+    cl.fleet.dryRun = true;
+    return true;
+}
+bool applyModule(CommandLine& cl, const std::string& serial) {
+    cl.fleet.moduleSerial = serial;
+    cl.fleet.moduleGiven = true;
+    return true;
+}
 bool applySummary(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Summary); }
 bool applyReport(CommandLine& cl, const std::string&) { return chooseBatchAction(cl, CommandAction::Report); }
 
@@ -171,6 +202,11 @@ constexpr Option optionTable[] = {
     {"--report", ValueRule::None, applyReport, false},
     {"--output", ValueRule::Required, applyOutput, false},
     {"--encoding", ValueRule::Required, applyEncoding, false},
+    {"--import", ValueRule::None, applyImport, false},
+    {"--fleet", ValueRule::None, applyFleet, false},
+    {"--db", ValueRule::Required, applyDatabase, false},
+    {"--dry-run", ValueRule::None, applyDryRun, false},
+    {"--module", ValueRule::Required, applyModule, false},
 };
 
 bool simulatorOptionGiven(const SimOptions& sim) { return sim.fault != SimFault::None || !sim.paced; }
@@ -185,11 +221,21 @@ void checkCombination(CommandLine& cl) {
         return;
     } else if (!cl.outputPath.empty() && cl.action != CommandAction::Report) {
         usageError(cl, "--output goes with --report");
-    } else if (cl.encoding != OutputEncoding::Locale && (!isBatchAction(cl.action) || cl.action == CommandAction::Report)) {
+    } else if (!cl.fleet.target.empty() && cl.action != CommandAction::Import && cl.action != CommandAction::Fleet) {
+        usageError(cl, "--db goes with --import or --fleet");
+    } else if (cl.fleet.dryRun && cl.action != CommandAction::Import) {
+        usageError(cl, "--dry-run goes with --import");
+    } else if (cl.fleet.moduleGiven && cl.action != CommandAction::Fleet) {
+        usageError(cl, "--module goes with --fleet");
+    } else if (cl.action == CommandAction::Fleet && !cl.operands.empty()) {
+        usageError(cl, "--fleet takes no files, not " + cl.operands.front());
+    } else if (cl.encoding != OutputEncoding::Locale && (!isBatchAction(cl.action) || cl.action == CommandAction::Report ||
+                                                         cl.action == CommandAction::Import || cl.action == CommandAction::Fleet)) {
         usageError(cl, "--encoding goes with --print, --index, --export or --summary");
     } else if (cl.encoding == OutputEncoding::Cp437 && cl.format == ExportFormat::JsonLines) {
         usageError(cl, "JSON is always UTF-8: --encoding cp437 goes with CSV or text");
-    } else if (isBatchAction(cl.action) && cl.action != CommandAction::Index && cl.operands.empty()) {
+    } else if (isBatchAction(cl.action) && cl.action != CommandAction::Index && cl.action != CommandAction::Fleet &&
+               cl.operands.empty()) {
         usageError(cl, std::string(batchOptionName(cl.action)) + " needs at least one download file");
     } else if (cl.action == CommandAction::Index && cl.operands.size() > 1) {
         usageError(cl, "--index takes one folder");
@@ -225,6 +271,8 @@ const char* usageText() {
            "       vantolix --export FILE... [--format csv|json]\n"
            "       vantolix --summary FILE... [--format text|json]\n"
            "       vantolix --report FILE... [--output REPORT.html]\n"
+           "       vantolix --import [--db TARGET] [--dry-run] PATH...\n"
+           "       vantolix --fleet [--db TARGET] [--module SERIAL] [--format text|csv|json|html]\n"
            "\n"
            "Downloads, views, prints and costs the records of Velthar heater control modules.\n"
            "Start it in the folder that should keep its settings (VANTOLIX.CFG).\n"
@@ -266,6 +314,15 @@ const char* usageText() {
            "                       UTF-8, else the files' own bytes (code page 437); --export\n"
            "                       writes UTF-8 unless CSV is asked for in cp437 (JSON and\n"
            "                       the --report page are always UTF-8)\n"
+           "  --import PATH...     put download files (or the download files of folders) into\n"
+           "                       the fleet database, each once, each whole or not at all\n"
+           "  --dry-run            with --import: read and check, tell what would be imported\n"
+           "  --fleet              the fleet database's reports: the modules and the errors\n"
+           "  --module SERIAL      with --fleet: that module's downloads over time\n"
+           "  --format FORMAT      with --fleet: text (default), csv, json or html\n"
+           "  --db TARGET          the fleet database: an SQLite file, or a PostgreSQL\n"
+           "                       postgresql:// URI or connection string (default:\n"
+           "                       $VANTOLIX_DB, else ~/.local/share/vantolix/fleet.sqlite)\n"
            "\n"
            "Environment: VANTOLIX_COM1 and VANTOLIX_COM2 name the devices for one run; the\n"
            "devices given with --com1 and --com2 are kept in $XDG_CONFIG_HOME/vantolix/ports\n"
@@ -273,7 +330,8 @@ const char* usageText() {
            "\n"
            "The program ends with status 0 after a normal run, 1 when it cannot start, 2\n"
            "after a bad option. Batch options end with 0 when every file was done, 1 when\n"
-           "one could not be.\n";
+           "one could not be; --import and --fleet with 2 when the fleet database cannot be\n"
+           "opened or reached.\n";
 }
 
 const char* versionText() { return "VANTOLIX 6.00d\n"; }

@@ -6,9 +6,19 @@
 
 #include "frame/program_state.h"
 
-enum class CommandAction { Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, Summary, Report, UsageError };
+enum class CommandAction {
+    Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, Summary, Report, Import, Fleet, UsageError
+};
 
-enum class ExportFormat { Csv, JsonLines, Text };
+enum class ExportFormat { Csv, JsonLines, Text, Html };
+
+// --import and --fleet: the database and what to do with it.
+struct FleetCommand {
+    std::string target;                  // --db; empty: the default database
+    bool dryRun = false;                 // --import --dry-run
+    std::string moduleSerial;            // --fleet --module
+    bool moduleGiven = false;
+};
 
 // The character set of the batch options' output: the locale's (UTF-8 when its character
 // set is UTF-8, else the files' own code page 437 bytes), or the one --encoding names.
@@ -26,14 +36,16 @@ struct CommandLine {
     std::string formatName;              // as given; checked against the batch option at the end
     std::string outputPath;              // --report --output FILE; empty: standard output
     OutputEncoding encoding = OutputEncoding::Locale;
+    FleetCommand fleet;
     std::string error;                   // for UsageError: what was wrong
 };
 
 // Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,
 // --list-ports, --print FILE..., --detailed, --index [FOLDER], --export FILE...,
 // --summary FILE..., --format csv|json (--export) or text|json (--summary), --report
-// FILE... with --output FILE, --encoding cp437|utf-8, --help, --version. "--" ends the
-// options. A value given as the next
+// FILE... with --output FILE, --encoding cp437|utf-8, --import PATH... (--db TARGET,
+// --dry-run), --fleet (--db TARGET, --module SERIAL, --format text|csv|json|html), --help,
+// --version. "--" ends the options. A value given as the next
 // argument may not look like an option ("--com1 --simulate" is a usage error).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 const char* usageText();

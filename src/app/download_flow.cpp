@@ -1,6 +1,7 @@
 // One download: COM port, folder, dialogue, connection, sequence, files, break.
 #include "app/download_flow.h"
 
+#include "app/download_import.h"
 #include "app/view_flow.h"
 #include "config/download_folder.h"
 #include "config/remembered_ports.h"
@@ -21,6 +22,7 @@ namespace {
 void downloadSteps(ProgramState& ps) {
     drawBanner(ps.console, false);
     if (ps.options.simulate) markSimulatedModule(ps.console);
+    showFleetDatabase(ps);
     askComPort(ps);
     rememberPortInUse(ps);
     noteControlDevice(ps.port);
@@ -34,8 +36,10 @@ void downloadSteps(ProgramState& ps) {
     if (establishConnection(ps) == LinkOutcome::Done) {
         downloadSequence(ps);
         writeDownloadFiles(ps);
+        const bool saved = !ps.abortRequested;
         breakConnection(ps);
         tellTraceFailure(ps);
+        if (saved) importSavedDownload(ps);
     }
     if (ps.abortRequested) return;
     if (askViewNow(ps)) viewDownloadFile(ps, ViewLastFile);

@@ -2,6 +2,8 @@
 // program has always run them.
 #include "app/lifecycle.h"
 
+#include <cerrno>
+
 #include "config/config_file.h"
 #include "config/download_folder.h"
 #include "config/remembered_ports.h"
@@ -13,6 +15,7 @@
 #include "app/command_line.h"
 #include "frame/console_control.h"
 #include "app/download_flow.h"
+#include "frame/printout_stream.h"
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
 #include "app/view_flow.h"
@@ -59,7 +62,8 @@ void viewStartFile(ProgramState& ps) {
     }
     if (problem.empty()) return;
     ps.view.lastFileName.clear();
-    printText(ps.console, "\r\n *** ERROR *** Cannot show %s: %s\r\n", printable(argument).c_str(), problem.c_str());
+    printMessageLine(ps.console, " *** ERROR *** Cannot show " + printable(argument) + ": " + problem);
+    printText(ps.console, "\r\n");
 }
 
 }  // namespace
@@ -85,12 +89,15 @@ void startUp(ProgramState& ps) {
 void runMainProgram(ProgramState& ps) {
     drawBanner(ps.console, false);
     tellPortsFileProblem(ps);
+    const long long startMark = printoutMark(ps);
     if (ps.options.hasStartArgument) viewStartFile(ps);
+    retellPrintout(ps, startMark);
     for (;;) {
         ps.abortRequested = false;
         tellTraceFailure(ps);
         notePortNotOpened(ps);
         tellFilesNotRead(ps);
+        const long long mark = printoutMark(ps);
         int key = askDownloadOrView(ps.console);
         if (key == KeyEsc) {
             ps.quitRequested = true;
@@ -101,6 +108,7 @@ void runMainProgram(ProgramState& ps) {
             viewDownloadFile(ps, ViewAskSerial);
         }
         drawBanner(ps.console, false);
+        retellPrintout(ps, mark);
         if (confirmExit(ps)) break;
     }
 }
@@ -112,13 +120,15 @@ void shutDown(ProgramState& ps) {
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     freeIndex(ps.index);
-    bool backInStartFolder = changeFolder(ps.startFolder);
+    const bool backInStartFolder = changeFolder(ps.startFolder);
+    const int startFolderErrno = backInStartFolder ? 0 : errno;
     // Settings that could not be read at start are never replaced by this run's.
     if (ps.settings.changed && ps.settings.readErrno == 0) {
         showStatus(ps.console, "Updating Configuration File ...", StatusNotice);
         // The settings belong to the start folder only: when it has gone, they must not
         // land in the download folder, where the next start would never look.
-        ps.settings.saveFailed = !backInStartFolder || !saveConfiguration(ps);
+        if (!backInStartFolder) ps.settings.saveFailed = startFolderErrno != 0 ? startFolderErrno : ENOENT;
+        else saveConfiguration(ps);   // a failure keeps its reason in configSaveFailed
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     closePort(ps.port);

@@ -13,6 +13,7 @@
 #include "frame/serial_device.h"
 #include "app/batch.h"
 #include "app/command_line.h"
+#include "app/fleet_batch.h"
 #include "app/lifecycle.h"
 #include "frame/program_state.h"
 #include "app/trace_option.h"
@@ -28,10 +29,10 @@ constexpr int ExitUsage = 2;
 // Where the serial devices are looked for: the system's folders, or a test's own.
 DeviceFolders deviceFolders() { return deviceFoldersFrom(std::getenv("VANTOLIX_DEV_DIRS")); }
 
-// --help and --version: a text that did not reach its reader (a full disk, a closed
-// pipe) is told, as the GNU programs do.
-int writeInformation(const char* text) {
-    std::fputs(text, stdout);
+// --help, --version and --list-ports: a text that did not reach its reader (a full
+// disk, a closed pipe) is told, as the GNU programs do.
+int writeInformation(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     std::fprintf(stderr, "vantolix: cannot write to standard output: %s\n", std::strerror(errno));
     return ExitWriteFailed;
@@ -39,12 +40,11 @@ int writeInformation(const char* text) {
 
 int listPorts() {
     std::vector<std::string> devices = listSerialDevices(deviceFolders());
-    if (devices.empty()) {
-        std::printf("No serial devices found. Plug in the adapter, or use --simulate to try the program.\n");
-        return 0;
-    }
-    for (const std::string& device : devices) std::printf("%s\n", device.c_str());
-    return 0;
+    if (devices.empty())
+        return writeInformation("No serial devices found. Plug in the adapter, or use --simulate to try the program.\n");
+    std::string text;
+    for (const std::string& device : devices) text += device + "\n";
+    return writeInformation(text);
 }
 
 PortEnvironment portEnvironment() {
@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     case CommandAction::Summary:
     case CommandAction::Report:
         return runBatch(commandLine, stdout, stderr);
+    case CommandAction::Import:
+    case CommandAction::Fleet:
+        return runFleetCommand(commandLine, stdout, stderr);
     case CommandAction::Run:
         break;
     }
@@ -119,11 +122,11 @@ int main(int argc, char** argv) {
     stopCursesTerminal(terminal);
     if (terminal.outputErrno != 0) tellTerminalLost(terminal.outputErrno);
 
-    if (ps->settings.saveFailed) {
+    if (ps->settings.saveFailed != 0) {
         std::fprintf(stderr,
-                     "vantolix: the settings of this run could not be saved to %s/VANTOLIX.CFG "
-                     "(does the folder still exist, is it writable and the disk not full?). The previous settings are unchanged.\n",
-                     ps->startFolder.c_str());
+                     "vantolix: the settings of this run could not be saved to %s/VANTOLIX.CFG: %s. "
+                     "The previous settings are unchanged.\n",
+                     ps->startFolder.c_str(), std::strerror(ps->settings.saveFailed));
     }
     if (ps->settings.saveUnconfirmed != 0) {
         std::fprintf(stderr,

@@ -233,10 +233,20 @@ void loadConfiguration(ProgramState& ps) {
     if (src.repaired) ps.settings.changed = true;
 }
 
+namespace {
+
+// The settings were not saved: the reason is kept for the word at the end of the run.
+bool failedSave(ProgramState& ps, const TextWriter& out) {
+    ps.settings.saveFailed = out.lastErrno != 0 ? out.lastErrno : EIO;
+    return false;
+}
+
+}  // namespace
+
 bool saveConfiguration(ProgramState& ps) {
     if (ps.files.moduleSerial.empty()) ps.files.moduleSerial = NoModuleSerial;
     TextWriter out;
-    if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return false;
+    if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return failedSave(ps, out);
     writeFormat(out, "%d\n", ps.download.coolantMode);
     writeFormat(out, "%d\n", ps.comPort);
     writeFormat(out, "%d\n", ps.savings.inputs.heaterModelIndex);
@@ -249,7 +259,7 @@ bool saveConfiguration(ProgramState& ps) {
     writeFormat(out, "%s\n", lineValue(ps.download.ownerName.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.files.heaterSerial.view()).c_str());
     // The writer keeps a failed write sticky, so the commit alone decides.
-    if (!commitWriter(out)) return false;
+    if (!commitWriter(out)) return failedSave(ps, out);
     if (out.landedUnconfirmed) ps.settings.saveUnconfirmed = out.lastErrno;
     return true;
 }

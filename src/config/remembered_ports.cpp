@@ -8,6 +8,7 @@
 #include <system_error>
 #include <sys/stat.h>
 
+#include "frame/screen_frame.h"
 #include "platform/text_file.h"
 #include "frame/program_state.h"
 
@@ -163,8 +164,7 @@ void rememberPortInUse(ProgramState& ps) {
 
 void tellPortsFileProblem(ProgramState& ps) {
     if (ps.portMemory.readProblem.empty()) return;
-    printText(ps.console, "\r\n *** WARNING *** ");
-    printLiteral(ps.console, "The ports file " + ps.portMemory.readProblem +
-                                 " cannot be read: the devices it names are not used, and it is left as it is.");
+    printMessageLine(ps.console, " *** WARNING *** The ports file " + ps.portMemory.readProblem +
+                                     " cannot be read: the devices it names are not used, and it is left as it is.");
     printText(ps.console, "\r\n");
 }

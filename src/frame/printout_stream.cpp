@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "frame/screen_frame.h"
 #include "platform/folder_ops.h"
@@ -69,4 +70,15 @@ void tellPrintoutResult(ProgramState& ps, bool printed) {
         return;
     }
     if (printed) showPrintoutStatus(ps.console, textNamingFolder(out, "Printed to PRINTOUT.TXT in ", ""), StatusNotice);
+}
+
+long long printoutMark(const ProgramState& ps) {
+    const TextWriter& out = ps.printoutStream;
+    if (!writerIsOpen(out)) return -1;
+    const off_t written = lseek(out.fd, 0, SEEK_CUR);
+    return written < 0 ? -1 : static_cast<long long>(written) + static_cast<long long>(out.pending.size());
+}
+
+void retellPrintout(ProgramState& ps, long long mark) {
+    if (mark >= 0 && printoutMark(ps) > mark) tellPrintoutResult(ps, true);
 }

@@ -17,3 +17,11 @@ void tellPrintoutFailure(ProgramState& ps);
 // After Y at a print question: where the printout went ("Printed to PRINTOUT.TXT in
 // FOLDER") when `printed`, or the failure; left standing on the status line.
 void tellPrintoutResult(ProgramState& ps, bool printed);
+
+// How far this run's printouts have come: a step that printed moves it on (-1 while
+// PRINTOUT.TXT is not open).
+long long printoutMark(const ProgramState& ps);
+// After the frame was drawn again (which puts the keys back on the status line): the
+// printout's result once more when a printout was made since `mark`, so the question that
+// follows the last print question still says where the printout went.
+void retellPrintout(ProgramState& ps, long long mark);

@@ -117,7 +117,7 @@ struct SavingsState {
 // savings answers, the COM port) mark it changed through markSettingsChanged.
 struct ConfigState {
     bool changed = false;
-    bool saveFailed = false;          // told on standard error once the screen is restored
+    int saveFailed = 0;               // the settings could not be saved (the reason); told on standard error
     int readErrno = 0;                // VANTOLIX.CFG is there but could not be read: never written over
     int saveUnconfirmed = 0;          // saved, but the disk did not confirm it (the reason); told on standard error
     FixedText<FolderPathCapacity> downloadFolder;

@@ -5,6 +5,7 @@
 // on every turn.
 #include "frame/serial_port.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <cstdio>
@@ -121,11 +122,14 @@ void notePortNotOpened(ProgramState& ps) {
     SerialPort& port = ps.port;
     if (port.isOpen || port.openFailureTold || port.device.lastError == DeviceError::None) return;
     port.openFailureTold = true;
-    // The device's whole path when it fits, else its name: the whole is told when a
+    // The device's whole path when it fits, else its name, else the end of its name
+    // (where a by-id name has the adapter's serial number): the whole is told when a
     // download asks for the port.
     const std::string head = "COM" + std::to_string(ps.comPort) + " not ready: " + openFailureBriefly(port.device);
+    const std::size_t room = StatusTextLength - std::min<std::size_t>(head.size() + 3, StatusTextLength);
     std::string device = port.device.path;
-    if (head.size() + device.size() + 3 > StatusTextLength) device = ".../" + device.substr(device.rfind('/') + 1);
+    if (device.size() > room) device = ".../" + device.substr(device.rfind('/') + 1);
+    if (device.size() > room) device = room > 3 ? "..." + device.substr(device.size() - (room - 3)) : "";
     std::string line = head + " (" + device + ")";
     if (line.size() > StatusTextLength) line.resize(StatusTextLength);
     const char* text = line.c_str();
@@ -191,8 +195,7 @@ void showPortDevice(ProgramState& ps, int number) {
 // The device of the port in use did not open (at start-up or since): why, in full.
 void showPortNotOpened(ProgramState& ps) {
     if (ps.options.simulate || ps.port.isOpen || ps.port.device.lastError == DeviceError::None) return;
-    printText(ps.console, "\r\n ");
-    printLiteral(ps.console, describeOpenFailure(ps.port.device));
+    printMessageLine(ps.console, " " + describeOpenFailure(ps.port.device));
 }
 
 bool reopenPort(ProgramState& ps, int number) {

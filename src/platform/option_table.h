@@ -22,7 +22,7 @@ struct OptionSpec {
     // cannot be used; the function has then told the target why.
     bool (*apply)(Target& target, const std::string& value);
     bool endsParsing;   // --help and --version answer at once, whatever follows
-    const char* takes = nullptr;   // what the values are, told after "needs a value: "
+    std::string (*takes)() = nullptr;   // what the values are, told after "needs a value: "
 };
 
 enum class OptionsRead {
@@ -59,7 +59,7 @@ bool takeOptionValue(const OptionSpec<Target>& spec, bool inlineValue, const std
                      std::size_t& i, std::string& value, std::string& error) {
     value.clear();
     const bool needed = spec.rule == ValueRule::Required || spec.rule == ValueRule::Next;
-    const std::string missing = std::string(spec.name) + " needs a value" + (spec.takes ? std::string(": ") + spec.takes : "");
+    const std::string missing = std::string(spec.name) + " needs a value" + (spec.takes ? ": " + spec.takes() : std::string());
     if (inlineValue) {
         value = args[i].substr(std::strlen(spec.name) + 1);
         if (!value.empty() || !needed) return true;

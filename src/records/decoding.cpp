@@ -172,15 +172,15 @@ Layout layoutFor(FileKind kind, bool detailedView) {
 }
 
 std::vector<std::string> splitFields(std::string_view line) {
-    std::string text(line);
-    stripLineEnd(text);
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::vector<std::string> fields;
     std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ',') ++i;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ',') ++i;
         std::size_t start = i;
-        while (i < text.size() && text[i] != ',') ++i;
-        if (i > start) fields.push_back(text.substr(start, i - start));
+        while (i < line.size() && line[i] != ',') ++i;
+        if (i > start) fields.emplace_back(line.substr(start, i - start));
     }
     return fields;
 }
@@ -264,7 +264,10 @@ void parseFileHeader(FileHeader& header, const LineTable& table, FileKind kind) 
 }
 
 RecordValues splitRecordLine(std::string_view line, FileKind kind) {
-    std::vector<std::string> fields = splitFields(line);
+    return recordValuesOf(splitFields(line), kind);
+}
+
+RecordValues recordValuesOf(const std::vector<std::string>& fields, FileKind kind) {
     RecordValues v;
     v.totalHours = fieldOr(fields, LineFieldTotalHours);
     v.inputVoltage = fieldOr(fields, LineFieldVoltage);

@@ -50,6 +50,8 @@ std::string trimBlanks(const std::string& text);
 // Lines 1 to 5 of the table into `header`; missing lines and fields give empty texts and 0.
 void parseFileHeader(FileHeader& header, const LineTable& table, FileKind kind);
 RecordValues splitRecordLine(std::string_view line, FileKind kind);
+// The same from the line's fields (splitFields), for a caller that has them already.
+RecordValues recordValuesOf(const std::vector<std::string>& fields, FileKind kind);
 
 // Decimal hours to "H:MM:SS.T", cut (never rounded) to the tenth of a second.
 std::string formatHours(std::string_view field);

@@ -1,6 +1,8 @@
 // Download files as rows of named columns, and the CSV and JSON Lines that carry them.
 #include "records/record_export.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -99,6 +101,42 @@ std::string eventOrError(int code, Layout layout) {
 // The flame state letter as the detailed layout shows it ("G", "F" or "O").
 std::string flameState(int flame, int modelIndex) { return trimmed(flameText(flame, modelIndex, Layout::Detailed)).substr(0, 1); }
 
+// The names of one file's codes, each made once: a file repeats a few codes many times.
+class FileNames {
+public:
+    FileNames(Layout layout, int modelIndex) : layout_(layout), modelIndex_(modelIndex) {}
+    const std::string& state(int code) {
+        return cached(states_, code, [this](int c) { return trimmed(stateText(c, layout_)); });
+    }
+    const std::string& eventOrError(int code) {
+        return cached(events_, code, [this](int c) { return ::eventOrError(c, layout_); });
+    }
+    const std::string& flameState(int flame) {
+        return cached(flames_, flame, [this](int f) { return ::flameState(f, modelIndex_); });
+    }
+
+private:
+    static constexpr int Cached = 256;   // the codes a byte holds
+    struct Table {
+        std::array<std::string, Cached> text;
+        std::array<bool, Cached> made{};
+        std::string other;   // a code beyond a byte, made each time
+    };
+    template <typename Make>
+    const std::string& cached(Table& table, int code, Make make) {
+        if (code < 0 || code >= Cached) return table.other = make(code);
+        std::size_t at = static_cast<std::size_t>(code);
+        if (!table.made[at]) {
+            table.text[at] = make(code);
+            table.made[at] = true;
+        }
+        return table.text[at];
+    }
+    Layout layout_;
+    int modelIndex_;
+    Table states_, events_, flames_;
+};
+
 }  // namespace
 
 const std::vector<std::string>& exportColumnNames() {
@@ -110,16 +148,20 @@ const std::vector<std::string>& exportColumnNames() {
     return names;
 }
 
-std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& table, FileKind kind) {
+std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& table, FileKind kind,
+                                  std::vector<int>* codes) {
     FileHeader header;
     parseFileHeader(header, table, kind);
     const bool history = kind == FileKind::History;
     const Layout layout = history ? Layout::History : Layout::Short;
+    FileNames names{layout, header.modelIndex};
     std::vector<ExportRow> rows;
+    rows.reserve(static_cast<std::size_t>(std::max(0, table.lineCount - SummaryLineNumber + 1)));
+    if (codes != nullptr) codes->clear();
     for (int line = SummaryLineNumber; line <= table.lineCount; ++line) {
-        std::string lineText = lineOf(table, line);
-        RecordValues v = splitRecordLine(lineText, kind);
-        std::vector<std::string> fields = splitFields(lineText);
+        std::vector<std::string> fields = splitFields(lineOf(table, line));
+        RecordValues v = recordValuesOf(fields, kind);
+        if (codes != nullptr) codes->push_back(v.code);
         const std::string celsius = numberText(fields.size() > LineFieldCoolant ? fields[LineFieldCoolant] : std::string());
         rows.push_back(ExportRow{
             text(fileName),
@@ -130,10 +172,10 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
             number(std::to_string(line - SummaryLineNumber)),
             number(numberText(v.totalHours)),
             text(formatHours(v.totalHours)),
-            text(trimmed(stateText(v.state, layout))),
-            text(eventOrError(v.code, layout)),
+            text(names.state(v.state)),
+            text(names.eventOrError(v.code)),
             number(history ? std::to_string(v.flame) : ""),
-            text(history ? flameState(v.flame, header.modelIndex) : ""),
+            text(history ? names.flameState(v.flame) : ""),
             number(celsius),
             number(fahrenheitOf(celsius)),
             number(numberText(v.inputVoltage)),
@@ -143,6 +185,23 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
     }
     return rows;
 }
+
+namespace {
+
+void appendCsvField(std::string& out, const std::string& f) {
+    if (f.find_first_of(",\"\r\n") == std::string::npos) {
+        out += f;
+        return;
+    }
+    out.push_back('"');
+    for (char c : f) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+}  // namespace
 
 void appendJsonString(std::string& out, const std::string& value) {
     out.push_back('"');
@@ -165,19 +224,17 @@ std::string csvLine(const std::vector<std::string>& fields) {
     std::string out;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out.push_back(',');
-        const std::string& f = fields[i];
-        if (f.find_first_of(",\"\r\n") == std::string::npos) {
-            out += f;
-            continue;
-        }
-        out.push_back('"');
-        for (char c : f) {
-            if (c == '"') out.push_back('"');
-            out.push_back(c);
-        }
-        out.push_back('"');
+        appendCsvField(out, fields[i]);
     }
     return out + "\r\n";
+}
+
+void appendCsvLine(std::string& out, const ExportRow& row) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        appendCsvField(out, row[i].text);
+    }
+    out += "\r\n";
 }
 
 std::string jsonLine(const std::vector<std::string>& names, const ExportRow& row) {

@@ -161,6 +161,22 @@ TEST(CommandLine, BatchOptions) {
     EXPECT_EQ(parseCommandLine({"--export", "C1.HIS", "--format=json"}).format, ExportFormat::JsonLines);
     EXPECT_EQ(parseCommandLine({"--format", "json", "--export", "C1.HIS"}).format, ExportFormat::JsonLines);
 
+    CommandLine import = parseCommandLine({"--import", "--db", "postgresql://depot/fleet", "--dry-run", "dl", "C1.HIS"});
+    EXPECT_EQ(import.action, CommandAction::Import);
+    EXPECT_EQ(import.fleet.target, "postgresql://depot/fleet");
+    EXPECT_TRUE(import.fleet.dryRun);
+    EXPECT_EQ(import.operands, (std::vector<std::string>{"dl", "C1.HIS"}));
+    CommandLine fleet = parseCommandLine({"--fleet"});
+    EXPECT_EQ(fleet.action, CommandAction::Fleet);
+    EXPECT_EQ(fleet.format, ExportFormat::Text);
+    EXPECT_TRUE(fleet.fleet.target.empty());
+    CommandLine module = parseCommandLine({"--fleet", "--module=C12345", "--format", "html", "--db=f.sqlite"});
+    EXPECT_EQ(module.format, ExportFormat::Html);
+    EXPECT_TRUE(module.fleet.moduleGiven);
+    EXPECT_EQ(module.fleet.moduleSerial, "C12345");
+    EXPECT_EQ(module.fleet.target, "f.sqlite");
+    EXPECT_EQ(parseCommandLine({"--fleet", "--format", "csv"}).format, ExportFormat::Csv);
+
     CommandLine summary = parseCommandLine({"--summary", "C1.HIS", "C2.ERR"});
     EXPECT_EQ(summary.action, CommandAction::Summary);
     EXPECT_EQ(summary.format, ExportFormat::Text);
@@ -181,7 +197,7 @@ TEST(CommandLine, BatchOptions) {
         {{"--index", "a", "b"}, "--index takes one folder"},
         {{"--print", "C1.HIS", "--export"}, "--print and --export cannot be combined"},
         {{"--detailed", "C1.HIS"}, "--detailed goes with --print"},
-        {{"--format", "csv", "C1.HIS"}, "--format goes with --export or --summary"},
+        {{"--format", "csv", "C1.HIS"}, "--format goes with --export, --summary or --fleet"},
         {{"--export", "C1.HIS", "--format", "xml"}, "--format takes csv or json"},
         {{"--export", "C1.HIS", "--format", "text"}, "--format takes csv or json"},
         {{"--summary", "C1.HIS", "--format", "csv"}, "--format with --summary takes text or json"},
@@ -192,6 +208,15 @@ TEST(CommandLine, BatchOptions) {
         {{"--report", "C1.HIS", "--encoding", "cp437"}, "--encoding goes with --print, --index, --export or --summary"},
         {{"--summary", "C1.HIS", "--format", "json", "--encoding", "cp437"},
          "JSON is always UTF-8: --encoding cp437 goes with CSV or text"},
+        {{"--import"}, "--import needs at least one download file"},
+        {{"--import", "a", "--fleet"}, "--import and --fleet cannot be combined"},
+        {{"--fleet", "C1.HIS"}, "--fleet takes no files, not C1.HIS"},
+        {{"--export", "C1.HIS", "--db", "x.sqlite"}, "--db goes with --import or --fleet"},
+        {{"--fleet", "--dry-run"}, "--dry-run goes with --import"},
+        {{"--import", "a", "--module", "C1"}, "--module goes with --fleet"},
+        {{"--fleet", "--format", "xml"}, "--format with --fleet takes text, csv, json or html"},
+        {{"--fleet", "--encoding", "utf-8"}, "--encoding goes with --print, --index, --export or --summary"},
+        {{"--fleet", "--db"}, "--db needs a value"},
     };
     for (const Bad& b : bad) {
         CommandLine cl = parseCommandLine(b.args);

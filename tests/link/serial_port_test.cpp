@@ -209,6 +209,44 @@ TEST(AskComPort, ADeviceThatDoesNotOpenIsToldInFullAndInABoxOfTheUsersWords) {
 
 namespace {
 
+// The rows of the message that begins `start` on `screen`, trailing blanks cut: its first
+// row and the rows that go on in the advice column below it.
+std::vector<std::string> messageRows(const std::string& screen, const std::string& start) {
+    std::vector<std::string> rows;
+    for (const std::string& row : screenRows(screen)) {
+        const bool goesOn = !rows.empty() && row.rfind(std::string(15, ' '), 0) == 0 && row.size() > 15;
+        if (row.rfind(start, 0) == 0 || goesOn) rows.push_back(row);
+        else if (!rows.empty()) break;
+    }
+    return rows;
+}
+
+TEST(AskComPort, ADeviceThatDoesNotOpenIsToldInWholeWordsWhateverTheLengthOfItsName) {
+    for (int extra = 0; extra < 24; ++extra) {
+        SCOPED_TRACE(extra);
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        ps.options.simulate = false;
+        ps.options.com1Path = "/nonexistent/tty" + std::string(static_cast<std::size_t>(extra), 'x');
+        EXPECT_FALSE(openPort(ps, "COM1"));
+        KeyWaitScreens seen;
+        seen.attach(ps.console);
+        typeText(rig->terminal, "\x1bY");   // Esc, abort
+        askComPort(ps);
+        const std::string said = "There is no serial device " + ps.options.com1Path +
+                                 ". Run 'vantolix --list-ports' to see the serial devices present.";
+        const std::vector<std::string> rows =
+            messageRows(seen.firstShowing(" Enter COM Port [1,2]: <1>"), " There is no serial device");
+        ASSERT_FALSE(rows.empty());
+        std::string joined;
+        for (const std::string& row : rows) {
+            EXPECT_LE(row.size(), 79u) << row;   // the terminal's own wrap would cut a word
+            joined += (joined.empty() ? "" : " ") + row.substr(row.find_first_not_of(' '));
+        }
+        EXPECT_EQ(joined, said);
+    }
+}
+
 TEST(AskComPort, EnterTriesAFailedDeviceAgain) {
     TempFolder folder;
     auto first = std::make_unique<PtyPair>();

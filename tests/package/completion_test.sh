@@ -49,6 +49,7 @@ expect "summary formats" $'json\ntext' vantolix --summary C12345.HIS --format ""
 expect "encodings" $'cp437\nutf-8' vantolix --print C12345.HIS --encoding ""
 expect "vcm-sim options" $'--replay\n--replay-timing' vcm-sim --rep
 expect "vcm-sim kinds" $'2\n3' vcm-sim --kind ""
+expect "vcm-sim --version" "--version" vcm-sim --v
 
 # Every fault the program knows is offered, and nothing else.
 known=$("$PROGRAM" --help | sed -n '/--sim-fault NAME/,/--sim-no-pacing/{/--sim-no-pacing/!p}' | sed 's/.*with --simulate://' |

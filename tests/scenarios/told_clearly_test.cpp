@@ -98,6 +98,43 @@ TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
     }
 }
 
+// The absent device on the status line at the main prompt: its whole path when it
+// fits, else its name, else the end of its name, and always the closing parenthesis
+// within the line.
+TEST(PortThatCannotBeOpened, TheStatusLineNamesTheDeviceWithinItsWidth) {
+    const std::string byId = "usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0";
+    struct Case { std::string name; std::string shown; };
+    const Case cases[] = {
+        {"ttyUSB0", "ttyUSB0)"},
+        {std::string(30, 'd') + "/usb-FTDI_A1-if00-port0", "(.../usb-FTDI_A1-if00-port0)"},
+        {"by-id/" + byId + "-with-a-longer-tail", "(...ART_A10K1234-if00-port0-with-a-longer-tail)"},
+        {std::string(120, 'n'), std::string(20, 'n') + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        fs::create_directories(folder.path + "/" + c.name.substr(0, c.name.rfind('/') + 1));
+        auto rig = makeTestRig();
+        ProgramState& ps = rig->ps();
+        KeyWaitScreens seen;
+        seen.attach(ps.console);
+        ps.options.simulate = false;
+        ps.options.com1Path = folder.path + "/" + c.name;
+        startUp(ps);
+        typeText(rig->terminal, "\x1b");   // Esc at the main prompt ends the run
+        runMainProgram(ps);
+        const std::vector<std::string> rows =
+            screenRows(seen.firstShowing(" Download a new file or view an existing file [D/V]? <V>"));
+        ASSERT_EQ(rows.size(), 25u);
+        const std::string& status = rows[24];
+        EXPECT_EQ(status.rfind(" COM1 not ready: no such device (", 0), 0u) << status;
+        EXPECT_LE(status.size(), 79u) << status;
+        EXPECT_EQ(status.back(), ')') << status;
+        EXPECT_NE(status.find(c.shown), std::string::npos) << status;
+        shutDown(ps);
+    }
+}
+
 // A download cut short says why at the key wait of its notice: the link error with its
 // advice when the module went silent, the user's own stop after Esc. Nothing is written
 // and an older file of the same module keeps its bytes.
@@ -193,6 +230,18 @@ TEST(DownloadCompleteThenSilent, TheSavedFilesAreToldAndTheViewIsOffered) {
     }
 }
 
+// The screen's rows read as running text: each row's trailing blanks and the next row's
+// leading ones (the advice column) become one blank, so a message found here was broken
+// at a blank, never inside a word.
+std::string flowed(const std::string& screen) {
+    std::string text;
+    for (std::string row : screenRows(screen)) {
+        if (!text.empty() && !row.empty()) row.erase(0, row.find_first_not_of(' '));
+        if (!row.empty()) text += (text.empty() ? "" : " ") + row;
+    }
+    return text;
+}
+
 // A download file named on the command line as a path is read from its folder; the
 // index, the printout and the settings stay with the download folder (here the start
 // folder). An argument that cannot be shown is told above the main prompt.
@@ -219,6 +268,9 @@ TEST(CommandLineFile, AFileNamedByItsPathIsShownFromItsFolder) {
         {root.path + "/data/C12345.HIS", "\x1bnn\x1b", "DATA HISTORY OWNER", nullptr, nullptr},
         {"../data/C77777.HIS", "\x1b", nullptr, " *** ERROR *** Cannot show ../data/C77777.HIS: there is no such file", nullptr},
         {"../data/C12345.TXT", "\x1b", nullptr, "Cannot show ../data/C12345.TXT: it is not a download file", nullptr},
+        // A message longer than a row wraps at a blank (the terminal would cut "such").
+        {"../data/abcdefghijklmnopqrs/C77777.HIS", "\x1b", nullptr,
+         "Cannot show ../data/abcdefghijklmnopqrs/C77777.HIS: there is no such file", nullptr},
         {tooLong, "\x1b", nullptr, "its name is longer than 79 characters", nullptr},
     };
     for (const Case& c : cases) {
@@ -245,7 +297,7 @@ TEST(CommandLineFile, AFileNamedByItsPathIsShownFromItsFolder) {
             EXPECT_EQ(mainPrompt.find("Cannot show"), std::string::npos) << mainPrompt;
             EXPECT_FALSE(seen.anyShowing("Cannot open"));
         } else {
-            EXPECT_NE(mainPrompt.find(c.told), std::string::npos) << mainPrompt;
+            EXPECT_NE(flowed(mainPrompt).find(c.told), std::string::npos) << mainPrompt;
             EXPECT_FALSE(seen.anyShowing("OWNER"));
         }
         EXPECT_TRUE(ps.view.folder.empty());   // later views are of the download folder again

@@ -29,6 +29,20 @@ void KeyWaitScreens::attach(Console& c) {
     c.backend = TerminalBackend{this, present, readEvent, eventWaiting, bell, inputFd};
 }
 
+std::vector<std::string> screenRows(const std::string& screen) {
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < screen.size()) {
+        std::size_t end = screen.find('\n', at);
+        if (end == std::string::npos) end = screen.size();
+        std::string row = screen.substr(at, end - at);
+        row.erase(row.find_last_not_of(' ') + 1);
+        rows.push_back(row);
+        at = end + 1;
+    }
+    return rows;
+}
+
 std::string KeyWaitScreens::firstShowing(const std::string& text) const {
     for (const std::string& s : screens)
         if (s.find(text) != std::string::npos) return s;

@@ -17,3 +17,6 @@ struct KeyWaitScreens {
     std::string firstShowing(const std::string& text) const;
     bool anyShowing(const std::string& text) const { return !firstShowing(text).empty(); }
 };
+
+// The rows of a screen as a key wait saw it, each without its trailing blanks.
+std::vector<std::string> screenRows(const std::string& screen);

@@ -1,7 +1,42 @@
 // Shared fixtures for the tests.
 #include "tests/support/test_support.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+// The folder's path for the removal at the process's end, when the string may already be
+// gone: a plain array has no destructor.
+char userFoldersPath[64] = "";
+
+void removeUserFolders() {
+    std::error_code ec;
+    if (userFoldersPath[0] != '\0') std::filesystem::remove_all(userFoldersPath, ec);
+}
+
+}  // namespace
+
+const std::string& userFoldersApart() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/vantolix-test-home.XXXXXX";
+        std::string made = ::mkdtemp(pattern) != nullptr ? pattern : "/nonexistent-vantolix-test-home";
+        ::setenv("XDG_DATA_HOME", (made + "/data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (made + "/config").c_str(), 1);
+        ::unsetenv("VANTOLIX_DB");
+        if (made.size() < sizeof userFoldersPath) {
+            made.copy(userFoldersPath, made.size());
+            std::atexit(removeUserFolders);
+        }
+        return made;
+    }();
+    return folder;
+}
+
 std::unique_ptr<TestRig> makePortlessRig() {
+    userFoldersApart();
     auto rig = std::make_unique<TestRig>();
     rig->state = std::make_unique<ProgramState>();
     ProgramState& ps = *rig->state;

@@ -30,6 +30,12 @@ SimModule& attachSimulatedModule(TestRig& rig, int kind, SimFault fault, bool pa
 
 // The index of the first wait for a key, from wait `from` on, at which the terminal
 // showed `text`; -1 when none did.
+// No test writes into the user's own folders: XDG_DATA_HOME and XDG_CONFIG_HOME (where
+// the fleet database and the remembered settings are kept by default) are set to a
+// temporary folder of this test process, made at the first call (every rig makes it) and
+// removed at the process's end; VANTOLIX_DB is unset. Its path.
+const std::string& userFoldersApart();
+
 int keyWaitShowing(const MemoryTerminal& t, const std::string& text, std::size_t from = 0);
 
 // True when any of the 25 screen rows holds `text`.

@@ -46,9 +46,11 @@ tt_init() {
     TT_WORK=$(mktemp -d "${TMPDIR:-/tmp}/vantolix-$1.XXXXXX") || exit 1
     trap tt_cleanup EXIT
     trap 'exit 1' INT TERM HUP
-    # The program remembers its serial devices per user: a test never touches the real
-    # user's ~/.config (hidden folders, so no download folder listing shows them).
-    export HOME="$TT_WORK/.home" XDG_CONFIG_HOME="$TT_WORK/.config"
+    # The program remembers its serial devices per user and imports every download into
+    # the user's fleet database: a test never touches the real user's ~/.config or
+    # ~/.local/share (hidden folders, so no download folder listing shows them).
+    export HOME="$TT_WORK/.home" XDG_CONFIG_HOME="$TT_WORK/.config" XDG_DATA_HOME="$TT_WORK/.data"
+    unset VANTOLIX_DB
     mkdir -p "$HOME"
     # Each run gets a window of its own; the session's first window only keeps the
     # server up, so no run ever sees what an earlier one left on the screen.

@@ -86,8 +86,12 @@ head -c 100000 /dev/zero | tr '\0' 'x' >"$PORTS_FILE"
 before=$(sha256sum <"$PORTS_FILE")
 tt_start tmux-256color "$PROGRAM" --com1 "$DEVICE"
 tt_wait_for "$MAIN_PROMPT"
-tt_capture | tr -d '\n' | grep -qF " *** WARNING *** The ports file $PORTS_FILE (100000 bytes: larger than a ports file can be) cannot be read" ||
-    tt_fail "the unreadable ports file is not told"
+# The warning wraps where a word ends, into the advice column: no row of it is cut by
+# the terminal at column 80 (blanks are left out of the comparison of the text).
+said="*** WARNING *** The ports file $PORTS_FILE (100000 bytes: larger than a ports file can be) cannot be read: the devices it names are not used, and it is left as it is."
+shown=$(tt_capture | sed -n '/\*\*\* WARNING \*\*\* The ports file/,/^ *$/p')
+[ "$(tr -d ' \n' <<<"$shown")" = "$(tr -d ' ' <<<"$said")" ] || tt_fail "the unreadable ports file is not told: $shown"
+awk 'length > 79 { bad = 1 } END { exit !bad }' <<<"$shown" && tt_fail "the warning is cut at column 80: $shown"
 tt_send Escape
 tt_wait_for "EXIT=0"
 tt_capture_all | tr -d '\n' | grep -qF "vantolix: the device of COM1 was not remembered: the ports file $PORTS_FILE" ||

@@ -81,6 +81,10 @@ tt_send y
 tt_wait_for "Exit the VANTOLIX program [Y/N]? <N>"
 tt_send y
 tt_wait_for "EXIT="
+# The settings cannot be saved in that folder either: the word after the screen names
+# the reason (the line may wrap anywhere, so blanks are left out of the comparison).
+said="VANTOLIX.CFG: $REASON. The previous settings are unchanged."
+tt_capture | tr -d ' \n' | grep -qF "${said// /}" || tt_fail "the end of the run did not say \"$said\""
 tt_expect_usable_terminal
 tt_stop
 leftovers=$(ls -A "$RO")

@@ -103,4 +103,42 @@ if ! cmp -s "$TT_WORK/expected.txt" "$TT_WORK/PRINTOUT.TXT"; then
     diff <(od -c "$TT_WORK/expected.txt") <(od -c "$TT_WORK/PRINTOUT.TXT") | head -20 >&2
     tt_fail "PRINTOUT.TXT differs from the expected page"
 fi
+
+# The savings calculation printed, from the file named at start and from the main
+# prompt: the question that follows its print question (after the frame was drawn
+# again) still says where the printout went.
+print_savings_after_view() {
+    tt_wait_for "HISTORY FILE"
+    tt_wait_for "[Esc] >Exit"
+    tt_send Escape
+    tt_wait_for "$PRINT_QUESTION"
+    tt_send n
+    tt_wait_for "$SAVINGS_QUESTION"
+    tt_send y
+    local prompt
+    for prompt in "Canadian costs or US costs" "Enter the cost of fuel" "Enter engine fuel consumption" \
+        "Enter additional engine maintenance costs" "Enter heater model"; do
+        tt_wait_for "$prompt"
+        tt_send Enter
+    done
+    tt_wait_for "Do you want a printout of this calculation [Y/N]? <N>"
+    tt_send y
+}
+expect_printed_at() {
+    tt_wait_for "$1"
+    [ "$(tt_row 25)" = " Printed to PRINTOUT.TXT in $TT_WORK" ] ||
+        tt_fail "the status line at \"$1\" after the savings printout is \"$(tt_row 25)\""
+}
+tt_start tmux-256color "$PROGRAM" --simulate C12345.HIS
+print_savings_after_view
+expect_printed_at "$MAIN_PROMPT"
+tt_send v
+tt_wait_for "$SERIAL_PROMPT"
+tt_send c12345 Enter
+print_savings_after_view
+expect_printed_at "$EXIT_QUESTION"
+[ "$(grep -c "cost savings on this unit is" "$TT_WORK/PRINTOUT.TXT")" = 2 ] || tt_fail "PRINTOUT.TXT does not hold the two calculations"
+tt_send y
+tt_wait_for "EXIT=0"
+tt_stop
 echo "view_print_test: passed"

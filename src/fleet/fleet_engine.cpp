@@ -1,0 +1,44 @@
+// Values, and the choice of engine by the look of the target.
+#include "fleet/fleet_engine.h"
+
+#include <cstdlib>
+
+#include "fleet/postgres_engine.h"
+#include "fleet/sqlite_engine.h"
+
+SqlValue sqlNull() { return SqlValue{}; }
+SqlValue sqlInteger(long long value) {
+    SqlValue v;
+    v.kind = SqlValue::Kind::Integer;
+    v.integer = value;
+    return v;
+}
+SqlValue sqlReal(double value) {
+    SqlValue v;
+    v.kind = SqlValue::Kind::Real;
+    v.real = value;
+    return v;
+}
+SqlValue sqlDecimal(const std::string& digits) {
+    SqlValue v = sqlReal(std::strtod(digits.c_str(), nullptr));
+    v.text = digits;
+    return v;
+}
+SqlValue sqlText(std::string value) {
+    SqlValue v;
+    v.kind = SqlValue::Kind::Text;
+    v.text = std::move(value);
+    return v;
+}
+
+bool isPostgresTarget(const std::string& target) {
+    if (target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0) return true;
+    // A connection string: keyword=value pairs. A file path has no "=" before its first "/".
+    std::size_t equals = target.find('=');
+    return equals != std::string::npos && equals > 0 && target.find('/') > equals;
+}
+
+std::unique_ptr<FleetEngine> openFleetEngine(const std::string& target, std::string& error) {
+    if (isPostgresTarget(target)) return openPostgresEngine(target, error);
+    return openSqliteEngine(target, error);
+}

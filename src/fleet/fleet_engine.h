@@ -1,0 +1,62 @@
+// The seam between the fleet database's SQL and the engine that runs it: SQLite for a
+// laptop's own file, PostgreSQL for a depot's shared server. Every statement is written
+// once with numbered parameters (?1, ?2, ...) and bound, never spliced into the text.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+// A bound parameter or a cell of a result.
+struct SqlValue {
+    enum class Kind { Null, Integer, Real, Text };
+    Kind kind = Kind::Null;
+    long long integer = 0;
+    double real = 0.0;
+    std::string text;   // Text; for Real, the decimal digits it was read from, when known
+};
+SqlValue sqlNull();
+SqlValue sqlInteger(long long value);
+SqlValue sqlReal(double value);
+// A number as written in decimal: its value, and its digits for an engine that takes text.
+SqlValue sqlDecimal(const std::string& digits);
+SqlValue sqlText(std::string value);
+
+// Results come back as text (empty and null told apart), in the engine's own spelling
+// of numbers.
+struct SqlCell {
+    std::string text;
+    bool null = true;
+};
+using SqlRow = std::vector<SqlCell>;
+using SqlRows = std::vector<SqlRow>;
+
+// The column types the schema names, spelled by each engine.
+enum class SqlType { Id, Integer, Real, Text };
+
+class FleetEngine {
+public:
+    virtual ~FleetEngine() = default;
+    // The target as it may be shown: a path, or a connection without its password.
+    virtual std::string targetName() const = 0;
+    virtual std::string typeName(SqlType type) const = 0;
+    // Statements without parameters, separated by ";" (the schema).
+    virtual bool executeScript(const std::string& sql, std::string& error) = 0;
+    // One statement; its result rows into `rows` when given.
+    virtual bool execute(const std::string& sql, const std::vector<SqlValue>& params, SqlRows* rows,
+                         std::string& error) = 0;
+    // A write transaction: at most one writer at a time, waiting its turn.
+    virtual bool beginWrite(std::string& error) = 0;
+    virtual bool commit(std::string& error) = 0;
+    virtual void rollback() = 0;
+    // Many rows into one table by the engine's fastest path (a reused prepared statement,
+    // COPY), inside the transaction begun.
+    virtual bool insertMany(const std::string& table, const std::vector<std::string>& columns,
+                            const std::vector<std::vector<SqlValue>>& rows, std::string& error) = 0;
+};
+
+// A target names a PostgreSQL server when it is a postgresql:// or postgres:// URI or a
+// libpq connection string ("host=... dbname=..."); anything else is an SQLite file.
+bool isPostgresTarget(const std::string& target);
+
+// Opens the database, or null with `error` naming the target (never a password) and why.
+std::unique_ptr<FleetEngine> openFleetEngine(const std::string& target, std::string& error);

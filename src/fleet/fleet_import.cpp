@@ -1,0 +1,192 @@
+// The statements of an import, and the rows built from the export's typed values.
+#include "fleet/fleet_import.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+
+#include "records/decoding.h"
+#include "records/record_export.h"
+
+namespace {
+
+constexpr int FirstEventCode = 100;
+
+const std::vector<std::string> RecordColumns = {
+    "download_id", "record_no",   "hours",     "hours_hms", "state",   "event_or_error", "code",         "is_error",
+    "flame_reading", "flame_state", "coolant_c", "coolant_f", "voltage", "second_voltage", "switch_class",
+};
+
+// Where each export column sits in a row.
+int exportColumn(const char* name) {
+    const std::vector<std::string>& names = exportColumnNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+struct ExportColumns {
+    int record = exportColumn("record"), hours = exportColumn("hours"), hms = exportColumn("hours_hms"),
+        state = exportColumn("state"), event = exportColumn("event_or_error"), flame = exportColumn("flame_reading"),
+        flameState = exportColumn("flame_state"), celsius = exportColumn("coolant_c"),
+        fahrenheit = exportColumn("coolant_f"), voltage = exportColumn("voltage"),
+        secondVoltage = exportColumn("second_voltage"), switchClass = exportColumn("switch");
+};
+
+const ExportValue& at(const ExportRow& row, int column) {
+    static const ExportValue none;
+    return column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)] : none;
+}
+
+SqlValue realOf(const ExportValue& v) { return v.text.empty() ? sqlNull() : sqlDecimal(v.text); }
+SqlValue integerOf(const ExportValue& v) {
+    return v.text.empty() ? sqlNull() : sqlInteger(std::strtoll(v.text.c_str(), nullptr, 10));
+}
+SqlValue textOrNull(const std::string& text) { return text.empty() ? sqlNull() : sqlText(text); }
+SqlValue numberOrNull(const std::string& field) {
+    return field.empty() ? sqlNull() : sqlReal(readNumber(field));
+}
+
+bool isErrorCode(int code) { return code > 0 && code < FirstEventCode; }
+
+struct BuiltRows {
+    std::vector<std::vector<SqlValue>> records;
+    std::map<std::string, long long> errors;   // error name -> occurrences (the summary line not counted)
+    long long errorCount = 0;
+};
+
+BuiltRows buildRows(const DownloadFileRead& file, TextToUtf8 toUtf8) {
+    static const ExportColumns c;
+    BuiltRows built;
+    std::vector<int> codes;
+    std::vector<ExportRow> rows = exportRows(file.fileName, file.table, file.kind, &codes);
+    built.records.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ExportRow& row = rows[i];
+        int code = codes[i];
+        bool error = i > 0 && isErrorCode(code);
+        std::string event = toUtf8(at(row, c.event).text);
+        if (error) {
+            ++built.errors[event];
+            ++built.errorCount;
+        }
+        built.records.push_back({
+            sqlNull(),   // the download's id, filled in once known
+            integerOf(at(row, c.record)), realOf(at(row, c.hours)), sqlText(at(row, c.hms).text),
+            sqlText(toUtf8(at(row, c.state).text)), textOrNull(event), sqlInteger(code), sqlInteger(error ? 1 : 0),
+            integerOf(at(row, c.flame)), textOrNull(at(row, c.flameState).text), realOf(at(row, c.celsius)),
+            realOf(at(row, c.fahrenheit)), realOf(at(row, c.voltage)), realOf(at(row, c.secondVoltage)),
+            textOrNull(at(row, c.switchClass).text),
+        });
+    }
+    return built;
+}
+
+// The kind as the database keeps it: the extension of the file ("HIS").
+std::string kindName(FileKind kind) { return extensionOf(kind); }
+
+std::vector<SqlValue> downloadValues(long long runId, const DownloadFileRead& f, const BuiltRows& built,
+                                     const std::string& host, TextToUtf8 toUtf8) {
+    const FileHeader& h = f.header;
+    return {
+        sqlInteger(runId), sqlText(f.sha256), sqlText(host), sqlText(toUtf8(f.folder)), sqlText(toUtf8(f.fileName)),
+        sqlInteger(f.size), sqlText(f.modified), sqlText(toUtf8(h.moduleSerial)), sqlText(kindName(f.kind)),
+        sqlText(toUtf8(h.owner)), sqlText(toUtf8(h.heaterSerial)), sqlText(toUtf8(h.downloadDate)),
+        textOrNull(isoDateOf(h.downloadDate)),
+        h.totalCycles.empty() ? sqlNull() : sqlInteger(std::strtoll(h.totalCycles.c_str(), nullptr, 10)),
+        numberOrNull(h.flameHours), numberOrNull(h.totalHours), numberOrNull(h.powerHours),
+        textOrNull(h.firmwareVersion), sqlInteger(static_cast<long long>(built.records.size()) - 1),
+        sqlInteger(built.errorCount),
+    };
+}
+
+constexpr const char* InsertDownload =
+    "INSERT INTO download (import_run_id, sha256, source_host, source_folder, file_name, file_size, "
+    "file_modified, module_serial, file_kind, owner, heater_serial, download_date_text, download_date, "
+    "total_cycles, flame_hours, total_hours, power_hours, firmware_version, record_count, error_count) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20) "
+    "ON CONFLICT (sha256) DO NOTHING RETURNING id";
+
+bool writeDownload(FleetEngine& engine, long long runId, const DownloadFileRead& file, TextToUtf8 toUtf8,
+                   const std::string& host, ImportResult& result) {
+    BuiltRows built = buildRows(file, toUtf8);
+    SqlRows ids;
+    if (!engine.execute(InsertDownload, downloadValues(runId, file, built, host, toUtf8), &ids, result.error))
+        return false;
+    if (ids.empty()) {   // another importer took these bytes first
+        result.outcome = ImportOutcome::AlreadyThere;
+        return true;
+    }
+    long long id = std::strtoll(ids[0][0].text.c_str(), nullptr, 10);
+    for (auto& row : built.records) row[0] = sqlInteger(id);
+    if (!engine.insertMany("download_record", RecordColumns, built.records, result.error)) return false;
+    std::vector<std::vector<SqlValue>> errors;
+    for (const auto& [name, count] : built.errors) errors.push_back({sqlInteger(id), sqlText(name), sqlInteger(count)});
+    if (!engine.insertMany("download_error", {"download_id", "error_name", "occurrences"}, errors, result.error))
+        return false;
+    result.outcome = ImportOutcome::Imported;
+    result.records = static_cast<int>(built.records.size()) - 1;
+    return true;
+}
+
+bool twoDigits(const std::string& s, std::size_t at) {
+    return at + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[at])) &&
+           std::isdigit(static_cast<unsigned char>(s[at + 1]));
+}
+
+}  // namespace
+
+bool startImportRun(FleetEngine& engine, const ImportRunInfo& info, long long& runId, std::string& error) {
+    SqlRows ids;
+    if (!engine.beginWrite(error)) return false;
+    if (!engine.execute("INSERT INTO import_run (started_at, host, user_name, program_version) "
+                        "VALUES (?1, ?2, ?3, ?4) RETURNING id",
+                        {sqlText(info.startedAt), sqlText(info.host), sqlText(info.user), sqlText(info.programVersion)},
+                        &ids, error) ||
+        ids.empty() || !engine.commit(error)) {
+        engine.rollback();
+        return false;
+    }
+    runId = std::strtoll(ids[0][0].text.c_str(), nullptr, 10);
+    return true;
+}
+
+bool downloadKnown(FleetEngine& engine, const std::string& sha256, bool& known, std::string& error) {
+    SqlRows rows;
+    if (!engine.execute("SELECT 1 FROM download WHERE sha256 = ?1", {sqlText(sha256)}, &rows, error)) return false;
+    known = !rows.empty();
+    return true;
+}
+
+ImportResult importDownload(FleetEngine& engine, long long runId, const std::string& host, const DownloadFileRead& file,
+                            TextToUtf8 toUtf8) {
+    ImportResult result;
+    bool known = false;
+    if (!downloadKnown(engine, file.sha256, known, result.error)) return result;
+    if (known) {
+        result.outcome = ImportOutcome::AlreadyThere;
+        return result;
+    }
+    if (!engine.beginWrite(result.error)) return result;
+    if (!writeDownload(engine, runId, file, toUtf8, host, result) ||
+        (result.outcome == ImportOutcome::Imported && !engine.commit(result.error))) {
+        engine.rollback();
+        result.outcome = ImportOutcome::Failed;
+        return result;
+    }
+    if (result.outcome == ImportOutcome::AlreadyThere) engine.rollback();
+    return result;
+}
+
+std::string isoDateOf(const std::string& written) {
+    const std::string& s = written;
+    if (!twoDigits(s, 0) || s.size() < 8 || s[2] != '/' || !twoDigits(s, 3) || s[5] != '/' || !twoDigits(s, 6))
+        return "";
+    std::string year;
+    if (s.size() == 8) year = (s[6] < '7' ? "20" : "19") + s.substr(6, 2);
+    else if (s.size() == 10 && twoDigits(s, 8)) year = s.substr(6, 4);
+    else return "";
+    int month = std::atoi(s.substr(0, 2).c_str()), day = std::atoi(s.substr(3, 2).c_str());
+    if (month < 1 || month > 12 || day < 1 || day > 31) return "";
+    return year + "-" + s.substr(0, 2) + "-" + s.substr(3, 2);
+}

@@ -35,11 +35,12 @@ void downloadSteps(ProgramState& ps) {
     // what came of each step is told on the screen, and the files show what was saved.
     if (establishConnection(ps) == LinkOutcome::Done) {
         downloadSequence(ps);
-        writeDownloadFiles(ps);
-        const bool saved = !ps.abortRequested;
+        const SaveOutcome saved = writeDownloadFiles(ps);
         breakConnection(ps);
         tellTraceFailure(ps);
-        if (saved) importSavedDownload(ps);
+        // Only files this download saved go to the fleet database: records that could not
+        // be written leave the previous download's files under the last name.
+        if (saved == SaveOutcome::Done) importSavedDownload(ps);
     }
     if (ps.abortRequested) return;
     if (askViewNow(ps)) viewDownloadFile(ps, ViewLastFile);

@@ -1,5 +1,7 @@
-// The one program-wide record. `main` owns it for the whole run and passes it to every
-// operation; each field is written by the operation group named beside it.
+// The program's state for the whole run, owned by `main`: a few records, each written by
+// one floor (named beside it), and the console, clock and trace the frame stands on. A
+// function takes the record it needs; the whole state goes only to the flows that span
+// floors. Headers declare these types; only the files that use the state include this.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -149,7 +151,9 @@ struct ProgramState {
     TraceLog trace;                   // --trace: the serial device writes to it too
     FileFaults fileFaults;            // failures a test injects into every file the program writes
 
-    // Lifecycle and main menu
+    // Lifecycle and main menu. abortRequested is the user's answer (Esc, or Y to the abort
+    // question) that ends the flow in progress; the link sets it too when the module is
+    // lost, and its steps' outcomes tell the two apart.
     bool abortRequested = false;
     bool quitRequested = false;
     std::string startFolder;          // a cut start folder would lead back to the wrong place
@@ -157,16 +161,16 @@ struct ProgramState {
 
     // Serial port and link
     int comPort = 1;
-    SerialPort port;
-    LinkState link;
+    SerialPort port;                  // frame (serial_port)
+    LinkState link;                   // link
 
     // The download's contents: the dialogue's entries (written by the download dialogue)
     // and the module's decoded images (written by the link's decoders).
     DownloadContents download;
 
-    DownloadFilesState files;
-    ConfigState settings;
-    IndexState index;
-    ViewerState view;
-    SavingsState savings;
+    DownloadFilesState files;         // download (dialogue, file writer), config (kept serials)
+    ConfigState settings;             // config
+    IndexState index;                 // index
+    ViewerState view;                 // app (view flow), viewer
+    SavingsState savings;             // savings
 };

@@ -127,8 +127,8 @@ void shutDown(ProgramState& ps) {
         showStatus(ps.console, "Updating Configuration File ...", StatusNotice);
         // The settings belong to the start folder only: when it has gone, they must not
         // land in the download folder, where the next start would never look.
-        if (!backInStartFolder) ps.settings.saveFailed = startFolderErrno != 0 ? startFolderErrno : ENOENT;
-        else saveConfiguration(ps);   // a failure keeps its reason in configSaveFailed
+        if (!backInStartFolder) noteSettingsNotSaved(ps.settings, startFolderErrno);
+        else saveConfiguration(ps);   // a failure keeps its reason in settings.saveFailed
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     closePort(ps.port);

@@ -195,6 +195,8 @@ void runOnDefaultsKeepingFile(ProgramState& ps, int reason, int coolantMode, con
 
 }  // namespace
 
+void noteSettingsNotSaved(ConfigState& settings, int reason) { settings.saveFailed = reason != 0 ? reason : ENOENT; }
+
 void loadConfiguration(ProgramState& ps) {
     // A save of the settings that a killed program left half done.
     for (const TemporaryFile& t : listTemporaryFiles("."))

@@ -46,8 +46,8 @@ bool writeDownloadFiles(const std::string& folder, int count) {
         char serial[16];
         std::snprintf(serial, sizeof serial, "C%05d", 10000 + i / 4);
         std::string name = folder + "/" + serial + "." + Extensions[i % 4];
-        std::string bytes = "OWNER " + std::to_string(i) + "\r\n2024-03-05\r\nH-" + std::to_string(i) + "\r\n" + serial +
-                            "\r\n3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n" + records;
+        std::string bytes = "OWNER " + std::to_string(i) + "\r\n2024-03-05\r\nH-" + std::to_string(i) + "\r\n" +
+                            serial + "\r\n3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n" + records;
         FILE* f = std::fopen(name.c_str(), "wb");
         if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
         std::fclose(f);
@@ -156,7 +156,7 @@ Took benchSize(int files) {
     attachMemoryTerminal(ps->console, terminal);
     initConsole(ps->console);
 
-    rebuildIndex(*ps);   // warms the page cache and gives the index size for the floor
+    rebuildIndex(*ps);  // warms the page cache and gives the index size for the floor
     std::size_t indexBytes = indexSize();
     std::size_t bytes = 0;
     Took floor, rebuild;
@@ -165,10 +165,11 @@ Took benchSize(int files) {
         floor.keepBest(timeOf([&] { bytes = floorRun(indexBytes); }));
         rebuild.keepBest(timeOf([&] { rebuildIndex(*ps); }));
     }
-    std::printf("%6d files (%zu bytes read, index %zu bytes): floor %7.2f ms (cpu %7.2f), rebuildIndex %7.2f ms "
-                "(cpu %7.2f): ratio %.2f (cpu %.2f)\n",
-                files, bytes, indexBytes, floor.wall * 1e3, floor.cpu * 1e3, rebuild.wall * 1e3, rebuild.cpu * 1e3,
-                rebuild.wall / floor.wall, rebuild.cpu / floor.cpu);
+    std::printf(
+        "%6d files (%zu bytes read, index %zu bytes): floor %7.2f ms (cpu %7.2f), rebuildIndex %7.2f ms "
+        "(cpu %7.2f): ratio %.2f (cpu %.2f)\n",
+        files, bytes, indexBytes, floor.wall * 1e3, floor.cpu * 1e3, rebuild.wall * 1e3, rebuild.cpu * 1e3,
+        rebuild.wall / floor.wall, rebuild.cpu / floor.cpu);
     changeFolder("/");
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -178,7 +179,8 @@ Took benchSize(int files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--make") == 0) return writeDownloadFiles(argv[2], std::atoi(argv[3])) ? 0 : 2;
+    if (argc == 4 && std::strcmp(argv[1], "--make") == 0)
+        return writeDownloadFiles(argv[2], std::atoi(argv[3])) ? 0 : 2;
     if (argc == 4 && std::strcmp(argv[1], "--floor") == 0) {
         if (!changeFolder(argv[2])) return 2;
         std::size_t indexBytes = indexSize();

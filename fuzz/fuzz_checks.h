@@ -18,14 +18,18 @@ void checkTextFile(const std::uint8_t* data, std::size_t size);
 void checkFileWriter(const std::uint8_t* data, std::size_t size);
 
 struct FuzzCheck {
-    const char* name;   // the target's name and its corpus folder
+    const char* name;  // the target's name and its corpus folder
     FuzzCheckFunction check;
 };
 
 inline constexpr FuzzCheck FuzzChecks[] = {
-    {"transfer", checkTransfer},     {"download_file", checkDownloadFile},
-    {"view_serial", checkViewSerial}, {"index", checkIndex},
-    {"rebuild", checkRebuild},       {"config", checkConfig},
-    {"key_sequences", checkKeySequences}, {"text_file", checkTextFile},
+    {"transfer", checkTransfer},
+    {"download_file", checkDownloadFile},
+    {"view_serial", checkViewSerial},
+    {"index", checkIndex},
+    {"rebuild", checkRebuild},
+    {"config", checkConfig},
+    {"key_sequences", checkKeySequences},
+    {"text_file", checkTextFile},
     {"file_writer", checkFileWriter},
 };

@@ -73,9 +73,9 @@ std::string printable(std::string_view bytes) {
 
 void pressFuzzKeys(MemoryTerminal& terminal, std::string_view bytes) {
     static constexpr NamedKey Named[] = {
-        NamedKey::Up,  NamedKey::Down, NamedKey::Left, NamedKey::Right, NamedKey::Home, NamedKey::End,
-        NamedKey::PageUp, NamedKey::PageDown, NamedKey::Insert, NamedKey::Delete, NamedKey::F1, NamedKey::F2,
-        NamedKey::F3, NamedKey::F10, NamedKey::ShiftTab, NamedKey::Tab,
+        NamedKey::Up,     NamedKey::Down,     NamedKey::Left,     NamedKey::Right,  NamedKey::Home, NamedKey::End,
+        NamedKey::PageUp, NamedKey::PageDown, NamedKey::Insert,   NamedKey::Delete, NamedKey::F1,   NamedKey::F2,
+        NamedKey::F3,     NamedKey::F10,      NamedKey::ShiftTab, NamedKey::Tab,
     };
     constexpr std::uint8_t FirstNamed = 0xE0;
     constexpr std::size_t NamedCount = sizeof Named / sizeof Named[0];

@@ -12,8 +12,8 @@
 
 // Ends the run: libFuzzer keeps the input, the replay fails its test.
 [[noreturn]] void failCheck(const char* check, const std::string& what);
-#define FUZZ_REQUIRE(check, condition, what) \
-    do {                                    \
+#define FUZZ_REQUIRE(check, condition, what)      \
+    do {                                          \
         if (!(condition)) failCheck(check, what); \
     } while (0)
 

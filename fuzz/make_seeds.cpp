@@ -120,7 +120,7 @@ void downloadSeeds() {
     writeDownload(3, false, "C12345");
     writeDownload(2, false, "C23456");
     writeDownload(2, true, "C34567");
-    const std::string down = "\xE1\xE1\xE7\xE5\xE4\xE6";   // Down Down PgDn End Home PgUp
+    const std::string down = "\xE1\xE1\xE7\xE5\xE4\xE6";  // Down Down PgDn End Home PgUp
     const struct {
         const char* name;
         char mode;
@@ -150,24 +150,24 @@ void downloadSeeds() {
     ps.savings.inputs.maintenancePerHour = 1.13;
     ps.savings.inputs.currency = 'U';
     ps.files.moduleSerial = "C12345";
-    ps.settings.downloadFolder = "/srv/vantolix/fleet";   // a fixed path: the seed stays the same
+    ps.settings.downloadFolder = "/srv/vantolix/fleet";  // a fixed path: the seed stays the same
     ps.download.ownerName = "NORTHERN FREIGHT";
     ps.files.heaterSerial = "H-778";
     saveConfiguration(ps);
     const std::string config = readFileBytes(ConfigFileName);
-    seed("config", "us-costs", withLength("18.333889") + withLength("9.579583") + withLength("36.667778") +
-                                   withLength("19.159166") + config);
+    seed("config", "us-costs",
+         withLength("18.333889") + withLength("9.579583") + withLength("36.667778") + withLength("19.159166") + config);
     seed("text_file", "configuration", std::string(1, 40) + config);
     seed("text_file", "history-file", std::string(1, static_cast<char>(0x80 + 118)) + readFileBytes("C12345.HIS"));
 }
 
 void keySeeds() {
     const char* sequences[] = {
-        "\x1b[A\x1b[B\x1b[C\x1b[D",          // xterm arrows
-        "\x1bOP\x1bOQ\x1b[15~\x1b[24~",      // F1, F2, F5, F12
-        "\x1b[1;5C\x1b[1;2H\x1b[3~\x1b[2~",  // Ctrl+Right, Shift+Home, Delete, Insert
-        "\x1b[[A\x1b[[E",                    // the Linux console's F1 and F5
-        "\x1bx\x1b\x1b[A\x1b",               // Alt+x, rxvt's Alt+Up, a lone Esc
+        "\x1b[A\x1b[B\x1b[C\x1b[D",            // xterm arrows
+        "\x1bOP\x1bOQ\x1b[15~\x1b[24~",        // F1, F2, F5, F12
+        "\x1b[1;5C\x1b[1;2H\x1b[3~\x1b[2~",    // Ctrl+Right, Shift+Home, Delete, Insert
+        "\x1b[[A\x1b[[E",                      // the Linux console's F1 and F5
+        "\x1bx\x1b\x1b[A\x1b",                 // Alt+x, rxvt's Alt+Up, a lone Esc
         "C12345\r\x7f\t\xc3\xa9\xe2\x94\x80",  // text, Backspace, Tab, UTF-8
     };
     int n = 0;

@@ -81,9 +81,7 @@ int between(Random& r, int low, int high) {
     return low + static_cast<int>(nextRandom(r) % static_cast<std::uint32_t>(high - low + 1));
 }
 
-std::uint8_t byteBetween(Random& r, int low, int high) {
-    return static_cast<std::uint8_t>(between(r, low, high));
-}
+std::uint8_t byteBetween(Random& r, int low, int high) { return static_cast<std::uint8_t>(between(r, low, high)); }
 
 void putLittle(std::uint8_t* at, std::uint64_t value, int width) {
     for (int i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -112,21 +110,21 @@ std::vector<std::int64_t> eventTimes(Random& r, int count, std::int64_t from, st
 }
 
 void fillHeader(Random& r, SimMemory& m, int kind, bool twelveVolt) {
-    m.header[0] = byteBetween(r, 0, 24);                   // flame reading, heater at rest
+    m.header[0] = byteBetween(r, 0, 24);  // flame reading, heater at rest
     if (kind == 2) {
-        m.header[1] = byteBetween(r, 140, 156);            // about 1 to 33 degrees
-        m.header[2] = byteBetween(r, 176, 212);            // coolant about 10 to 55 degrees
+        m.header[1] = byteBetween(r, 140, 156);  // about 1 to 33 degrees
+        m.header[2] = byteBetween(r, 176, 212);  // coolant about 10 to 55 degrees
     } else {
-        m.header[1] = byteBetween(r, 16, 60);              // about 33 to 56 degrees
-        m.header[2] = byteBetween(r, 106, 128);            // coolant about 7 to 50 degrees
+        m.header[1] = byteBetween(r, 16, 60);    // about 33 to 56 degrees
+        m.header[2] = byteBetween(r, 106, 128);  // coolant about 7 to 50 degrees
     }
     m.header[3] = voltageCount(r, twelveVolt);
     for (int i = 4; i < 31; ++i) m.header[i] = static_cast<std::uint8_t>(nextRandom(r));
 }
 
 // One kind 2 record: code byte, 24-bit counter most significant first, four readings.
-void putKind2Record(Random& r, std::uint8_t* at, int error, int state, std::uint32_t counter,
-                    bool burning, bool twelveVolt) {
+void putKind2Record(Random& r, std::uint8_t* at, int error, int state, std::uint32_t counter, bool burning,
+                    bool twelveVolt) {
     at[0] = static_cast<std::uint8_t>((error << 4) | state);
     putBig24(at + 1, counter);
     at[4] = burning ? byteBetween(r, 120, 200) : byteBetween(r, 0, 30);
@@ -145,8 +143,8 @@ int startRingState(int i, Random& r) {
 // An unwrapped ring keeps its unwritten slots empty, one of them holding stale bytes
 // around a zero counter, as an erased slot does.
 template <typename PutRecord>
-int writeRing(std::uint8_t* ring, int slots, int firstSlot, int written, int recordBytes,
-              PutRecord putRecord, Random& r) {
+int writeRing(std::uint8_t* ring, int slots, int firstSlot, int written, int recordBytes, PutRecord putRecord,
+              Random& r) {
     for (int i = 0; i < written; ++i) putRecord(ring + (i % slots) * recordBytes, i);
     if (written < slots - 1) {
         std::uint8_t* stale = ring + (written + 1) * recordBytes;
@@ -159,14 +157,15 @@ int writeRing(std::uint8_t* ring, int slots, int firstSlot, int written, int rec
 void fillKind2Records(Random& r, SimMemory& m, bool oldError, bool twelveVolt, std::uint32_t totalUnits) {
     int errors = between(r, 20, 160);
     auto errorTimes = eventTimes(r, errors, totalUnits / 10, totalUnits - 1);
-    int nextError = writeRing(m.records + ErrorRingFirst * RecordBytes, ErrorRingSlots, ErrorRingFirst, errors,
-                              RecordBytes, [&](std::uint8_t* at, int i) {
-                                  int code = between(r, 0, 15) == 0 ? 14 : between(r, 1, 13);
-                                  int state = between(r, StatePreCheck, StatePurge);
-                                  putKind2Record(r, at, code, state,
-                                                 static_cast<std::uint32_t>(errorTimes[static_cast<std::size_t>(i)]),
-                                                 state >= 4, twelveVolt);
-                              }, r);
+    int nextError = writeRing(
+        m.records + ErrorRingFirst * RecordBytes, ErrorRingSlots, ErrorRingFirst, errors, RecordBytes,
+        [&](std::uint8_t* at, int i) {
+            int code = between(r, 0, 15) == 0 ? 14 : between(r, 1, 13);
+            int state = between(r, StatePreCheck, StatePurge);
+            putKind2Record(r, at, code, state, static_cast<std::uint32_t>(errorTimes[static_cast<std::size_t>(i)]),
+                           state >= 4, twelveVolt);
+        },
+        r);
     m.records[RecordNextError] = static_cast<std::uint8_t>(nextError);
     m.records[RecordZeroByte] = 0;
     for (int i = 2040; i < RecordZeroByte; ++i) m.records[i] = static_cast<std::uint8_t>(nextRandom(r));
@@ -176,13 +175,14 @@ void fillKind2Records(Random& r, SimMemory& m, bool oldError, bool twelveVolt, s
     }
     int starts = between(r, 60, 400);
     auto startTimes = eventTimes(r, starts, totalUnits / 10, totalUnits - 1);
-    int nextStart = writeRing(m.records + StartRingFirst * RecordBytes, StartRingSlots, StartRingFirst, starts,
-                              RecordBytes, [&](std::uint8_t* at, int i) {
-                                  int state = startRingState(i, r);
-                                  putKind2Record(r, at, 0, state,
-                                                 static_cast<std::uint32_t>(startTimes[static_cast<std::size_t>(i)]),
-                                                 state == StateCycledOff || state == StateSwitchedOff, twelveVolt);
-                              }, r);
+    int nextStart = writeRing(
+        m.records + StartRingFirst * RecordBytes, StartRingSlots, StartRingFirst, starts, RecordBytes,
+        [&](std::uint8_t* at, int i) {
+            int state = startRingState(i, r);
+            putKind2Record(r, at, 0, state, static_cast<std::uint32_t>(startTimes[static_cast<std::size_t>(i)]),
+                           state == StateCycledOff || state == StateSwitchedOff, twelveVolt);
+        },
+        r);
     m.records[RecordNextStart] = static_cast<std::uint8_t>(nextStart);
 }
 
@@ -210,8 +210,8 @@ void fillKind2Words(Random& r, SimMemory& m, std::uint32_t totalUnits, std::uint
 void fillKind2(Random& r, SimMemory& m, bool oldError) {
     bool twelveVolt = between(r, 0, 2) != 0;
     fillHeader(r, m, 2, twelveVolt);
-    std::uint32_t totalUnits = static_cast<std::uint32_t>(between(r, 600, 4000) * TwoSecondUnitsPerHour +
-                                                          between(r, 0, 1799));
+    std::uint32_t totalUnits =
+        static_cast<std::uint32_t>(between(r, 600, 4000) * TwoSecondUnitsPerHour + between(r, 0, 1799));
     std::uint32_t flameUnits = totalUnits / 100 * static_cast<std::uint32_t>(between(r, 40, 75));
     fillKind2Words(r, m, totalUnits, flameUnits);
     fillKind2Records(r, m, oldError, twelveVolt, totalUnits);
@@ -237,8 +237,8 @@ HistoryEvent historyEvent(int i, Random& r) {
     return pattern[i % 4];
 }
 
-void putHistoryRecord(Random& r, std::uint8_t* at, const HistoryEvent& e, std::int64_t power,
-                      std::int64_t total, bool twelveVolt) {
+void putHistoryRecord(Random& r, std::uint8_t* at, const HistoryEvent& e, std::int64_t power, std::int64_t total,
+                      bool twelveVolt) {
     at[0] = static_cast<std::uint8_t>(e.code);
     at[1] = static_cast<std::uint8_t>(e.state);
     putLittle(at + 2, static_cast<std::uint64_t>(power), 4);
@@ -265,17 +265,21 @@ void fillKind3(Random& r, SimMemory& m) {
     std::int64_t flameUnits = totalUnits / 100 * between(r, 40, 80);
     int written = between(r, 120, 1400);
     auto totalTimes = eventTimes(r, written, totalUnits / 20, totalUnits - 1);
-    int next = writeRing(m.history, HistorySlots, 0, written, HistoryRecordBytes, [&](std::uint8_t* at, int i) {
-        std::int64_t total = totalTimes[static_cast<std::size_t>(i)];
-        std::int64_t power = total + (powerUnits - totalUnits) * total / totalUnits;
-        putHistoryRecord(r, at, historyEvent(i, r), power, total, twelveVolt);
-    }, r);
+    int next = writeRing(
+        m.history, HistorySlots, 0, written, HistoryRecordBytes,
+        [&](std::uint8_t* at, int i) {
+            std::int64_t total = totalTimes[static_cast<std::size_t>(i)];
+            std::int64_t power = total + (powerUnits - totalUnits) * total / totalUnits;
+            putHistoryRecord(r, at, historyEvent(i, r), power, total, twelveVolt);
+        },
+        r);
 
     putLittle(m.history + HistoryCountAt, static_cast<std::uint64_t>(between(r, 50, 90000)), 3);
     putLittle(m.history + HistoryFlameAt, static_cast<std::uint64_t>(flameUnits), 4);
     putLittle(m.history + HistoryTotalAt, static_cast<std::uint64_t>(totalUnits), 4);
     putLittle(m.history + HistoryPowerAt, static_cast<std::uint64_t>(powerUnits), 4);
-    putLittle(m.history + HistoryCyclesAt, static_cast<std::uint64_t>(std::min<std::int64_t>(totalUnits / 24000, 0xFFFF)), 2);
+    putLittle(m.history + HistoryCyclesAt,
+              static_cast<std::uint64_t>(std::min<std::int64_t>(totalUnits / 24000, 0xFFFF)), 2);
     putLittle(m.history + HistoryNextAt, static_cast<std::uint64_t>(next), 2);
 }
 

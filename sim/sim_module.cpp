@@ -18,7 +18,7 @@ constexpr std::uint8_t ByteSub = 26;
 constexpr std::uint8_t ByteEsc = 27;
 
 constexpr std::uint8_t CommandHeader = 2;
-constexpr std::uint8_t CommandWords = 3;    // also what Ctrl+C puts on the line
+constexpr std::uint8_t CommandWords = 3;  // also what Ctrl+C puts on the line
 constexpr std::uint8_t CommandRecords = 4;
 constexpr std::uint8_t CommandHistory = 24;
 
@@ -89,9 +89,7 @@ void dropUnsent(SimModule& m, std::int64_t now) {
     m.blockEndMicros = now;
 }
 
-bool streaming(const SimModule& m, std::int64_t now) {
-    return !m.outgoing.empty() && m.blockEndMicros > now;
-}
+bool streaming(const SimModule& m, std::int64_t now) { return !m.outgoing.empty() && m.blockEndMicros > now; }
 
 void queueNoise(SimModule& m, int count, std::int64_t now) {
     for (int i = 0; i < count; ++i) queueByte(m, NoiseBytes[nextNoise(m) % sizeof NoiseBytes], now);

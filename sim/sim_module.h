@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-constexpr int SimBytesPerSecond = 120;        // 1200 baud, 8N1
+constexpr int SimBytesPerSecond = 120;  // 1200 baud, 8N1
 
 enum class SimFault {
     None,
@@ -33,42 +33,42 @@ const char* simFaultName(SimFault fault);
 std::string simFaultNameList();
 
 struct SimOptions {
-    int kind = 3;               // 2 or 3
-    bool oldError = false;      // kind 2 without a start ring (record byte 2045 = 0)
+    int kind = 3;           // 2 or 3
+    bool oldError = false;  // kind 2 without a start ring (record byte 2045 = 0)
     std::uint32_t seed = 1;
     SimFault fault = SimFault::None;
-    bool paced = true;          // 120 bytes a second; unpaced: everything due at once
+    bool paced = true;  // 120 bytes a second; unpaced: everything due at once
 };
 
 // The module's memory, as the program's decoded images will hold it.
 struct SimMemory {
-    std::uint8_t typeReply[4] = {};          // typeCode, firmware low, firmware high, modelBits
-    std::uint8_t header[32] = {};            // reply to command 2 (last byte: check byte)
-    std::uint16_t words[64] = {};            // reply to command 3 (last word: check word)
-    std::uint8_t records[2048] = {};         // reply to command 4 (last byte: check byte)
-    std::uint8_t history[8202] = {};         // reply to command 24 (last two bytes: CRC, low first)
+    std::uint8_t typeReply[4] = {};   // typeCode, firmware low, firmware high, modelBits
+    std::uint8_t header[32] = {};     // reply to command 2 (last byte: check byte)
+    std::uint16_t words[64] = {};     // reply to command 3 (last word: check word)
+    std::uint8_t records[2048] = {};  // reply to command 4 (last byte: check byte)
+    std::uint8_t history[8202] = {};  // reply to command 24 (last two bytes: CRC, low first)
 };
 
 struct SimModule {
     SimOptions options;
     SimMemory memory;
-    std::deque<std::uint8_t> outgoing;       // bytes queued for the program
-    std::int64_t nextDueMicros = 0;          // when the next outgoing byte may go
-    std::vector<std::uint8_t> received;      // every byte the program sent, in order
-    int state = 0;                           // protocol state, private to the simulator
-    int repliesSent = 0;                     // data replies started
+    std::deque<std::uint8_t> outgoing;   // bytes queued for the program
+    std::int64_t nextDueMicros = 0;      // when the next outgoing byte may go
+    std::vector<std::uint8_t> received;  // every byte the program sent, in order
+    int state = 0;                       // protocol state, private to the simulator
+    int repliesSent = 0;                 // data replies started
     bool unplugged = false;
     std::int64_t busyUntilMicros = 0;
 
     // Pacing: the time each queued byte has fully arrived, parallel to `outgoing`.
     std::deque<std::int64_t> outgoingDue;
-    std::int64_t burstStartMicros = 0;       // when the line last became busy
-    std::int64_t burstBytes = 0;             // bytes queued since then
-    std::int64_t lineFreeMicros = 0;         // arrival time of the last queued byte
-    std::int64_t blockEndMicros = 0;         // a data block (or busy noise) streams until then
-    bool contacted = false;                  // the program has read or written once
-    std::uint32_t noiseState = 0;            // stray byte generator for the noise faults
-    int lastReceived = -1;                   // the byte before the current one (-1: none yet)
+    std::int64_t burstStartMicros = 0;  // when the line last became busy
+    std::int64_t burstBytes = 0;        // bytes queued since then
+    std::int64_t lineFreeMicros = 0;    // arrival time of the last queued byte
+    std::int64_t blockEndMicros = 0;    // a data block (or busy noise) streams until then
+    bool contacted = false;             // the program has read or written once
+    std::uint32_t noiseState = 0;       // stray byte generator for the noise faults
+    int lastReceived = -1;              // the byte before the current one (-1: none yet)
 };
 
 // Fills the memory from the seed and the kind (realistic rings, counters, readings).

@@ -14,8 +14,8 @@ constexpr int MicroDigits = 6;
 
 // The ASCII names of the bytes 0 to 31.
 constexpr const char* ControlName[ControlNames] = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
-    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",  "VT",  "FF", "CR", "SO", "SI",
+    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US"};
 constexpr const char* DelName = "DEL";
 
 // The event words and what a line of each is.
@@ -25,16 +25,17 @@ struct EventWord {
 };
 
 constexpr EventWord EventWords[] = {
-    {TraceSent, TraceLineKind::Sent},       {TraceReceived, TraceLineKind::Received},
-    {TraceOpen, TraceLineKind::Open},       {TraceOpenFailed, TraceLineKind::Other},
-    {TraceClose, TraceLineKind::Other},     {TraceGone, TraceLineKind::Gone},
-    {TraceIoError, TraceLineKind::Other},   {TraceKind, TraceLineKind::Other},
-    {TraceBlock, TraceLineKind::Other},     {TraceCheck, TraceLineKind::Other},
-    {TraceKey, TraceLineKind::Other},       {TraceLink, TraceLineKind::Other},
-    {TraceResult, TraceLineKind::Other},    {TraceFiles, TraceLineKind::Other},
+    {TraceSent, TraceLineKind::Sent},     {TraceReceived, TraceLineKind::Received},
+    {TraceOpen, TraceLineKind::Open},     {TraceOpenFailed, TraceLineKind::Other},
+    {TraceClose, TraceLineKind::Other},   {TraceGone, TraceLineKind::Gone},
+    {TraceIoError, TraceLineKind::Other}, {TraceKind, TraceLineKind::Other},
+    {TraceBlock, TraceLineKind::Other},   {TraceCheck, TraceLineKind::Other},
+    {TraceKey, TraceLineKind::Other},     {TraceLink, TraceLineKind::Other},
+    {TraceResult, TraceLineKind::Other},  {TraceFiles, TraceLineKind::Other},
 };
 
-constexpr const char* EventWordList = ">, <, open, open-failed, close, gone, io-error, kind, block, check, key, link, result or files";
+constexpr const char* EventWordList =
+    ">, <, open, open-failed, close, gone, io-error, kind, block, check, key, link, result or files";
 
 bool printable(std::uint8_t byte) { return byte >= 0x20 && byte < ByteDel; }
 
@@ -199,7 +200,8 @@ bool parseTraceLine(const std::string& text, TraceLine& line, std::string& error
     if (text.rfind(TraceMagic, 0) == 0) {
         std::string version = std::string(TraceMagic) + " " + std::to_string(TraceFormatVersion);
         if (text.rfind(version, 0) != 0 || (text.size() > version.size() && text[version.size()] != ' ')) {
-            error = "expected the header of trace format " + std::to_string(TraceFormatVersion) + " (" + version + " ...)";
+            error =
+                "expected the header of trace format " + std::to_string(TraceFormatVersion) + " (" + version + " ...)";
             return false;
         }
         line.kind = TraceLineKind::Header;

@@ -48,7 +48,7 @@ enum class TraceLineKind { Header, Sent, Received, Open, Gone, Other };
 struct TraceLine {
     TraceLineKind kind = TraceLineKind::Other;
     std::int64_t micros = 0;
-    std::vector<std::uint8_t> bytes;   // Sent, Received
+    std::vector<std::uint8_t> bytes;  // Sent, Received
 };
 
 // One line of a trace (without its line feed). False with `error` saying what was

@@ -47,7 +47,7 @@ void notice(ReplayModule& m, std::int64_t now, const std::string& text) {
 }
 
 struct Schedule {
-    std::int64_t traceMicros;   // the trace time that corresponds to `nowMicros`
+    std::int64_t traceMicros;  // the trace time that corresponds to `nowMicros`
     std::int64_t nowMicros;
     std::int64_t burstStart = 0;
     std::int64_t burstBytes = 0;
@@ -79,7 +79,9 @@ void serveUntilNextCommand(ReplayModule& m, Schedule s) {
             if (m.goneMicros < s.nowMicros) m.goneMicros = s.nowMicros;
             for (std::size_t k = m.next; k < m.events.size(); ++k) {
                 if (!isByteEvent(m.events[k])) continue;
-                notice(m, s.nowMicros, lineText(m.events[k].lineNumber, "the trace goes on after the device went; the replay ends with it"));
+                notice(m, s.nowMicros,
+                       lineText(m.events[k].lineNumber,
+                                "the trace goes on after the device went; the replay ends with it"));
                 break;
             }
             return;
@@ -98,12 +100,14 @@ void leaveTrace(ReplayModule& m, const std::uint8_t* bytes, std::size_t count, s
     std::string expected;
     if (m.next < m.events.size() && m.events[m.next].kind == TraceLineKind::Sent) {
         const ReplayEvent& e = m.events[m.next];
-        expected = lineText(e.lineNumber, "> " + traceBytesText(e.bytes.data() + m.matched, e.bytes.size() - m.matched));
+        expected =
+            lineText(e.lineNumber, "> " + traceBytesText(e.bytes.data() + m.matched, e.bytes.size() - m.matched));
     } else {
         expected = m.goneDue ? "nothing (the device went)" : "nothing (end of the trace)";
     }
-    notice(m, now, "expected " + expected + "; received > " + traceBytesText(bytes, count) +
-                       "; the module is silent from here on");
+    notice(m, now,
+           "expected " + expected + "; received > " + traceBytesText(bytes, count) +
+               "; the module is silent from here on");
     m.silent = true;
     m.outgoing.clear();
     m.outgoingDue.clear();

@@ -15,11 +15,11 @@ enum class ReplayPacing { Recorded, Line, None };
 
 // The events of a trace that a replay serves, in order.
 struct ReplayEvent {
-    TraceLineKind kind = TraceLineKind::Sent;   // Sent, Received, Open or Gone
+    TraceLineKind kind = TraceLineKind::Sent;  // Sent, Received, Open or Gone
     int lineNumber = 0;
     std::int64_t micros = 0;
     std::vector<std::uint8_t> bytes;
-    bool ctrlC = false;                         // a lone ETX the user's Ctrl+C sent
+    bool ctrlC = false;  // a lone ETX the user's Ctrl+C sent
 };
 
 // A whole trace file's text. False with `error` naming the line and what was expected.
@@ -28,17 +28,17 @@ bool parseTraceText(const std::string& text, std::vector<ReplayEvent>& events, s
 struct ReplayModule {
     std::vector<ReplayEvent> events;
     ReplayPacing pacing = ReplayPacing::Line;
-    std::int64_t startMicros = 0;               // the replay's own start, for its notices
-    std::size_t next = 0;                       // the next event not yet served
-    std::size_t matched = 0;                    // bytes of events[next] (a Sent line) seen so far
+    std::int64_t startMicros = 0;  // the replay's own start, for its notices
+    std::size_t next = 0;          // the next event not yet served
+    std::size_t matched = 0;       // bytes of events[next] (a Sent line) seen so far
     bool contacted = false;
-    bool silent = false;                        // the program left the trace
+    bool silent = false;  // the program left the trace
     std::deque<std::uint8_t> outgoing;
     std::deque<std::int64_t> outgoingDue;
     std::int64_t lineFreeMicros = 0;
-    bool goneDue = false;                       // the device goes at goneMicros
+    bool goneDue = false;  // the device goes at goneMicros
     std::int64_t goneMicros = 0;
-    std::vector<std::string> notices;           // for standard error, taken by the caller
+    std::vector<std::string> notices;  // for standard error, taken by the caller
 };
 
 void replayInit(ReplayModule& m, std::vector<ReplayEvent> events, ReplayPacing pacing, std::int64_t nowMicros);

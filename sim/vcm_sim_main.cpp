@@ -41,12 +41,12 @@ void requestStop(int) { stopRequested = 1; }
 struct SimArgs {
     SimOptions options;
     std::string link;
-    std::string replayFile;           // serve the module side of this trace
-    bool replayTiming = false;        // with the trace's own timing
-    bool moduleOptionGiven = false;   // --kind, --old-error, --seed or --fault
+    std::string replayFile;          // serve the module side of this trace
+    bool replayTiming = false;       // with the trace's own timing
+    bool moduleOptionGiven = false;  // --kind, --old-error, --seed or --fault
     bool help = false;
     bool version = false;
-    std::string error;                // a refused value, as it is told
+    std::string error;  // a refused value, as it is told
 };
 
 void printUsage(FILE* to) {
@@ -150,7 +150,8 @@ bool parseArgs(int argc, char** argv, SimArgs& a) {
     std::string error;
     const OptionsRead read = readOptions(SimOptionTable, args, a, operands, error);
     if (read == OptionsRead::Unknown || (read == OptionsRead::All && !operands.empty())) {
-        std::fprintf(stderr, "vcm-sim: bad or incomplete argument: %s\n", error.empty() ? operands.front().c_str() : error.c_str());
+        std::fprintf(stderr, "vcm-sim: bad or incomplete argument: %s\n",
+                     error.empty() ? operands.front().c_str() : error.c_str());
         return false;
     }
     if (read == OptionsRead::Refused) {
@@ -163,7 +164,9 @@ bool parseArgs(int argc, char** argv, SimArgs& a) {
         return false;
     }
     if (!a.replayFile.empty() && a.moduleOptionGiven) {
-        std::fprintf(stderr, "vcm-sim: --replay serves the traced module: --kind, --old-error, --seed and --fault do not go with it\n");
+        std::fprintf(
+            stderr,
+            "vcm-sim: --replay serves the traced module: --kind, --old-error, --seed and --fault do not go with it\n");
         return false;
     }
     if (a.replayTiming && (a.replayFile.empty() || !a.options.paced)) {
@@ -233,7 +236,7 @@ void installStopHandlers() {
 
 struct Server {
     int master = -1;
-    bool replaying = false;   // serves `replay` instead of `module`
+    bool replaying = false;  // serves `replay` instead of `module`
     SimModule module;
     ReplayModule replay;
     Clock clock = makeRealClock();
@@ -343,8 +346,8 @@ bool loadReplay(const SimArgs& args, Server& s) {
         std::fprintf(stderr, "vcm-sim: %s: %s\n", args.replayFile.c_str(), error.c_str());
         return false;
     }
-    ReplayPacing pacing = args.replayTiming ? ReplayPacing::Recorded
-                                            : (args.options.paced ? ReplayPacing::Line : ReplayPacing::None);
+    ReplayPacing pacing =
+        args.replayTiming ? ReplayPacing::Recorded : (args.options.paced ? ReplayPacing::Line : ReplayPacing::None);
     replayInit(s.replay, std::move(events), pacing, clockMicros(s.clock));
     s.replaying = true;
     return true;

@@ -25,9 +25,17 @@ struct Settings {
 };
 
 Settings settingsOf(const ProgramState& ps) {
-    return Settings{ps.download.coolantMode, ps.comPort, ps.savings.inputs.heaterModelIndex, ps.savings.inputs.fuelCost,
-                    ps.savings.inputs.engineFuelPerHour, ps.savings.inputs.maintenancePerHour, ps.savings.inputs.currency,
-                    ps.files.moduleSerial.str(), ps.settings.downloadFolder.str(), ps.download.ownerName.str(), ps.files.heaterSerial.str()};
+    return Settings{ps.download.coolantMode,
+                    ps.comPort,
+                    ps.savings.inputs.heaterModelIndex,
+                    ps.savings.inputs.fuelCost,
+                    ps.savings.inputs.engineFuelPerHour,
+                    ps.savings.inputs.maintenancePerHour,
+                    ps.savings.inputs.currency,
+                    ps.files.moduleSerial.str(),
+                    ps.settings.downloadFolder.str(),
+                    ps.download.ownerName.str(),
+                    ps.files.heaterSerial.str()};
 }
 
 // A cost as the file keeps it: six decimals, read back in single precision.

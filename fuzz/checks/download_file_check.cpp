@@ -46,8 +46,9 @@ void checkRows(ProgramState& ps, bool textHasNonFinite) {
         showRecordLine(ps, listRow, line, table.lineCount);
         std::string shown = screenRow(ps.console, ListTopRow + listRow - 1);
         std::string expected = text.substr(0, ScreenColumns);
-        FUZZ_REQUIRE(Name, shown.compare(0, expected.size(), expected) == 0,
-                     "row of line " + std::to_string(line) + " shown as " + printable(shown) + " for " + printable(text));
+        FUZZ_REQUIRE(
+            Name, shown.compare(0, expected.size(), expected) == 0,
+            "row of line " + std::to_string(line) + " shown as " + printable(shown) + " for " + printable(text));
     }
     std::string after;
     for (int row = 1; row < ListTopRow; ++row) after += screenRow(ps.console, row);
@@ -61,7 +62,8 @@ bool finiteFigures(const ReadingFigures& r) {
 
 void checkSummary(const ProgramState& ps, bool textHasNonFinite) {
     const DownloadSummary s = summarizeDownload(ps.view.lineTable, ps.view.fileKind);
-    const int recordLines = ps.view.lineTable.lineCount > FirstRecordLine ? ps.view.lineTable.lineCount - FirstRecordLine : 0;
+    const int recordLines =
+        ps.view.lineTable.lineCount > FirstRecordLine ? ps.view.lineTable.lineCount - FirstRecordLine : 0;
     FUZZ_REQUIRE(Name, s.recordCount + s.unreadableLines == recordLines,
                  "the summary accounts for " + std::to_string(s.recordCount + s.unreadableLines) + " of " +
                      std::to_string(recordLines) + " record lines");
@@ -90,7 +92,8 @@ void checkShown(FuzzProgram& program, const NamedKind& kind, bool detailed, bool
     closeTextReader(reader);
     showFileHeader(ps);
     std::string header = screenText(ps.console);
-    FUZZ_REQUIRE(Name, textHasNonFinite || !showsNonFinite(header), "header shows a figure that is not finite:\n" + header);
+    FUZZ_REQUIRE(Name, textHasNonFinite || !showsNonFinite(header),
+                 "header shows a figure that is not finite:\n" + header);
     checkRows(ps, textHasNonFinite);
     checkSummary(ps, textHasNonFinite);
     freeFileLines(ps.view.lineTable);
@@ -111,7 +114,8 @@ void checkFlow(FuzzProgram& program, const NamedKind& kind, const std::string& k
     if (textHasNonFinite) return;
     for (const std::string& frame : log.frames)
         FUZZ_REQUIRE(Name, !showsNonFinite(frame), "the viewer showed a figure that is not finite:\n" + frame);
-    FUZZ_REQUIRE(Name, !showsNonFinite(readFileBytes("PRINTOUT.TXT")), "the printout holds a figure that is not finite");
+    FUZZ_REQUIRE(Name, !showsNonFinite(readFileBytes("PRINTOUT.TXT")),
+                 "the printout holds a figure that is not finite");
 }
 
 }  // namespace

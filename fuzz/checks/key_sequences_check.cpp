@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* Name = "key_sequences";
-constexpr std::int64_t LaterMs = 60000;   // long past any delay
+constexpr std::int64_t LaterMs = 60000;  // long past any delay
 
 bool sameEvent(const KeyEvent& a, const KeyEvent& b) {
     return a.scanCode == b.scanCode && a.enhanced == b.enhanced && a.shift == b.shift && a.ctrl == b.ctrl &&
@@ -56,8 +56,9 @@ void requireSame(const std::vector<KeyEvent>& whole, const std::vector<KeyEvent>
                  const char* how) {
     bool same = whole.size() == cut.size();
     for (std::size_t i = 0; same && i < whole.size(); ++i) same = sameEvent(whole[i], cut[i]);
-    FUZZ_REQUIRE(Name, same,
-                 std::string(how) + " gave other keys for " + printable(bytes) + ": " + describe(whole) + "| " + describe(cut));
+    FUZZ_REQUIRE(
+        Name, same,
+        std::string(how) + " gave other keys for " + printable(bytes) + ": " + describe(whole) + "| " + describe(cut));
 }
 
 }  // namespace

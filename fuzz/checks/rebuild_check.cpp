@@ -70,7 +70,8 @@ bool expectedValues(const std::string& name, const std::string& bytes, std::vect
     std::string extension = name.substr(dot + 1);
     if (base.size() > 8 || upper(base) == "CXXXXX") return false;
     std::string kind = upper(extension) == "ERR" ? "E/S" : extension;
-    if (upper(extension) != "ERR" && upper(extension) != "HIS" && upper(extension) != "OLD" && upper(extension) != "SML")
+    if (upper(extension) != "ERR" && upper(extension) != "HIS" && upper(extension) != "OLD" &&
+        upper(extension) != "SML")
         return false;
     std::vector<std::string> lines = linesOf(bytes);
     auto line = [&](std::size_t n) { return n < lines.size() ? lines[n] : std::string(); };
@@ -118,7 +119,8 @@ void checkRebuild(const std::uint8_t* data, std::size_t size) {
     }
     ProgramState& ps = program.ps;
     rebuildIndex(ps);
-    FUZZ_REQUIRE(Name, std::isfinite(ps.files.fleetTotalHours) && std::isfinite(ps.files.fleetFlameHours), "fleet hours not finite");
+    FUZZ_REQUIRE(Name, std::isfinite(ps.files.fleetTotalHours) && std::isfinite(ps.files.fleetFlameHours),
+                 "fleet hours not finite");
     std::vector<std::string> lines = linesOf(readFileBytes(IndexFileName));
     std::size_t next = 0;
     for (const std::string& name : listFolder(".")) {

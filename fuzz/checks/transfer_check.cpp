@@ -22,17 +22,17 @@ constexpr std::int64_t ReplyDueMicros = 1000;
 enum class Image { Type, Header, Words, Records, History, Count };
 
 struct ImageRule {
-    int digits;      // characters per decoded value
-    int capacity;    // values the image holds
+    int digits;    // characters per decoded value
+    int capacity;  // values the image holds
 };
 
 ImageRule ruleOf(Image image) {
     switch (image) {
-        case Image::Type: return {2, TypeReplyCapacity};
-        case Image::Header: return {2, HeaderBlockCapacity};
-        case Image::Words: return {4, WordBlockCapacity};
-        case Image::Records: return {2, RecordBlockCapacity};
-        default: return {2, HistoryBlockCapacity};
+    case Image::Type: return {2, TypeReplyCapacity};
+    case Image::Header: return {2, HeaderBlockCapacity};
+    case Image::Words: return {4, WordBlockCapacity};
+    case Image::Records: return {2, RecordBlockCapacity};
+    default: return {2, HistoryBlockCapacity};
     }
 }
 
@@ -86,8 +86,8 @@ std::uint16_t crcArc(const std::vector<std::uint32_t>& values, std::size_t count
 // What the rules say of a reply, written from them and not from the decoder.
 struct Expected {
     bool valid = true;
-    std::vector<std::uint32_t> values;   // the whole groups that fit the image
-    std::vector<bool> known;             // the value's digits are all hex digits
+    std::vector<std::uint32_t> values;  // the whole groups that fit the image
+    std::vector<bool> known;            // the value's digits are all hex digits
 };
 
 Expected expectedFor(const std::string& reply, Image image) {
@@ -98,7 +98,7 @@ Expected expectedFor(const std::string& reply, Image image) {
         e.valid = false;
         text.resize(ReceiveBufferCapacity);
     }
-    if (text.empty()) return e;   // nothing received: nothing decoded, nothing judged
+    if (text.empty()) return e;  // nothing received: nothing decoded, nothing judged
     ImageRule rule = ruleOf(image);
     if (text.size() % static_cast<std::size_t>(rule.digits) != 0) e.valid = false;
     std::size_t groups = text.size() / static_cast<std::size_t>(rule.digits);
@@ -135,20 +135,20 @@ Expected expectedFor(const std::string& reply, Image image) {
 
 std::uint32_t decodedValue(const ProgramState& ps, Image image, std::size_t k) {
     switch (image) {
-        case Image::Type: return ps.link.TypeReply[k];
-        case Image::Header: return ps.download.HeaderBlock[k];
-        case Image::Words: return ps.download.WordBlock[k];
-        case Image::Records: return ps.download.RecordBlock[k];
-        default: return ps.download.HistoryBlock[k];
+    case Image::Type: return ps.link.TypeReply[k];
+    case Image::Header: return ps.download.HeaderBlock[k];
+    case Image::Words: return ps.download.WordBlock[k];
+    case Image::Records: return ps.download.RecordBlock[k];
+    default: return ps.download.HistoryBlock[k];
     }
 }
 
 void decodeInto(ProgramState& ps, Image image) {
     switch (image) {
-        case Image::Header: return decodeHeaderBlock(ps);
-        case Image::Words: return decodeWordBlock(ps);
-        case Image::Records: return decodeRecordBlock(ps);
-        default: return decodeHistoryBlock(ps);
+    case Image::Header: return decodeHeaderBlock(ps);
+    case Image::Words: return decodeWordBlock(ps);
+    case Image::Records: return decodeRecordBlock(ps);
+    default: return decodeHistoryBlock(ps);
     }
 }
 
@@ -215,6 +215,7 @@ void checkTransfer(const std::uint8_t* data, std::size_t size) {
     std::size_t written = expected.values.size() * valueBytes;
     for (std::size_t i = 0; i < after.size(); ++i) {
         bool inReply = i >= start && i < start + std::min(written, length);
-        if (!inReply) FUZZ_REQUIRE(Name, after[i] == before[i], "byte " + std::to_string(i) + " outside the reply changed");
+        if (!inReply)
+            FUZZ_REQUIRE(Name, after[i] == before[i], "byte " + std::to_string(i) + " outside the reply changed");
     }
 }

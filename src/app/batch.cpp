@@ -36,7 +36,7 @@ namespace {
 struct Batch {
     std::FILE* out;
     std::FILE* err;
-    bool utf8 = false;   // the files' code page 437 text goes out as UTF-8
+    bool utf8 = false;  // the files' code page 437 text goes out as UTF-8
     int status = BatchDone;
 };
 
@@ -76,8 +76,9 @@ bool loadOrTell(Batch& b, const std::string& name, DownloadFile& f) {
         return false;
     }
     if (!f.whole)
-        tell(b, name, "longer than a download file can be: only its first " + std::to_string(LineTableCapacity) +
-                          " lines are taken");
+        tell(b, name,
+             "longer than a download file can be: only its first " + std::to_string(LineTableCapacity) +
+                 " lines are taken");
     return true;
 }
 
@@ -86,7 +87,7 @@ bool loadOrTell(Batch& b, const std::string& name, DownloadFile& f) {
 // descriptor, so closing the writer leaves the stream open.
 // The text is the files' code page 437 bytes; it goes out in the batch's character set.
 void openWriterOn(TextWriter& w, const Batch& b, bool plainLineEnds, bool utf8) {
-    std::fflush(b.out);   // whatever the stream holds goes first
+    std::fflush(b.out);  // whatever the stream holds goes first
     w.fd = ::fcntl(::fileno(b.out), F_DUPFD_CLOEXEC, 0);
     w.lastErrno = w.fd < 0 ? errno : 0;
     w.failed = w.fd < 0;
@@ -210,10 +211,8 @@ void summarizeFiles(Batch& b, const CommandLine& cl) {
         DownloadFile f;
         if (!loadOrTell(b, name, f)) continue;
         DownloadSummary s = summarizeDownload(f.table, f.kind);
-        if (json)
-            writeText(out, summaryJson(s, name));
-        else
-            printSummaryPage(out, s, name);
+        if (json) writeText(out, summaryJson(s, name));
+        else printSummaryPage(out, s, name);
         if (!outputWritten(b, out)) return;
     }
 }
@@ -238,7 +237,8 @@ void writeReportTo(Batch& b, const std::string& path, const std::string& page) {
     w.plainLineEnds = true;
     w.convert = cp437ToUtf8;
     writeText(w, page);
-    if (!commitWriter(w)) tell(b, path, "could not be written (" + systemError(w.lastErrno) + "); nothing was left under its name");
+    if (!commitWriter(w))
+        tell(b, path, "could not be written (" + systemError(w.lastErrno) + "); nothing was left under its name");
 }
 
 void reportFiles(Batch& b, const CommandLine& cl) {

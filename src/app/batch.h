@@ -7,6 +7,6 @@
 #include "app/command_line.h"
 
 constexpr int BatchDone = 0;
-constexpr int BatchFailed = 1;   // some file or folder could not be done (the others were)
+constexpr int BatchFailed = 1;  // some file or folder could not be done (the others were)
 
 int runBatch(const CommandLine& commandLine, std::FILE* out, std::FILE* err);

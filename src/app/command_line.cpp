@@ -25,7 +25,7 @@ struct BatchOptionName {
 
 constexpr BatchOptionName BatchOptions[] = {
     {CommandAction::Print, "--print"},     {CommandAction::Index, "--index"},   {CommandAction::Export, "--export"},
-    {CommandAction::Summary, "--summary"}, {CommandAction::Report, "--report"},   {CommandAction::Import, "--import"},
+    {CommandAction::Summary, "--summary"}, {CommandAction::Report, "--report"}, {CommandAction::Import, "--import"},
     {CommandAction::Fleet, "--fleet"},
 };
 
@@ -45,14 +45,10 @@ struct FormatName {
 };
 
 constexpr FormatName FormatNames[] = {
-    {CommandAction::Export, "csv", ExportFormat::Csv},
-    {CommandAction::Export, "json", ExportFormat::JsonLines},
-    {CommandAction::Summary, "text", ExportFormat::Text},
-    {CommandAction::Summary, "json", ExportFormat::JsonLines},
-    {CommandAction::Fleet, "text", ExportFormat::Text},
-    {CommandAction::Fleet, "csv", ExportFormat::Csv},
-    {CommandAction::Fleet, "json", ExportFormat::JsonLines},
-    {CommandAction::Fleet, "html", ExportFormat::Html},
+    {CommandAction::Export, "csv", ExportFormat::Csv},       {CommandAction::Export, "json", ExportFormat::JsonLines},
+    {CommandAction::Summary, "text", ExportFormat::Text},    {CommandAction::Summary, "json", ExportFormat::JsonLines},
+    {CommandAction::Fleet, "text", ExportFormat::Text},      {CommandAction::Fleet, "csv", ExportFormat::Csv},
+    {CommandAction::Fleet, "json", ExportFormat::JsonLines}, {CommandAction::Fleet, "html", ExportFormat::Html},
 };
 
 // What --format says with each batch option that takes it, when it names no format of it.
@@ -69,8 +65,8 @@ constexpr FormatProblem FormatProblems[] = {
 
 bool chooseBatchAction(CommandLine& cl, CommandAction action) {
     if (isBatchAction(cl.action) && cl.action != action)
-        return usageError(cl, std::string(batchOptionName(cl.action)) + " and " + batchOptionName(action) +
-                                  " cannot be combined");
+        return usageError(
+            cl, std::string(batchOptionName(cl.action)) + " and " + batchOptionName(action) + " cannot be combined");
     cl.action = action;
     return true;
 }
@@ -229,8 +225,9 @@ void checkCombination(CommandLine& cl) {
         usageError(cl, "--module goes with --fleet");
     } else if (cl.action == CommandAction::Fleet && !cl.operands.empty()) {
         usageError(cl, "--fleet takes no files, not " + cl.operands.front());
-    } else if (cl.encoding != OutputEncoding::Locale && (!isBatchAction(cl.action) || cl.action == CommandAction::Report ||
-                                                         cl.action == CommandAction::Import || cl.action == CommandAction::Fleet)) {
+    } else if (cl.encoding != OutputEncoding::Locale &&
+               (!isBatchAction(cl.action) || cl.action == CommandAction::Report || cl.action == CommandAction::Import ||
+                cl.action == CommandAction::Fleet)) {
         usageError(cl, "--encoding goes with --print, --index, --export or --summary");
     } else if (cl.encoding == OutputEncoding::Cp437 && cl.format == ExportFormat::JsonLines) {
         usageError(cl, "JSON is always UTF-8: --encoding cp437 goes with CSV or text");
@@ -354,7 +351,8 @@ bool takeStartArgument(ViewerState& view, const std::string& argument, std::stri
         return false;
     }
     if (dot > view.lastFileName.capacity()) {
-        problem = "its name is longer than " + std::to_string(view.lastFileName.capacity()) + " characters before the extension";
+        problem = "its name is longer than " + std::to_string(view.lastFileName.capacity()) +
+                  " characters before the extension";
         return false;
     }
     view.lastFileName = name.substr(0, dot);

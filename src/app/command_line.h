@@ -7,16 +7,27 @@
 #include "frame/program_state.h"
 
 enum class CommandAction {
-    Run, ShowHelp, ShowVersion, ListPorts, Print, Index, Export, Summary, Report, Import, Fleet, UsageError
+    Run,
+    ShowHelp,
+    ShowVersion,
+    ListPorts,
+    Print,
+    Index,
+    Export,
+    Summary,
+    Report,
+    Import,
+    Fleet,
+    UsageError
 };
 
 enum class ExportFormat { Csv, JsonLines, Text, Html };
 
 // --import and --fleet: the database and what to do with it.
 struct FleetCommand {
-    std::string target;                  // --db; empty: the default database
-    bool dryRun = false;                 // --import --dry-run
-    std::string moduleSerial;            // --fleet --module
+    std::string target;        // --db; empty: the default database
+    bool dryRun = false;       // --import --dry-run
+    std::string moduleSerial;  // --fleet --module
     bool moduleGiven = false;
 };
 
@@ -27,17 +38,17 @@ enum class OutputEncoding { Locale, Cp437, Utf8 };
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     RunOptions options;
-    bool com1Given = false;              // --com1 named a device (it is remembered)
+    bool com1Given = false;  // --com1 named a device (it is remembered)
     bool com2Given = false;
-    std::vector<std::string> operands;   // the arguments that are not options, in order
-    bool detailed = false;               // --print: the detailed layout of history files
-    ExportFormat format = ExportFormat::Csv;   // --summary: Text unless --format says json
+    std::vector<std::string> operands;        // the arguments that are not options, in order
+    bool detailed = false;                    // --print: the detailed layout of history files
+    ExportFormat format = ExportFormat::Csv;  // --summary: Text unless --format says json
     bool formatGiven = false;
-    std::string formatName;              // as given; checked against the batch option at the end
-    std::string outputPath;              // --report --output FILE; empty: standard output
+    std::string formatName;  // as given; checked against the batch option at the end
+    std::string outputPath;  // --report --output FILE; empty: standard output
     OutputEncoding encoding = OutputEncoding::Locale;
     FleetCommand fleet;
-    std::string error;                   // for UsageError: what was wrong
+    std::string error;  // for UsageError: what was wrong
 };
 
 // Options: --com1 PATH, --com2 PATH, --simulate[=KIND], --sim-fault NAME, --sim-no-pacing,

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t StatusWidth = 78;   // from column 2; writing column 80 would wrap the row away
+constexpr std::size_t StatusWidth = 78;  // from column 2; writing column 80 would wrap the row away
 
 struct KindFiles {
     FileKind kind;
@@ -62,7 +62,7 @@ std::vector<std::string> savedFiles(const ProgramState& ps) {
 void showFleetDatabase(ProgramState& ps) {
     FleetEnvironment env = fleetEnvironmentNow();
     std::string target = defaultFleetTarget(env);
-    std::string shown = fleetImportTurnedOff(env) ? std::string("off (downloads are not imported)")
+    std::string shown = fleetImportTurnedOff(env)  ? std::string("off (downloads are not imported)")
                         : isPostgresTarget(target) ? postgresTargetName(target)
                                                    : target;
     printMessageLine(ps.console, " Fleet database: " + shown);

@@ -7,8 +7,8 @@
 #include "fleet/fleet_target.h"
 
 constexpr int FleetDone = 0;
-constexpr int FleetFileFailed = 1;      // a file could not be imported (the others were)
-constexpr int FleetNoDatabase = 2;      // the database could not be opened, reached or used
+constexpr int FleetFileFailed = 1;  // a file could not be imported (the others were)
+constexpr int FleetNoDatabase = 2;  // the database could not be opened, reached or used
 
 int runFleetCommand(const CommandLine& commandLine, std::FILE* out, std::FILE* err);
 

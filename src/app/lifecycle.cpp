@@ -128,7 +128,7 @@ void shutDown(ProgramState& ps) {
         // The settings belong to the start folder only: when it has gone, they must not
         // land in the download folder, where the next start would never look.
         if (!backInStartFolder) noteSettingsNotSaved(ps.settings, startFolderErrno);
-        else saveConfiguration(ps);   // a failure keeps its reason in settings.saveFailed
+        else saveConfiguration(ps);  // a failure keeps its reason in settings.saveFailed
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     closePort(ps.port);

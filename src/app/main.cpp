@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int ExitNormalEnd = 0;    // so that `vantolix && next` goes on after a normal end
+constexpr int ExitNormalEnd = 0;  // so that `vantolix && next` goes on after a normal end
 constexpr int ExitStartFailed = 1;
 constexpr int ExitWriteFailed = 1;
 constexpr int ExitTerminalLost = 1;  // the run ended because nothing could be shown any more
@@ -41,7 +41,8 @@ int writeInformation(const std::string& text) {
 int listPorts() {
     std::vector<std::string> devices = listSerialDevices(deviceFolders());
     if (devices.empty())
-        return writeInformation("No serial devices found. Plug in the adapter, or use --simulate to try the program.\n");
+        return writeInformation(
+            "No serial devices found. Plug in the adapter, or use --simulate to try the program.\n");
     std::string text;
     for (const std::string& device : devices) text += device + "\n";
     return writeInformation(text);
@@ -73,12 +74,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     CommandLine commandLine = parseCommandLine(arguments);
     switch (commandLine.action) {
-    case CommandAction::ShowHelp:
-        return writeInformation(usageText());
-    case CommandAction::ShowVersion:
-        return writeInformation(versionText());
-    case CommandAction::ListPorts:
-        return listPorts();
+    case CommandAction::ShowHelp: return writeInformation(usageText());
+    case CommandAction::ShowVersion: return writeInformation(versionText());
+    case CommandAction::ListPorts: return listPorts();
     case CommandAction::UsageError:
         std::fprintf(stderr, "vantolix: %s (vantolix --help lists the options)\n", commandLine.error.c_str());
         return ExitUsage;
@@ -86,13 +84,10 @@ int main(int argc, char** argv) {
     case CommandAction::Index:
     case CommandAction::Export:
     case CommandAction::Summary:
-    case CommandAction::Report:
-        return runBatch(commandLine, stdout, stderr);
+    case CommandAction::Report: return runBatch(commandLine, stdout, stderr);
     case CommandAction::Import:
-    case CommandAction::Fleet:
-        return runFleetCommand(commandLine, stdout, stderr);
-    case CommandAction::Run:
-        break;
+    case CommandAction::Fleet: return runFleetCommand(commandLine, stdout, stderr);
+    case CommandAction::Run: break;
     }
 
     auto ps = std::make_unique<ProgramState>();
@@ -136,7 +131,8 @@ int main(int argc, char** argv) {
     }
     const PortMemory& ports = ps->portMemory;
     if (!ports.readProblem.empty())
-        std::fprintf(stderr, "vantolix: the ports file %s cannot be read; it is left as it is\n", ports.readProblem.c_str());
+        std::fprintf(stderr, "vantolix: the ports file %s cannot be read; it is left as it is\n",
+                     ports.readProblem.c_str());
     if (!ports.warning.empty()) std::fprintf(stderr, "vantolix: %s\n", ports.warning.c_str());
     return terminal.outputErrno != 0 ? ExitTerminalLost : ExitNormalEnd;
 }

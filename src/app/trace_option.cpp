@@ -34,10 +34,10 @@ std::string versionWord() {
 
 void startTrace(ProgramState& ps) {
     if (ps.options.tracePath.empty()) return;
-    std::string header = traceHeaderLine(versionWord().c_str(), static_cast<std::int64_t>(std::time(nullptr)),
-                                         ps.options.simulate ? "simulated" : deviceText(ps.options.com1Path),
-                                         ps.options.simulate ? "simulated" : deviceText(ps.options.com2Path),
-                                         ps.options.arguments);
+    std::string header =
+        traceHeaderLine(versionWord().c_str(), static_cast<std::int64_t>(std::time(nullptr)),
+                        ps.options.simulate ? "simulated" : deviceText(ps.options.com1Path),
+                        ps.options.simulate ? "simulated" : deviceText(ps.options.com2Path), ps.options.arguments);
     openTraceLog(ps.trace, ps.options.tracePath, ps.clock, header);
     ps.port.device.trace = &ps.trace;
 }

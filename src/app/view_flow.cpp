@@ -38,8 +38,7 @@ std::string firstWord(const std::string& text) {
 
 // The index entry of the serial, or -1.
 int findSerial(const IndexState& index, const std::string& word) {
-    int count = index.count < static_cast<int>(index.table.size()) ? index.count
-                                                                       : static_cast<int>(index.table.size());
+    int count = index.count < static_cast<int>(index.table.size()) ? index.count : static_cast<int>(index.table.size());
     for (int i = 0; i < count; ++i)
         if (sameModuleSerial(word.c_str(), index.table[static_cast<std::size_t>(i)].moduleSerial.c_str())) return i;
     return -1;
@@ -74,7 +73,7 @@ void reportUnknownSerial(ProgramState& ps, const std::string& word) {
     Console& c = ps.console;
     printText(c, "\r\n\r\n *** ERROR *** Cannot find %s. Check VCM Serial # entered\r\n", word.c_str());
     showStatus(c, StatusContinue, StatusInfo);
-    readAnswerKey(c, false);   // any key continues; an extended key is taken whole
+    readAnswerKey(c, false);  // any key continues; an extended key is taken whole
 }
 
 // Takes the chosen record through viewing as the serial prompt would.
@@ -93,10 +92,8 @@ void viewRecord(ProgramState& ps, const IndexRecord& record) {
 
 void viewSteps(ProgramState& ps, int mode) {
     ps.view.currentFileName.clear();
-    if (mode == ViewAskSerial)
-        askModuleSerial(ps);
-    else
-        takeLastFile(ps);
+    if (mode == ViewAskSerial) askModuleSerial(ps);
+    else takeLastFile(ps);
     if (ps.abortRequested) return;
     chooseFileKind(ps);
     if (ps.abortRequested) return;
@@ -156,7 +153,8 @@ void askModuleSerial(ProgramState& ps) {
 void takeLastFile(ProgramState& ps) { ps.view.currentFileName = ps.view.lastFileName.view(); }
 
 void chooseFileKind(ProgramState& ps) {
-    if (ps.view.fileKind == FileKind::History || ps.view.fileKind == FileKind::OldError) return chooseKind(ps.view, ps.view.fileKind);
+    if (ps.view.fileKind == FileKind::History || ps.view.fileKind == FileKind::OldError)
+        return chooseKind(ps.view, ps.view.fileKind);
     Console& c = ps.console;
     printText(c, "\r\n\r\n View the Error file or the Start file [E/S]? <E> ");
     for (;;) {

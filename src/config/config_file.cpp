@@ -78,8 +78,8 @@ bool parseFloat(const std::string& line, double& value) {
 
 struct LineSource {
     TextReader reader;
-    bool ended = false;       // the file has no more lines
-    bool repaired = false;    // a line was missing or unusable and got its default
+    bool ended = false;     // the file has no more lines
+    bool repaired = false;  // a line was missing or unusable and got its default
 
     // The next line, or false when the file ended before it.
     bool next(std::string& line) {

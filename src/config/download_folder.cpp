@@ -30,7 +30,7 @@ constexpr const char* RefusedFolderCharacters = "\\*?\"<>|,`^+=();";
 // What can be typed at the folder prompts. The folder in use may be longer (the start
 // folder, or a folder taken over after a failure); it is shown and kept whole.
 constexpr int FolderEditLength = 259;
-constexpr std::size_t NamedPathEnds = 36;   // a path too long to keep is named by its two ends
+constexpr std::size_t NamedPathEnds = 36;  // a path too long to keep is named by its two ends
 constexpr char PathSeparator = '/';
 constexpr char DriveColon = ':';
 
@@ -158,7 +158,7 @@ std::string folderOnDisk(const ProgramState& ps) {
 // Why an existing folder cannot be entered (or a folder on its path cannot be
 // searched): the system's error number, 0 when it can, or when there is no such folder.
 int entryRefusal(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
     if (!S_ISDIR(st.st_mode)) return 0;
     return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0 ? 0 : errno;
@@ -183,7 +183,7 @@ bool folderTakesDownloads(ProgramState& ps) {
         printText(ps.console, "\r\n");
         return false;
     }
-    if (!isFolder(path)) return true;   // missing: the offer to create it follows
+    if (!isFolder(path)) return true;  // missing: the offer to create it follows
     int refusal = fileCreationRefusal(path, IndexFileName, &ps.fileFaults);
     if (refusal == 0) return true;
     printMessageLine(ps.console, " *** ERROR *** No file can be made in " + ps.settings.downloadFolder.str());
@@ -298,8 +298,9 @@ bool takeDownloadFolder(ProgramState& ps, const std::string& path) {
         ps.settings.downloadFolder = path;
         return true;
     }
-    printText(ps.console, "\r\n\r\n *** ERROR *** Folder path too long to keep (%zu characters, at most %zu):",
-              path.size(), ps.settings.downloadFolder.capacity());
+    printText(ps.console,
+              "\r\n\r\n *** ERROR *** Folder path too long to keep (%zu characters, at most %zu):", path.size(),
+              ps.settings.downloadFolder.capacity());
     printText(ps.console, "\r\n               %s ... %s\r\n", path.substr(0, NamedPathEnds).c_str(),
               path.substr(path.size() - NamedPathEnds).c_str());
     waitForContinue(ps.console);

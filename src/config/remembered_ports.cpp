@@ -104,7 +104,7 @@ bool saveRememberedPorts(const std::string& path, const RememberedPorts& ports, 
         error = writer.lastErrno;
         return false;
     }
-    writer.plainLineEnds = true;   // a file of this system, not of the download folders
+    writer.plainLineEnds = true;  // a file of this system, not of the download folders
     writeText(writer, ports.com1 + "\n" + ports.com2 + "\n");
     if (!commitWriter(writer)) {
         error = writer.lastErrno;

@@ -11,7 +11,7 @@ struct PortMemory;
 
 
 struct RememberedPorts {
-    std::string com1;   // empty: not remembered
+    std::string com1;  // empty: not remembered
     std::string com2;
 };
 

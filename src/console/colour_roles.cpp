@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr int Keep = -1;   // the role leaves this colour as it is
+constexpr int Keep = -1;  // the role leaves this colour as it is
 
 struct RoleColours {
     ColourRole role;

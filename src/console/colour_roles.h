@@ -9,25 +9,25 @@
 #include "console/console.h"
 
 enum class ColourRole {
-    Text,             // the work window: white on black
-    Banner,           // the banner box
-    BannerMark,       // a mark inside the banner box (the simulated module)
-    Heading,          // headings over a list or a result: the index, the viewer, the savings box
-    Result,           // the figures a result box stands for (the savings)
-    StatusInfo,       // the status line: help and what is going on
-    StatusNotice,     // the status line: a verdict the user should read
-    StatusAlert,      // the status line with its bell: the text keeps the colour it had
-    ProgressMark,     // the marks of a transfer in progress
-    Highlight,        // the selected row of a list
-    RowDownload,      // viewer rows by switch class: a download; the rest keep the text colour
+    Text,          // the work window: white on black
+    Banner,        // the banner box
+    BannerMark,    // a mark inside the banner box (the simulated module)
+    Heading,       // headings over a list or a result: the index, the viewer, the savings box
+    Result,        // the figures a result box stands for (the savings)
+    StatusInfo,    // the status line: help and what is going on
+    StatusNotice,  // the status line: a verdict the user should read
+    StatusAlert,   // the status line with its bell: the text keeps the colour it had
+    ProgressMark,  // the marks of a transfer in progress
+    Highlight,     // the selected row of a list
+    RowDownload,   // viewer rows by switch class: a download; the rest keep the text colour
     RowSwitchedOn,
     RowSwitchedOff,
     RowOther,
-    ChartScale,       // a chart's scale and axis
-    ChartPoint,       // a chart's points
-    ChartErrorMark,   // the marks of errors on a chart's axis
-    Box,              // a message box over the screen
-    BoxCaption,       // its caption and its key
+    ChartScale,      // a chart's scale and axis
+    ChartPoint,      // a chart's points
+    ChartErrorMark,  // the marks of errors on a chart's axis
+    Box,             // a message box over the screen
+    BoxCaption,      // its caption and its key
 };
 
 // The text and background colours of `role` from here on (a role that keeps one of them

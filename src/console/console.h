@@ -13,13 +13,26 @@
 
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
-constexpr int PrintTextCapacity = 1024;   // printText's buffer, terminator included
+constexpr int PrintTextCapacity = 1024;  // printText's buffer, terminator included
 
 // PC text attribute colours.
 enum Colour : int {
-    Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6, LightGrey = 7,
-    DarkGrey = 8, LightBlue = 9, LightGreen = 10, LightCyan = 11, LightRed = 12,
-    LightMagenta = 13, Yellow = 14, White = 15,
+    Black = 0,
+    Blue = 1,
+    Green = 2,
+    Cyan = 3,
+    Red = 4,
+    Magenta = 5,
+    Brown = 6,
+    LightGrey = 7,
+    DarkGrey = 8,
+    LightBlue = 9,
+    LightGreen = 10,
+    LightCyan = 11,
+    LightRed = 12,
+    LightMagenta = 13,
+    Yellow = 14,
+    White = 15,
 };
 
 struct Cell {
@@ -37,9 +50,9 @@ struct Console {
     std::uint16_t backgroundBits = 0;
     // The visible cursor, placed only by gotoXY, putCharShow, printText, restoreWindow.
     std::int16_t visibleX = 0, visibleY = 0;
-    bool dirty = true;               // cells or visible cursor changed since the last present
-    int pendingKeyCode = -1;         // second code of the extended key returned last
-    TerminalBackend backend;         // presents the buffer and delivers keys
+    bool dirty = true;        // cells or visible cursor changed since the last present
+    int pendingKeyCode = -1;  // second code of the extended key returned last
+    TerminalBackend backend;  // presents the buffer and delivers keys
     // Ctrl+C seen while the program is not reading a key (a polling loop looks with
     // keyAvailable, a pause reads what is typed meanwhile): the console control event.
     // The key is removed and the handler runs.
@@ -51,7 +64,7 @@ struct Console {
     // Keys taken from the backend outside a key read (by keyAvailable or during a pause),
     // oldest first, for the next readKey.
     std::deque<KeyEvent> typedAhead;
-    Clock* clock = nullptr;          // pauses and beeps
+    Clock* clock = nullptr;  // pauses and beeps
     // What Esc does where the user is, told by a terminal too small to show the screen
     // (enlarge_request.h has the texts); null: Esc ends the program.
     const char* escAction = nullptr;

@@ -10,10 +10,33 @@
 // The line-drawing and symbol shapes a terminal can draw without Unicode (curses offers
 // them as its alternate character set). None: use the ASCII stand-in.
 enum class LineGlyph : std::uint8_t {
-    None, HorizontalLine, VerticalLine, UpperLeftCorner, UpperRightCorner, LowerLeftCorner,
-    LowerRightCorner, LeftTee, RightTee, BottomTee, TopTee, Cross, Block, Board, CheckerBoard,
-    Diamond, Degree, PlusMinus, Bullet, LeftArrow, RightArrow, UpArrow, DownArrow, LessEqual,
-    GreaterEqual, Pi, Sterling,
+    None,
+    HorizontalLine,
+    VerticalLine,
+    UpperLeftCorner,
+    UpperRightCorner,
+    LowerLeftCorner,
+    LowerRightCorner,
+    LeftTee,
+    RightTee,
+    BottomTee,
+    TopTee,
+    Cross,
+    Block,
+    Board,
+    CheckerBoard,
+    Diamond,
+    Degree,
+    PlusMinus,
+    Bullet,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    LessEqual,
+    GreaterEqual,
+    Pi,
+    Sterling,
 };
 
 // The Unicode code point a code page 437 byte shows as. 0x00 shows as a blank.

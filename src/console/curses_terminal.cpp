@@ -26,14 +26,14 @@ namespace {
 
 constexpr int InputFd = 0;
 constexpr int OutputFd = 1;
-constexpr int ColourBits = 7;    // blue, green, red
+constexpr int ColourBits = 7;  // blue, green, red
 constexpr int Intensity = 8;
 constexpr int AttrBackgroundShift = 4;
 // The program's normal colours, white on black, as a colour combination of each mode:
 // curses pair 0 stands for them and shows as the terminal's own default colours, so
 // plain text needs no colour switch and the screen clears without writing blanks.
 constexpr int NormalSixteenColourCombination = 0x0F;
-constexpr int NormalEightColourCombination = 0x07;   // light grey, bold for white
+constexpr int NormalEightColourCombination = 0x07;  // light grey, bold for white
 constexpr int TerminalDefaultColour = -1;
 constexpr std::uint8_t BlankGlyph = ' ';
 constexpr std::uint8_t FullBlockGlyph = 0xDB;
@@ -54,7 +54,7 @@ constexpr short cursesColourOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  C
 // What terminfo says of TERM: a type the program can draw on, one it does not know, or
 // one that cannot place the cursor (dumb, hardcopy, an entry without cursor addressing).
 enum class TerminalTypeFit { Fits, Unknown, CannotPlaceCursor };
-TerminalTypeFit terminalTypeFit();   // below, after the terminfo header
+TerminalTypeFit terminalTypeFit();  // below, after the terminfo header
 
 CursesTerminal& terminalOf(void* context) { return *static_cast<CursesTerminal*>(context); }
 
@@ -218,7 +218,14 @@ void drawCell(const CursesTerminal& t, int y, int x, const Cell& cell) {
 // and drops the rest without a word.
 bool isFailedWrite(int error) {
     switch (error) {
-    case EIO: case EBADF: case EPIPE: case ENXIO: case ENODEV: case ENOSPC: case EDQUOT: case EFBIG: return true;
+    case EIO:
+    case EBADF:
+    case EPIPE:
+    case ENXIO:
+    case ENODEV:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return true;
     default: return false;
     }
 }
@@ -253,8 +260,7 @@ bool showsOnlyForeground(const CursesTerminal& t, const Cell& cell) {
 // Two cells look the same on the terminal: a blank shows only its background.
 bool sameLook(const CursesTerminal& t, const Cell& a, const Cell& b) {
     if (isBlank(a) && isBlank(b)) return backgroundOf(a.attr) == backgroundOf(b.attr);
-    if (showsOnlyForeground(t, a) && showsOnlyForeground(t, b))
-        return foregroundOf(a.attr) == foregroundOf(b.attr);
+    if (showsOnlyForeground(t, a) && showsOnlyForeground(t, b)) return foregroundOf(a.attr) == foregroundOf(b.attr);
     return sameCell(a, b);
 }
 
@@ -492,7 +498,7 @@ int waitForEvent(CursesTerminal& t, KeyEvent& event, int timeoutMs) {
         if (limited && nowMs(t) >= deadline) return 0;
         pollfd input{InputFd, POLLIN, 0};
         int ready = poll(&input, 1, nextWaitMs(t, deadline, limited));
-        bool closed = (ready < 0 && errno != EINTR) ||   // EINTR: a resize, handled by the pump
+        bool closed = (ready < 0 && errno != EINTR) ||  // EINTR: a resize, handled by the pump
                       (ready > 0 && (input.revents & (POLLERR | POLLNVAL))) ||
                       (ready > 0 && (input.revents & (POLLIN | POLLHUP)) && pumpInput(t) == 0);
         if (closed) {
@@ -563,7 +569,8 @@ int inputFd(void*) { return InputFd; }
 // shell gets the terminal back. This process stops with the default action even where
 // SIGTSTP was caught, and goes on here once it is continued (fg).
 void stopJob() {
-    struct sigaction stop {}, previous{};
+    struct sigaction stop {
+    }, previous{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &previous);
@@ -607,10 +614,9 @@ constexpr TerminfoKey terminfoKeys[] = {
 // Extended names (xterm's): the base name alone is the Shift form, a digit suffix is the
 // modifier parameter (3 Alt, 5 Ctrl, ...).
 constexpr TerminfoKey extendedTerminfoKeys[] = {
-    {"kUP", 0x48, true, false},  {"kDN", 0x50, true, false},  {"kRIT", 0x4D, true, false},
-    {"kLFT", 0x4B, true, false}, {"kHOM", 0x47, true, false}, {"kEND", 0x4F, true, false},
-    {"kIC", 0x52, true, false},  {"kDC", 0x53, true, false},  {"kPRV", 0x49, true, false},
-    {"kNXT", 0x51, true, false},
+    {"kUP", 0x48, true, false},  {"kDN", 0x50, true, false},  {"kRIT", 0x4D, true, false}, {"kLFT", 0x4B, true, false},
+    {"kHOM", 0x47, true, false}, {"kEND", 0x4F, true, false}, {"kIC", 0x52, true, false},  {"kDC", 0x53, true, false},
+    {"kPRV", 0x49, true, false}, {"kNXT", 0x51, true, false},
 };
 
 const char* terminfoString(const std::string& name) {
@@ -637,7 +643,8 @@ void addTerminfoKeys(KeyParser& p) {
         e.enhanced = k.enhanced;
         e.shift = true;
         addTerminfoKey(p, k.name, e);
-        for (int m = FirstModifier; m <= LastModifier; ++m) addTerminfoKey(p, k.name + std::to_string(m), withModifier(e, m));
+        for (int m = FirstModifier; m <= LastModifier; ++m)
+            addTerminfoKey(p, k.name + std::to_string(m), withModifier(e, m));
     }
 }
 
@@ -701,7 +708,7 @@ void attachBackend(CursesTerminal& t, Console& c) {
 void restoreAtExit() { restoreAllTtys(); }
 
 void registerExitRestoreOnce() {
-    static bool registered = false;   // atexit handlers cannot be removed: add it once per process
+    static bool registered = false;  // atexit handlers cannot be removed: add it once per process
     if (!registered) registered = std::atexit(restoreAtExit) == 0;
 }
 
@@ -718,8 +725,9 @@ void ignoreInterruptUntilHandled() {
 
 bool checkTerminal(std::string& error) {
     if (!isatty(InputFd) || !isatty(OutputFd)) {
-        error = "this program needs a terminal: start it in a terminal window, not with its input or output "
-                "redirected";
+        error =
+            "this program needs a terminal: start it in a terminal window, not with its input or output "
+            "redirected";
         return false;
     }
     const char* term = std::getenv("TERM");
@@ -731,15 +739,15 @@ bool checkTerminal(std::string& error) {
 }
 
 void setCursesModes() {
-    raw();                      // Ctrl+C, Ctrl+S and Ctrl+Z are keys, not signals or flow control
+    raw();  // Ctrl+C, Ctrl+S and Ctrl+Z are keys, not signals or flow control
     noecho();
-    nonl();                     // Enter arrives as CR
-    keypad(stdscr, FALSE);      // the bytes are decoded by key_sequences
+    nonl();                 // Enter arrives as CR
+    keypad(stdscr, FALSE);  // the bytes are decoded by key_sequences
     meta(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     scrollok(stdscr, FALSE);
-    typeahead(-1);              // never postpone drawing for typed keys: presents are not repeated
+    typeahead(-1);  // never postpone drawing for typed keys: presents are not repeated
     curs_set(1);
 }
 
@@ -814,7 +822,7 @@ namespace {
 
 // Asked before newterm, which gives up on an unknown type without freeing what it took.
 TerminalTypeFit terminalTypeFit() {
-    constexpr int HardcopyStatus = 1;   // setupterm's own refusal of a hardcopy type
+    constexpr int HardcopyStatus = 1;  // setupterm's own refusal of a hardcopy type
     int status = 0;
     if (setupterm(nullptr, OutputFd, &status) != OK)
         return status == HardcopyStatus ? TerminalTypeFit::CannotPlaceCursor : TerminalTypeFit::Unknown;

@@ -19,22 +19,22 @@ enum class CursesColourMode { Monochrome, EightColours, SixteenColours };
 
 struct CursesTerminal {
     bool started = false;
-    void* screen = nullptr;            // the curses SCREEN
-    Console* console = nullptr;        // the console this terminal serves
-    termios originalSettings{};        // the user's terminal as found
-    Clock clock = makeRealClock();     // arrival times of input bytes
+    void* screen = nullptr;         // the curses SCREEN
+    Console* console = nullptr;     // the console this terminal serves
+    termios originalSettings{};     // the user's terminal as found
+    Clock clock = makeRealClock();  // arrival times of input bytes
     KeyParser parser;
-    bool utf8 = true;                  // the locale's character set is UTF-8
-    bool glyphInLocale[256] = {};      // the byte's code page 437 glyph can be written as is
+    bool utf8 = true;              // the locale's character set is UTF-8
+    bool glyphInLocale[256] = {};  // the byte's code page 437 glyph can be written as is
     CursesColourMode colourMode = CursesColourMode::Monochrome;
     // On a light terminal the program's black is drawn as black; on a dark one (or one
     // that does not say) it is the terminal's own background, which needs no bytes.
     bool explicitBlack = false;
-    BackgroundQuery backgroundQuery;   // the question put to the terminal at start
-    bool tooSmall = false;             // smaller than 80x25: only the request shows
-    bool growAsked = false;            // the size was looked at once (and, if too small, a larger one asked)
-    int rows = 0, columns = 0;         // the terminal's size as last seen
-    const char* requestEscAction = nullptr;   // what the request on the screen says Esc does
+    BackgroundQuery backgroundQuery;         // the question put to the terminal at start
+    bool tooSmall = false;                   // smaller than 80x25: only the request shows
+    bool growAsked = false;                  // the size was looked at once (and, if too small, a larger one asked)
+    int rows = 0, columns = 0;               // the terminal's size as last seen
+    const char* requestEscAction = nullptr;  // what the request on the screen says Esc does
     // What the terminal shows now, so only changed cells are written.
     Cell shown[ScreenRows][ScreenColumns];
     bool shownValid = false;

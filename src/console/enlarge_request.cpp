@@ -78,9 +78,10 @@ std::vector<std::string> enlargeRequestLines(int columns, int rows, const char* 
     // Short of rows, the advice gives way first (whole), then the end of the first sentence: its
     // first row and what Esc does stay.
     const std::size_t room = static_cast<std::size_t>(rows);
-    if (lines.size() + esc.size() > room) lines.resize(std::max<std::size_t>(1, room > esc.size() ? room - esc.size() : 1));
+    if (lines.size() + esc.size() > room)
+        lines.resize(std::max<std::size_t>(1, room > esc.size() ? room - esc.size() : 1));
     const std::size_t needed = lines.size() + esc.size();
-    if (needed + howTo.size() > room) howTo.clear();   // half the advice would mislead
+    if (needed + howTo.size() > room) howTo.clear();  // half the advice would mislead
     lines.insert(lines.end(), howTo.begin(), howTo.end());
     lines.insert(lines.end(), esc.begin(), esc.end());
     if (lines.size() > room) lines.resize(room);
@@ -90,6 +91,6 @@ std::vector<std::string> enlargeRequestLines(int columns, int rows, const char* 
 const char* setEscAction(Console& c, const char* action) {
     const char* before = c.escAction;
     c.escAction = action;
-    c.dirty = true;   // a request on the screen is drawn again with it
+    c.dirty = true;  // a request on the screen is drawn again with it
     return before;
 }

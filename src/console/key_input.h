@@ -15,13 +15,24 @@ constexpr int ExtendedLeadE0 = 224;
 
 // Second codes of extended keys the program acts on.
 enum ExtendedCode : int {
-    CodeHome = 71, CodeUp = 72, CodePageUp = 73, CodeLeft = 75, CodeRight = 77,
-    CodeEnd = 79, CodeDown = 80, CodePageDown = 81, CodeInsert = 82, CodeDelete = 83,
-    CodeAltS = 31, CodeAltJ = 36, CodeAltK = 37, CodeAltC = 46,
+    CodeHome = 71,
+    CodeUp = 72,
+    CodePageUp = 73,
+    CodeLeft = 75,
+    CodeRight = 77,
+    CodeEnd = 79,
+    CodeDown = 80,
+    CodePageDown = 81,
+    CodeInsert = 82,
+    CodeDelete = 83,
+    CodeAltS = 31,
+    CodeAltJ = 36,
+    CodeAltK = 37,
+    CodeAltC = 46,
 };
 
 struct ExtendedPair {
-    std::uint8_t lead = 0;     // 0 or 224 for an extended code; anything else: plain
+    std::uint8_t lead = 0;  // 0 or 224 for an extended code; anything else: plain
     std::uint8_t code = 0;
 };
 

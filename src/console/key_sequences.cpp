@@ -15,18 +15,47 @@ constexpr std::uint8_t DeleteByte = 0x7F;
 constexpr std::uint8_t FirstPrintable = 0x20;
 constexpr std::uint8_t FirstUpperByte = 0x80;
 constexpr std::uint8_t FirstLatin1Glyph = 0xA0;
-constexpr std::size_t MaxControlSequenceLength = 64;   // longer is garbage, not a key
+constexpr std::size_t MaxControlSequenceLength = 64;  // longer is garbage, not a key
 
 // Scan codes, set 1.
 enum ScanCode : std::uint8_t {
-    ScanEsc = 0x01, ScanTwo = 0x03, ScanSix = 0x07, ScanMinus = 0x0C, ScanBackspace = 0x0E,
-    ScanTab = 0x0F, ScanLeftBracket = 0x1A, ScanRightBracket = 0x1B, ScanEnter = 0x1C,
-    ScanBackslash = 0x2B, ScanKeypadSlash = 0x35, ScanKeypadStar = 0x37,
-    ScanF1 = 0x3B, ScanF2 = 0x3C, ScanF3 = 0x3D, ScanF4 = 0x3E, ScanF5 = 0x3F, ScanF6 = 0x40,
-    ScanF7 = 0x41, ScanF8 = 0x42, ScanF9 = 0x43, ScanF10 = 0x44,
-    ScanHome = 0x47, ScanUp = 0x48, ScanPageUp = 0x49, ScanKeypadMinus = 0x4A, ScanLeft = 0x4B,
-    ScanKeypadFive = 0x4C, ScanRight = 0x4D, ScanKeypadPlus = 0x4E, ScanEnd = 0x4F, ScanDown = 0x50,
-    ScanPageDown = 0x51, ScanInsert = 0x52, ScanDelete = 0x53, ScanF11 = 0x57, ScanF12 = 0x58,
+    ScanEsc = 0x01,
+    ScanTwo = 0x03,
+    ScanSix = 0x07,
+    ScanMinus = 0x0C,
+    ScanBackspace = 0x0E,
+    ScanTab = 0x0F,
+    ScanLeftBracket = 0x1A,
+    ScanRightBracket = 0x1B,
+    ScanEnter = 0x1C,
+    ScanBackslash = 0x2B,
+    ScanKeypadSlash = 0x35,
+    ScanKeypadStar = 0x37,
+    ScanF1 = 0x3B,
+    ScanF2 = 0x3C,
+    ScanF3 = 0x3D,
+    ScanF4 = 0x3E,
+    ScanF5 = 0x3F,
+    ScanF6 = 0x40,
+    ScanF7 = 0x41,
+    ScanF8 = 0x42,
+    ScanF9 = 0x43,
+    ScanF10 = 0x44,
+    ScanHome = 0x47,
+    ScanUp = 0x48,
+    ScanPageUp = 0x49,
+    ScanKeypadMinus = 0x4A,
+    ScanLeft = 0x4B,
+    ScanKeypadFive = 0x4C,
+    ScanRight = 0x4D,
+    ScanKeypadPlus = 0x4E,
+    ScanEnd = 0x4F,
+    ScanDown = 0x50,
+    ScanPageDown = 0x51,
+    ScanInsert = 0x52,
+    ScanDelete = 0x53,
+    ScanF11 = 0x57,
+    ScanF12 = 0x58,
 };
 
 // Characters the PC reports for keys and control combinations.
@@ -56,10 +85,9 @@ struct LetterKey {
 };
 
 constexpr LetterKey letterKeys[] = {
-    {'A', ScanUp, true, true},    {'B', ScanDown, true, true}, {'C', ScanRight, true, true},
-    {'D', ScanLeft, true, true},  {'H', ScanHome, true, true}, {'F', ScanEnd, true, true},
-    {'P', ScanF1, false, false},  {'Q', ScanF2, false, false}, {'R', ScanF3, false, false},
-    {'S', ScanF4, false, false},
+    {'A', ScanUp, true, true},   {'B', ScanDown, true, true}, {'C', ScanRight, true, true}, {'D', ScanLeft, true, true},
+    {'H', ScanHome, true, true}, {'F', ScanEnd, true, true},  {'P', ScanF1, false, false},  {'Q', ScanF2, false, false},
+    {'R', ScanF3, false, false}, {'S', ScanF4, false, false},
 };
 
 // Keys that send CSI n ~ and CSI n;m ~ (and rxvt's CSI n ^, $, @ for Ctrl, Shift and
@@ -71,11 +99,10 @@ struct TildeKey {
 };
 
 constexpr TildeKey tildeKeys[] = {
-    {1, ScanHome, true},  {2, ScanInsert, true}, {3, ScanDelete, true}, {4, ScanEnd, true},
-    {5, ScanPageUp, true}, {6, ScanPageDown, true}, {7, ScanHome, true}, {8, ScanEnd, true},
-    {11, ScanF1, false}, {12, ScanF2, false}, {13, ScanF3, false}, {14, ScanF4, false},
-    {15, ScanF5, false}, {17, ScanF6, false}, {18, ScanF7, false}, {19, ScanF8, false},
-    {20, ScanF9, false}, {21, ScanF10, false}, {23, ScanF11, false}, {24, ScanF12, false},
+    {1, ScanHome, true},     {2, ScanInsert, true}, {3, ScanDelete, true}, {4, ScanEnd, true},   {5, ScanPageUp, true},
+    {6, ScanPageDown, true}, {7, ScanHome, true},   {8, ScanEnd, true},    {11, ScanF1, false},  {12, ScanF2, false},
+    {13, ScanF3, false},     {14, ScanF4, false},   {15, ScanF5, false},   {17, ScanF6, false},  {18, ScanF7, false},
+    {19, ScanF8, false},     {20, ScanF9, false},   {21, ScanF10, false},  {23, ScanF11, false}, {24, ScanF12, false},
 };
 
 struct RxvtSuffix {
@@ -91,27 +118,43 @@ struct FixedSequence {
     std::uint8_t scan;
     bool enhanced;
     std::uint8_t character;
-    int modifier;   // 1: none
+    int modifier;  // 1: none
 };
 
 constexpr FixedSequence fixedSequences[] = {
     // The Linux console's F1-F5.
-    {"\x1b[[A", ScanF1, false, 0, 1}, {"\x1b[[B", ScanF2, false, 0, 1}, {"\x1b[[C", ScanF3, false, 0, 1},
-    {"\x1b[[D", ScanF4, false, 0, 1}, {"\x1b[[E", ScanF5, false, 0, 1},
+    {"\x1b[[A", ScanF1, false, 0, 1},
+    {"\x1b[[B", ScanF2, false, 0, 1},
+    {"\x1b[[C", ScanF3, false, 0, 1},
+    {"\x1b[[D", ScanF4, false, 0, 1},
+    {"\x1b[[E", ScanF5, false, 0, 1},
     // rxvt's Shift+arrows and Ctrl+arrows.
-    {"\x1b[a", ScanUp, true, 0, 2}, {"\x1b[b", ScanDown, true, 0, 2}, {"\x1b[c", ScanRight, true, 0, 2},
-    {"\x1b[d", ScanLeft, true, 0, 2}, {"\x1bOa", ScanUp, true, 0, 5}, {"\x1bOb", ScanDown, true, 0, 5},
-    {"\x1bOc", ScanRight, true, 0, 5}, {"\x1bOd", ScanLeft, true, 0, 5},
+    {"\x1b[a", ScanUp, true, 0, 2},
+    {"\x1b[b", ScanDown, true, 0, 2},
+    {"\x1b[c", ScanRight, true, 0, 2},
+    {"\x1b[d", ScanLeft, true, 0, 2},
+    {"\x1bOa", ScanUp, true, 0, 5},
+    {"\x1bOb", ScanDown, true, 0, 5},
+    {"\x1bOc", ScanRight, true, 0, 5},
+    {"\x1bOd", ScanLeft, true, 0, 5},
     {"\x1b[Z", ScanTab, false, 0, 2},
     // The keypad in application mode, as with NumLock on.
-    {"\x1bOM", ScanEnter, true, CharEnter, 1}, {"\x1bOj", ScanKeypadStar, false, '*', 1},
-    {"\x1bOk", ScanKeypadPlus, false, '+', 1}, {"\x1bOm", ScanKeypadMinus, false, '-', 1},
-    {"\x1bOn", ScanDelete, false, '.', 1}, {"\x1bOo", ScanKeypadSlash, true, '/', 1},
-    {"\x1bOp", ScanInsert, false, '0', 1}, {"\x1bOq", ScanEnd, false, '1', 1},
-    {"\x1bOr", ScanDown, false, '2', 1}, {"\x1bOs", ScanPageDown, false, '3', 1},
-    {"\x1bOt", ScanLeft, false, '4', 1}, {"\x1bOu", ScanKeypadFive, false, '5', 1},
-    {"\x1bOv", ScanRight, false, '6', 1}, {"\x1bOw", ScanHome, false, '7', 1},
-    {"\x1bOx", ScanUp, false, '8', 1}, {"\x1bOy", ScanPageUp, false, '9', 1},
+    {"\x1bOM", ScanEnter, true, CharEnter, 1},
+    {"\x1bOj", ScanKeypadStar, false, '*', 1},
+    {"\x1bOk", ScanKeypadPlus, false, '+', 1},
+    {"\x1bOm", ScanKeypadMinus, false, '-', 1},
+    {"\x1bOn", ScanDelete, false, '.', 1},
+    {"\x1bOo", ScanKeypadSlash, true, '/', 1},
+    {"\x1bOp", ScanInsert, false, '0', 1},
+    {"\x1bOq", ScanEnd, false, '1', 1},
+    {"\x1bOr", ScanDown, false, '2', 1},
+    {"\x1bOs", ScanPageDown, false, '3', 1},
+    {"\x1bOt", ScanLeft, false, '4', 1},
+    {"\x1bOu", ScanKeypadFive, false, '5', 1},
+    {"\x1bOv", ScanRight, false, '6', 1},
+    {"\x1bOw", ScanHome, false, '7', 1},
+    {"\x1bOx", ScanUp, false, '8', 1},
+    {"\x1bOy", ScanPageUp, false, '9', 1},
     // Ctrl+Backspace where the terminal reports it (CSI u, and xterm's modifyOtherKeys).
     {"\x1b[127;5u", ScanBackspace, false, CharCtrlBackspace, 5},
     {"\x1b[27;5;127~", ScanBackspace, false, CharCtrlBackspace, 5},
@@ -169,11 +212,17 @@ KeyEvent characterKey(std::uint8_t character) {
 KeyEvent controlKey(std::uint8_t byte) {
     KeyEvent e;
     switch (byte) {
-    case 0: e = keyOf(ScanTwo, false, 0); e.ctrl = true; return e;   // Ctrl+2 (Ctrl+@)
+    case 0:
+        e = keyOf(ScanTwo, false, 0);
+        e.ctrl = true;
+        return e;  // Ctrl+2 (Ctrl+@)
     case CharBackspace: return keyOf(ScanBackspace, false, CharBackspace);
     case DeleteByte: return keyOf(ScanBackspace, false, CharBackspace);
     case CharTab: return keyOf(ScanTab, false, CharTab);
-    case CharLineFeed: e = keyOf(ScanEnter, false, CharLineFeed); e.ctrl = true; return e;
+    case CharLineFeed:
+        e = keyOf(ScanEnter, false, CharLineFeed);
+        e.ctrl = true;
+        return e;
     case CharEnter: return keyOf(ScanEnter, false, CharEnter);
     case CharEsc: return escKeyEvent();
     case 28: e = keyOf(ScanBackslash, false, byte); break;
@@ -199,7 +248,7 @@ struct Step {
     StepKind kind = StepKind::Wait;
     std::size_t length = 0;
     KeyEvent event;
-    SequenceSkip skipAfter = SequenceSkip::None;   // a dropped sequence goes on past the bytes
+    SequenceSkip skipAfter = SequenceSkip::None;  // a dropped sequence goes on past the bytes
 };
 
 Step eventStep(std::size_t length, const KeyEvent& event) { return Step{StepKind::Event, length, event}; }
@@ -261,7 +310,7 @@ bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 // byte are Alt with that key; anything longer is dropped.
 Step unknownControlSequence(const KeyParser& p, std::string_view buf, bool final) {
     std::size_t n = buf.size();
-    if (buf[1] == '[' && n >= 3 && buf[2] == '[') {   // the Linux console's ESC [ [ letter
+    if (buf[1] == '[' && n >= 3 && buf[2] == '[') {  // the Linux console's ESC [ [ letter
         if (n >= 4) return dropStep(4);
         return final ? dropStep(n) : waitStep();
     }
@@ -284,7 +333,7 @@ Step unknownControlSequence(const KeyParser& p, std::string_view buf, bool final
         return dropStep(n);
     }
     if (isFinalByte(buf[i])) return dropStep(i + 1);
-    return dropStep(i);   // broken off: the byte that broke it begins the next key
+    return dropStep(i);  // broken off: the byte that broke it begins the next key
 }
 
 // ESC ESC: Alt with the key sequence that follows (rxvt sends Alt+arrows so), else Esc.
@@ -400,8 +449,8 @@ bool addKeySequence(KeyParser& p, std::string_view bytes, const KeyEvent& event)
     return true;
 }
 
-SequenceMatch matchKeySequence(const std::vector<KeySequence>& table, std::string_view bytes,
-                               KeyEvent& event, std::size_t& length) {
+SequenceMatch matchKeySequence(const std::vector<KeySequence>& table, std::string_view bytes, KeyEvent& event,
+                               std::size_t& length) {
     bool partial = false;
     length = 0;
     for (const KeySequence& s : table) {

@@ -23,8 +23,8 @@ constexpr std::size_t MaxKeySequenceLength = 16;
 constexpr int ModifierShiftBit = 1;
 constexpr int ModifierAltBit = 2;
 constexpr int ModifierCtrlBit = 4;
-constexpr int FirstModifier = 2;   // Shift alone
-constexpr int LastModifier = 8;    // Shift, Alt and Ctrl
+constexpr int FirstModifier = 2;  // Shift alone
+constexpr int LastModifier = 8;   // Shift, Alt and Ctrl
 
 // The key with the modifiers of an xterm modifier parameter.
 KeyEvent withModifier(KeyEvent e, int modifier);
@@ -35,9 +35,9 @@ struct KeySequence {
 };
 
 enum class SequenceMatch {
-    Complete,   // the bytes begin with a known sequence
-    NotMine,    // no known sequence begins the bytes
-    Partial,    // the bytes are the beginning of a longer known sequence
+    Complete,  // the bytes begin with a known sequence
+    NotMine,   // no known sequence begins the bytes
+    Partial,   // the bytes are the beginning of a longer known sequence
 };
 
 // Where the parser stands in a control sequence it dropped for its length before its end
@@ -50,8 +50,8 @@ struct KeyParser {
     std::string pending;              // bytes not decoded yet
     std::int64_t pendingSinceMs = 0;  // arrival of the oldest undecoded byte (no earlier)
     int escapeDelayMs = DefaultEscapeDelayMs;
-    bool utf8 = true;                 // false: bytes above 0x7F are Latin-1 characters
-    std::deque<KeyEvent> events;      // decoded, not yet taken
+    bool utf8 = true;             // false: bytes above 0x7F are Latin-1 characters
+    std::deque<KeyEvent> events;  // decoded, not yet taken
     SequenceSkip skipping = SequenceSkip::None;
 };
 
@@ -69,8 +69,8 @@ bool addKeySequence(KeyParser& p, std::string_view bytes, const KeyEvent& event)
 // Looks for the longest table sequence that begins `bytes`. Complete: `event` and
 // `length` tell which. Partial: more bytes could complete a longer sequence; `length`
 // is then the longest complete one found so far (0 for none).
-SequenceMatch matchKeySequence(const std::vector<KeySequence>& table, std::string_view bytes,
-                               KeyEvent& event, std::size_t& length);
+SequenceMatch matchKeySequence(const std::vector<KeySequence>& table, std::string_view bytes, KeyEvent& event,
+                               std::size_t& length);
 
 // New bytes that came at `nowMs`: every key they complete is queued; a begun sequence
 // waits for more bytes or for expireKeyBytes.

@@ -7,7 +7,7 @@
 enum ShiftState : int { ShiftNormal = 0, ShiftShift = 1, ShiftCtrl = 2, ShiftAlt = 3 };
 
 struct KeyCodeRow {
-    ExtendedPair states[4];   // normal, Shift, Ctrl, Alt
+    ExtendedPair states[4];  // normal, Shift, Ctrl, Alt
 };
 
 struct EnhancedKeyRow {
@@ -16,7 +16,7 @@ struct EnhancedKeyRow {
 };
 
 constexpr int EnhancedKeyCount = 12;
-constexpr int PcKeyCount = 89;   // scan codes 0x00 to 0x58
+constexpr int PcKeyCount = 89;  // scan codes 0x00 to 0x58
 
 extern const EnhancedKeyRow enhancedKeyTable[EnhancedKeyCount];
 extern const KeyCodeRow pcKeyTable[PcKeyCount];

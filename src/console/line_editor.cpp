@@ -9,7 +9,7 @@ namespace {
 bool isLead(int code) { return code == ExtendedLeadZero || code == ExtendedLeadE0; }
 
 constexpr int FirstPrintableCode = 32;
-constexpr int DeleteCode = 127;   // Ctrl+Backspace
+constexpr int DeleteCode = 127;  // Ctrl+Backspace
 
 // A control character that no editing rule uses (Ctrl+J and the line feed of Ctrl+Enter,
 // Tab, Ctrl+Z, Ctrl+C, Ctrl+Backspace ...): stored, it would split or corrupt the
@@ -97,27 +97,35 @@ void typeAtCursor(Console& c, PathEdit& e, int key) {
 // reached only by End or by typing.
 void applyPathKey(Console& c, PathEdit& e, int second) {
     switch (second) {
-    case CodeHome: case CodePageUp:
-        if (e.p > 0) { moveCursorBy(c, -e.p); e.p = 0; }
+    case CodeHome:
+    case CodePageUp:
+        if (e.p > 0) {
+            moveCursorBy(c, -e.p);
+            e.p = 0;
+        }
         break;
-    case CodeUp: case CodeLeft:
-        if (e.p > 0) { moveCursorBy(c, -1); --e.p; }
+    case CodeUp:
+    case CodeLeft:
+        if (e.p > 0) {
+            moveCursorBy(c, -1);
+            --e.p;
+        }
         break;
-    case CodeRight: case CodeDown:
-        if (e.p + 1 < e.n()) { moveCursorBy(c, 1); ++e.p; }
+    case CodeRight:
+    case CodeDown:
+        if (e.p + 1 < e.n()) {
+            moveCursorBy(c, 1);
+            ++e.p;
+        }
         break;
-    case CodeEnd: case CodePageDown:
+    case CodeEnd:
+    case CodePageDown:
         moveCursorBy(c, e.n() - e.p);
         e.p = e.n();
         break;
-    case CodeInsert:
-        e.overwriteMode = !e.overwriteMode;
-        break;
-    case CodeDelete:
-        deleteAtCursor(c, e);
-        break;
-    default:
-        break;
+    case CodeInsert: e.overwriteMode = !e.overwriteMode; break;
+    case CodeDelete: deleteAtCursor(c, e); break;
+    default: break;
     }
 }
 

@@ -212,20 +212,15 @@ KeyEvent namedKey(NamedKey key, bool shift, bool ctrl, bool alt) {
         std::uint8_t character;
     };
     static constexpr Named names[] = {
-        {NamedKey::Up, 0x48, true, 0},       {NamedKey::Down, 0x50, true, 0},
-        {NamedKey::Left, 0x4B, true, 0},     {NamedKey::Right, 0x4D, true, 0},
-        {NamedKey::Home, 0x47, true, 0},     {NamedKey::End, 0x4F, true, 0},
-        {NamedKey::PageUp, 0x49, true, 0},   {NamedKey::PageDown, 0x51, true, 0},
-        {NamedKey::Insert, 0x52, true, 0},   {NamedKey::Delete, 0x53, true, 0},
-        {NamedKey::F1, 0x3B, false, 0},      {NamedKey::F2, 0x3C, false, 0},
-        {NamedKey::F3, 0x3D, false, 0},      {NamedKey::F4, 0x3E, false, 0},
-        {NamedKey::F5, 0x3F, false, 0},      {NamedKey::F6, 0x40, false, 0},
-        {NamedKey::F7, 0x41, false, 0},      {NamedKey::F8, 0x42, false, 0},
-        {NamedKey::F9, 0x43, false, 0},      {NamedKey::F10, 0x44, false, 0},
-        {NamedKey::F11, 0x57, false, 0},     {NamedKey::F12, 0x58, false, 0},
-        {NamedKey::ShiftTab, 0x0F, false, 0}, {NamedKey::Esc, 0x01, false, 27},
-        {NamedKey::Enter, 0x1C, false, 13},  {NamedKey::Backspace, 0x0E, false, 8},
-        {NamedKey::Tab, 0x0F, false, 9},
+        {NamedKey::Up, 0x48, true, 0},      {NamedKey::Down, 0x50, true, 0},       {NamedKey::Left, 0x4B, true, 0},
+        {NamedKey::Right, 0x4D, true, 0},   {NamedKey::Home, 0x47, true, 0},       {NamedKey::End, 0x4F, true, 0},
+        {NamedKey::PageUp, 0x49, true, 0},  {NamedKey::PageDown, 0x51, true, 0},   {NamedKey::Insert, 0x52, true, 0},
+        {NamedKey::Delete, 0x53, true, 0},  {NamedKey::F1, 0x3B, false, 0},        {NamedKey::F2, 0x3C, false, 0},
+        {NamedKey::F3, 0x3D, false, 0},     {NamedKey::F4, 0x3E, false, 0},        {NamedKey::F5, 0x3F, false, 0},
+        {NamedKey::F6, 0x40, false, 0},     {NamedKey::F7, 0x41, false, 0},        {NamedKey::F8, 0x42, false, 0},
+        {NamedKey::F9, 0x43, false, 0},     {NamedKey::F10, 0x44, false, 0},       {NamedKey::F11, 0x57, false, 0},
+        {NamedKey::F12, 0x58, false, 0},    {NamedKey::ShiftTab, 0x0F, false, 0},  {NamedKey::Esc, 0x01, false, 27},
+        {NamedKey::Enter, 0x1C, false, 13}, {NamedKey::Backspace, 0x0E, false, 8}, {NamedKey::Tab, 0x0F, false, 9},
     };
     KeyEvent e;
     for (const Named& n : names) {

@@ -13,34 +13,34 @@
 
 struct ScriptedKey {
     KeyEvent event;
-    std::int64_t notBeforeMicros = 0;   // the key is there from this clock time on
-    bool atKeyWait = false;             // and only once the program waits for a key
+    std::int64_t notBeforeMicros = 0;  // the key is there from this clock time on
+    bool atKeyWait = false;            // and only once the program waits for a key
 };
 
 // Terminal input as a terminal sends it (escape sequences, ESC as the Alt prefix),
 // decoded by the key sequence parser.
 struct ScriptedBytes {
     std::string bytes;
-    std::int64_t atMicros = 0;   // the bytes are there from this clock time on
+    std::int64_t atMicros = 0;  // the bytes are there from this clock time on
 };
 
 struct MemoryTerminal {
     std::deque<ScriptedKey> script;
     std::deque<ScriptedBytes> byteScript;
-    KeyParser parser;                     // decodes byteScript
+    KeyParser parser;  // decodes byteScript
     bool parserStarted = false;
     int readsPastEnd = 0;
     int bells = 0;
     int presents = 0;
-    int suspensions = 0;                      // Ctrl+Z at a key read: the job would have stopped
-    bool inKeyWait = false;                   // a read without a time limit is under way
-    std::int64_t exhaustedSinceMicros = -1;   // clock time the script ran out, -1 while keys remain
+    int suspensions = 0;                     // Ctrl+Z at a key read: the job would have stopped
+    bool inKeyWait = false;                  // a read without a time limit is under way
+    std::int64_t exhaustedSinceMicros = -1;  // clock time the script ran out, -1 while keys remain
     Clock* clock = nullptr;
     // The screen as last presented, and as it was when the program first waited for a key
     // (a read without a time limit) at or after `watchFromMicros`: what the user sees
     // then. Fixed arrays, so tests that make allocations fail are not disturbed.
     char shown[ScreenRows][ScreenColumns] = {};
-    std::int64_t watchFromMicros = -1;    // -1: no watch
+    std::int64_t watchFromMicros = -1;  // -1: no watch
     bool waitSeen = false;
     std::int64_t waitSeenAtMicros = 0;
     char waitScreen[ScreenRows][ScreenColumns] = {};
@@ -59,11 +59,38 @@ std::string screenRowAtWait(const MemoryTerminal& t, int row);
 void attachMemoryTerminal(Console& c, MemoryTerminal& terminal);
 
 // Key events as a PC keyboard would report them.
-KeyEvent charKey(char ch);                    // a printable character, Enter (\r), Backspace (\b), Esc (\x1b)
-KeyEvent altKey(char letter);                 // Alt+letter, with the console's character
-KeyEvent ctrlKey(char letter);                // Ctrl+letter
-enum class NamedKey { Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
-                      F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, ShiftTab, Esc, Enter, Backspace, Tab };
+KeyEvent charKey(char ch);      // a printable character, Enter (\r), Backspace (\b), Esc (\x1b)
+KeyEvent altKey(char letter);   // Alt+letter, with the console's character
+KeyEvent ctrlKey(char letter);  // Ctrl+letter
+enum class NamedKey {
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    ShiftTab,
+    Esc,
+    Enter,
+    Backspace,
+    Tab
+};
 KeyEvent namedKey(NamedKey key, bool shift = false, bool ctrl = false, bool alt = false);
 
 // Append keys to the script; `atMicros` holds them back until that clock time.

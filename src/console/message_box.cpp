@@ -12,8 +12,8 @@
 namespace {
 
 constexpr int BoxWidth = 60;
-constexpr std::uint8_t BoxTopLeft = 0xC9, BoxTopRight = 0xBB, BoxBottomLeft = 0xC8,
-                       BoxBottomRight = 0xBC, BoxHorizontal = 0xCD, BoxVertical = 0xBA;
+constexpr std::uint8_t BoxTopLeft = 0xC9, BoxTopRight = 0xBB, BoxBottomLeft = 0xC8, BoxBottomRight = 0xBC,
+                       BoxHorizontal = 0xCD, BoxVertical = 0xBA;
 
 void putCell(Console& c, int x, int y, std::uint8_t ch, std::uint8_t attr) {
     if (x < 0 || x >= ScreenColumns || y < 0 || y >= ScreenRows) return;
@@ -22,7 +22,8 @@ void putCell(Console& c, int x, int y, std::uint8_t ch, std::uint8_t attr) {
 
 void putTextAt(Console& c, int x, int y, const std::string& text, std::uint8_t attr, int width) {
     for (int i = 0; i < width; ++i) {
-        std::uint8_t ch = i < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]) : ' ';
+        std::uint8_t ch =
+            i < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]) : ' ';
         putCell(c, x + i, y, ch, attr);
     }
 }
@@ -40,7 +41,7 @@ std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
         bool atBlank = cut != std::string::npos && cut != 0;
         if (!atBlank) cut = width;
         rows.push_back(rest.substr(0, cut));
-        rest = rest.substr(atBlank ? cut + 1 : cut);   // the blank at the break is not shown
+        rest = rest.substr(atBlank ? cut + 1 : cut);  // the blank at the break is not shown
     }
     return rows;
 }

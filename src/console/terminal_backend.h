@@ -8,12 +8,12 @@ struct Console;
 
 // One key press as the PC keyboard reports it.
 struct KeyEvent {
-    std::uint8_t scanCode = 0;     // scan code set 1
-    bool enhanced = false;         // navigation block, keypad Enter, keypad slash
+    std::uint8_t scanCode = 0;  // scan code set 1
+    bool enhanced = false;      // navigation block, keypad Enter, keypad slash
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
-    std::uint8_t character = 0;    // the character the key produces, 0 for none
+    std::uint8_t character = 0;  // the character the key produces, 0 for none
 };
 
 // The Esc key as the keyboard reports it. A backend delivers it on its own when a lone

@@ -56,7 +56,7 @@ enum class Answer { Colour, Attributes, Begun, None };
 struct AnswerFound {
     Answer kind = Answer::None;
     std::size_t length = 0;
-    std::string_view colour;   // the body: the colour of a Colour answer
+    std::string_view colour;  // the body: the colour of a Colour answer
 };
 
 enum class StartMatch { Whole, CutShort, Other };

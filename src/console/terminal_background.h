@@ -27,9 +27,9 @@ TerminalBackground backgroundFromColorFgBg(const char* value);
 TerminalBackground backgroundOfColour(std::string_view colour);
 
 struct BackgroundQuery {
-    bool pending = false;   // asked, and the attributes answer that closes it not yet seen
+    bool pending = false;  // asked, and the attributes answer that closes it not yet seen
     TerminalBackground background = TerminalBackground::Unknown;
-    std::string held;       // an answer begun at the end of the bytes read so far
+    std::string held;  // an answer begun at the end of the bytes read so far
 };
 
 enum class SplitAnswers { Hold, PassOn };

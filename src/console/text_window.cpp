@@ -14,7 +14,7 @@ std::uint8_t currentAttr(const Console& c) {
 bool onScreen(int x, int y) { return x >= 0 && x < ScreenColumns && y >= 0 && y < ScreenRows; }
 
 void writeCell(Console& c, int x, int y, std::uint8_t ch, std::uint8_t attr) {
-    if (!onScreen(x, y)) return;   // a failed cell write leaves the cell unchanged
+    if (!onScreen(x, y)) return;  // a failed cell write leaves the cell unchanged
     c.cells[y][x].ch = ch;
     c.cells[y][x].attr = attr;
     c.dirty = true;
@@ -116,14 +116,9 @@ void putChar(Console& c, int ch) {
             --c.cursorX;
         }
         return;
-    case 10:
-        lineFeed(c);
-        return;
-    case 13:
-        c.cursorX = c.windowLeft;
-        return;
-    default:
-        break;
+    case 10: lineFeed(c); return;
+    case 13: c.cursorX = c.windowLeft; return;
+    default: break;
     }
     writeCell(c, c.cursorX, c.cursorY, static_cast<std::uint8_t>(ch), currentAttr(c));
     advanceCursor(c);
@@ -159,7 +154,7 @@ void printText(Console& c, const char* format, ...) {
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n < 0) n = 0;
-    if (n > PrintTextCapacity - 1) n = PrintTextCapacity - 1;   // longer output is cut
+    if (n > PrintTextCapacity - 1) n = PrintTextCapacity - 1;  // longer output is cut
     for (int i = 0; i < n; ++i) putChar(c, static_cast<unsigned char>(buffer[i]));
     placeVisibleCursor(c);
 }

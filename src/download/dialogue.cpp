@@ -28,9 +28,7 @@ bool containsAny(const std::string& text, const char* refused) {
     return text.find_first_of(refused) != std::string::npos;
 }
 
-int readEntry(Console& c, std::string& entry) {
-    return editLine(c, entry, EntrySize, EditorIgnoresExtendedKeys);
-}
+int readEntry(Console& c, std::string& entry) { return editLine(c, entry, EntrySize, EditorIgnoresExtendedKeys); }
 
 // Esc at a prompt: the abort question decides whether the download goes on.
 void askAbortAfterEsc(ProgramState& ps) {
@@ -64,7 +62,7 @@ bool confirmAlternateSerial(Console& c) {
     printText(c, "\r\n coolant temperature conversion values.");
     printText(c, "\r\n Are you sure this VCM Serial # is correct [Y/N]? <N> ");
     int key = readKeyEcho(c);
-    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);   // drop the second code
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);  // drop the second code
     return upperKey(key) == 'Y';
 }
 

@@ -20,7 +20,8 @@ constexpr int NameEntrySize = 80;
 constexpr const char* NameRefused = "^!|/><:;,'\"[]()+=*%`{}\\?";
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -33,8 +34,8 @@ void reportUnableToRecord(ProgramState& ps, int reason) {
 }
 
 void reportSavedUnconfirmed(ProgramState& ps, int reason) {
-    printMessageLine(ps.console, " *** WARNING *** " + ps.files.fileName +
-                                     " is saved; this disk did not confirm it will stay");
+    printMessageLine(ps.console,
+                     " *** WARNING *** " + ps.files.fileName + " is saved; this disk did not confirm it will stay");
     printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
     printText(ps.console, "\r\n");
 }
@@ -71,7 +72,7 @@ bool confirmOverwrite(ProgramState& ps) {
     printText(ps.console, "\r\n\r\n *** WARNING *** %s EXISTS, OVERWRITE [Y/N]? <N> ", ps.files.fileName.c_str());
     discardTypedKeys(ps.console);
     int key = readKeyEcho(ps.console);
-    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);   // drop the second code
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);  // drop the second code
     return upperKey(key) == 'Y';
 }
 

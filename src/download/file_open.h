@@ -12,7 +12,7 @@ struct DownloadFileTarget {
     // An old file whose name differs from the new one only in letter case: removed once
     // the new file has landed, so the folder keeps one file of the name.
     std::string supersededName;
-    std::string fileName;   // the name it was saved under
+    std::string fileName;  // the name it was saved under
 };
 
 // Opens `downloadFileName` through the atomic writer; an existing file is only replaced

@@ -23,17 +23,17 @@ struct DownloadFileKind {
     const char* message;
     SummaryHours (*writeSummary)(const DownloadContents&, TextWriter&);
     int (*writeRecords)(const DownloadContents&, TextWriter&);
-    bool addsHours;   // the start file shares its download's hours with the error file
+    bool addsHours;  // the start file shares its download's hours with the error file
 };
 
-const DownloadFileKind OldErrorFile = {".OLD", "\r\n Creating VCM Old Error File: %s  [Esc to abort]",
-                                       writeSummaryLine, writeOldErrorRecords, true};
+const DownloadFileKind OldErrorFile = {".OLD", "\r\n Creating VCM Old Error File: %s  [Esc to abort]", writeSummaryLine,
+                                       writeOldErrorRecords, true};
 const DownloadFileKind ErrorFile = {".ERR", "\r\n Creating VCM Error File: %s  [Esc to abort]", writeSummaryLine,
                                     writeErrorRecords, true};
 const DownloadFileKind StartFile = {".STR", "\r\n Creating VCM Start File: %s  [Esc to abort]", writeSummaryLine,
                                     writeStartRecords, false};
-const DownloadFileKind HistoryFile = {".HIS", "\r\n Creating VCM History File: %s  [Esc to abort]",
-                                      writeHistorySummary, writeHistoryRecords, true};
+const DownloadFileKind HistoryFile = {".HIS", "\r\n Creating VCM History File: %s  [Esc to abort]", writeHistorySummary,
+                                      writeHistoryRecords, true};
 
 struct DownloadPlan {
     std::vector<const DownloadFileKind*> files;
@@ -65,9 +65,9 @@ DownloadPlan planFor(const ProgramState& ps) {
 bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
     printText(ps.console, "\r\n\r\n *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!");
     // The status line's verdict on bad data gives way to the key help, so it is said here.
-    const char* cause = !ps.link.failureReason.empty()   ? ps.link.failureReason.c_str()
+    const char* cause = !ps.link.failureReason.empty()         ? ps.link.failureReason.c_str()
                         : !stoppedByUser && !ps.link.dataValid ? StatusBadData
-                                                          : nullptr;
+                                                               : nullptr;
     if (cause != nullptr) printText(ps.console, "\r\n *** ERROR *** %s", cause);
     if (stoppedByUser) {
         printText(ps.console, "\r\n               The download was stopped by the user");
@@ -80,7 +80,7 @@ bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
     showStatus(ps.console, StatusContinue, StatusInfo);
     restoreWindow(ps.console, work);
     traceEvent(ps.trace, TraceResult, "DOWNLOAD PROCESS INTERRUPTED");
-    discardTypedKeys(ps.console);   // Alt+J typed before the notice showed overrides nothing
+    discardTypedKeys(ps.console);  // Alt+J typed before the notice showed overrides nothing
     int key = readKey(ps.console);
     if (key != ExtendedLeadZero && key != ExtendedLeadE0) return false;
     int second = readKey(ps.console);
@@ -92,7 +92,8 @@ bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
 void traceOutcome(ProgramState& ps, const TextWriter& writer, bool landed) {
     const char* name = ps.files.fileName.c_str();
     if (landed) traceEventf(ps.trace, TraceFiles, "written %s", name);
-    else if (writer.lastErrno != 0) traceEventf(ps.trace, TraceFiles, "failed %s: %s", name, std::strerror(writer.lastErrno));
+    else if (writer.lastErrno != 0)
+        traceEventf(ps.trace, TraceFiles, "failed %s: %s", name, std::strerror(writer.lastErrno));
     else traceEventf(ps.trace, TraceFiles, "declined %s (not replaced)", name);
 }
 
@@ -139,8 +140,8 @@ void putInPlace(ProgramState& ps, DownloadFile& file, KeptOldFile* kept) {
 void withhold(ProgramState& ps, DownloadFile& file) {
     abandonWriter(file.target.writer);
     file.outcome = FileOutcome::Failed;
-    printMessageLine(ps.console, " *** ERROR *** " + file.name +
-                                     " is not saved either: the two files of a download go together");
+    printMessageLine(ps.console,
+                     " *** ERROR *** " + file.name + " is not saved either: the two files of a download go together");
     printText(ps.console, "\r\n");
     traceEventf(ps.trace, TraceFiles, "withheld %s (its pair was not saved)", file.name.c_str());
 }
@@ -151,12 +152,13 @@ void rollBack(ProgramState& ps, DownloadFile& first, KeptOldFile& kept) {
     const bool hadOld = kept.existed;
     if (restoreOldFile(kept)) {
         first.outcome = FileOutcome::Failed;
-        printMessageLine(ps.console, " *** ERROR *** " + first.name + (hadOld ? " is back as it was" : " is removed again") +
+        printMessageLine(ps.console, " *** ERROR *** " + first.name +
+                                         (hadOld ? " is back as it was" : " is removed again") +
                                          ": the two files of a download go together");
         traceEventf(ps.trace, TraceFiles, "rolled back %s", first.name.c_str());
     } else {
-        printMessageLine(ps.console, " *** ERROR *** " + first.name + " could not be put back: " +
-                                         std::strerror(errno));
+        printMessageLine(ps.console,
+                         " *** ERROR *** " + first.name + " could not be put back: " + std::strerror(errno));
         printMessageLine(ps.console, std::string(15, ' ') + first.name + " holds this download, " +
                                          ps.files.moduleSerial.str() + StartFile.extension + " an earlier one");
         finishDownloadFile(first.target, kept);
@@ -201,7 +203,8 @@ void addFleetHours(ProgramState& ps, const DownloadFile& file) {
 
 int firstReason(const std::vector<DownloadFile>& files) {
     for (const DownloadFile& file : files)
-        if (file.outcome == FileOutcome::Failed && file.target.writer.lastErrno != 0) return file.target.writer.lastErrno;
+        if (file.outcome == FileOutcome::Failed && file.target.writer.lastErrno != 0)
+            return file.target.writer.lastErrno;
     return 0;
 }
 
@@ -218,7 +221,8 @@ SaveOutcome writeDownloadFiles(ProgramState& ps) {
     if (!ps.link.up) {
         // The link was lost (even when Alt+J overrode the notice): nothing can be written,
         // and the download ends as an aborted one, without offering a file to view.
-        if (!ps.abortRequested) printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
+        if (!ps.abortRequested)
+            printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
         traceEvent(ps.trace, TraceFiles, "none written: the connection was lost");
         ps.abortRequested = true;
         return SaveOutcome::LinkLost;
@@ -267,4 +271,3 @@ SaveOutcome writeDownloadFiles(ProgramState& ps) {
     addToIndex(ps);
     return SaveOutcome::Done;
 }
-

@@ -24,7 +24,7 @@ constexpr int SummaryLine = SummaryLineNumber;
 constexpr std::size_t Kind2SummaryFields = Kind2LineFields;
 constexpr std::size_t HistoryRecordFields = LineFieldPowerHours + 1;
 constexpr std::size_t Kind2RecordFields = Kind2LineFields;
-constexpr std::size_t FirstValueField = LineFieldTotalHours;   // a record line leaves the fields before it empty
+constexpr std::size_t FirstValueField = LineFieldTotalHours;  // a record line leaves the fields before it empty
 
 bool fail(ReadProblem& problem, int line, std::string reason) {
     problem.line = line;
@@ -116,9 +116,10 @@ bool checkRecordLines(const DownloadFileRead& file, ReadProblem& problem) {
         std::size_t expected = line == SummaryLine ? (history ? HistorySummaryFields : Kind2SummaryFields)
                                                    : (history ? HistoryRecordFields : Kind2RecordFields);
         if (fields.size() != expected)
-            return fail(problem, line, "has " + std::to_string(fields.size()) + " fields; " +
-                                           (line == SummaryLine ? "the summary line" : "a record line") + " here has " +
-                                           std::to_string(expected));
+            return fail(problem, line,
+                        "has " + std::to_string(fields.size()) + " fields; " +
+                            (line == SummaryLine ? "the summary line" : "a record line") + " here has " +
+                            std::to_string(expected));
         for (std::size_t f = line == SummaryLine ? 0 : FirstValueField; f < fields.size(); ++f) {
             bool configField = file.kind == FileKind::History && line == SummaryLine && f + 1 == fields.size();
             if (!configField && !isNumberField(fields[f]))
@@ -153,7 +154,7 @@ bool readDownloadForFleet(const std::string& path, DownloadFileRead& file, ReadP
         return fail(problem, 0, "not a download file (the name must end in .ERR, .STR, .HIS or .OLD)");
     file.path = resolveNameIgnoringCase(path);
     std::string bytes, why;
-    struct stat info{};
+    struct stat info {};
     if (!readAllBytes(file.path, bytes, info, why)) return fail(problem, 0, why);
     file.size = static_cast<long long>(info.st_size);
     file.modified = utcText(info.st_mtime);

@@ -8,19 +8,19 @@
 #include "records/file_kind.h"
 
 struct DownloadFileRead {
-    std::string path;       // as given, letter case resolved
-    std::string folder;     // absolute
+    std::string path;    // as given, letter case resolved
+    std::string folder;  // absolute
     std::string fileName;
     FileKind kind = FileKind::None;
     long long size = 0;
-    std::string modified;   // modification time, UTC, "YYYY-MM-DD HH:MM:SS"
+    std::string modified;  // modification time, UTC, "YYYY-MM-DD HH:MM:SS"
     std::string sha256;
     LineTable table;
     FileHeader header;
 };
 
 struct ReadProblem {
-    int line = 0;           // 0: the file as a whole
+    int line = 0;  // 0: the file as a whole
     std::string reason;
 };
 

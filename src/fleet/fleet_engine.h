@@ -12,7 +12,7 @@ struct SqlValue {
     Kind kind = Kind::Null;
     long long integer = 0;
     double real = 0.0;
-    std::string text;   // Text; for Real, the decimal digits it was read from, when known
+    std::string text;  // Text; for Real, the decimal digits it was read from, when known
 };
 SqlValue sqlNull();
 SqlValue sqlInteger(long long value);

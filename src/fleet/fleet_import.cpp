@@ -13,7 +13,7 @@ namespace {
 constexpr int FirstEventCode = 100;
 
 const std::vector<std::string> RecordColumns = {
-    "download_id", "record_no",   "hours",     "hours_hms", "state",   "event_or_error", "code",         "is_error",
+    "download_id",   "record_no",   "hours",     "hours_hms", "state",   "event_or_error", "code",         "is_error",
     "flame_reading", "flame_state", "coolant_c", "coolant_f", "voltage", "second_voltage", "switch_class",
 };
 
@@ -43,15 +43,13 @@ SqlValue integerOf(const ExportValue& v) {
     return v.text.empty() ? sqlNull() : sqlInteger(std::strtoll(v.text.c_str(), nullptr, 10));
 }
 SqlValue textOrNull(const std::string& text) { return text.empty() ? sqlNull() : sqlText(text); }
-SqlValue numberOrNull(const std::string& field) {
-    return field.empty() ? sqlNull() : sqlReal(readNumber(field));
-}
+SqlValue numberOrNull(const std::string& field) { return field.empty() ? sqlNull() : sqlReal(readNumber(field)); }
 
 bool isErrorCode(int code) { return code > 0 && code < FirstEventCode; }
 
 struct BuiltRows {
     std::vector<std::vector<SqlValue>> records;
-    std::map<std::string, long long> errors;   // error name -> occurrences (the summary line not counted)
+    std::map<std::string, long long> errors;  // error name -> occurrences (the summary line not counted)
     long long errorCount = 0;
 };
 
@@ -71,11 +69,20 @@ BuiltRows buildRows(const DownloadFileRead& file, TextToUtf8 toUtf8) {
             ++built.errorCount;
         }
         built.records.push_back({
-            sqlNull(),   // the download's id, filled in once known
-            integerOf(at(row, c.record)), realOf(at(row, c.hours)), sqlText(at(row, c.hms).text),
-            sqlText(toUtf8(at(row, c.state).text)), textOrNull(event), sqlInteger(code), sqlInteger(error ? 1 : 0),
-            integerOf(at(row, c.flame)), textOrNull(at(row, c.flameState).text), realOf(at(row, c.celsius)),
-            realOf(at(row, c.fahrenheit)), realOf(at(row, c.voltage)), realOf(at(row, c.secondVoltage)),
+            sqlNull(),  // the download's id, filled in once known
+            integerOf(at(row, c.record)),
+            realOf(at(row, c.hours)),
+            sqlText(at(row, c.hms).text),
+            sqlText(toUtf8(at(row, c.state).text)),
+            textOrNull(event),
+            sqlInteger(code),
+            sqlInteger(error ? 1 : 0),
+            integerOf(at(row, c.flame)),
+            textOrNull(at(row, c.flameState).text),
+            realOf(at(row, c.celsius)),
+            realOf(at(row, c.fahrenheit)),
+            realOf(at(row, c.voltage)),
+            realOf(at(row, c.secondVoltage)),
             textOrNull(at(row, c.switchClass).text),
         });
     }
@@ -89,13 +96,25 @@ std::vector<SqlValue> downloadValues(long long runId, const DownloadFileRead& f,
                                      const std::string& host, TextToUtf8 toUtf8) {
     const FileHeader& h = f.header;
     return {
-        sqlInteger(runId), sqlText(f.sha256), sqlText(host), sqlText(toUtf8(f.folder)), sqlText(toUtf8(f.fileName)),
-        sqlInteger(f.size), sqlText(f.modified), sqlText(toUtf8(h.moduleSerial)), sqlText(kindName(f.kind)),
-        sqlText(toUtf8(h.owner)), sqlText(toUtf8(h.heaterSerial)), sqlText(toUtf8(h.downloadDate)),
+        sqlInteger(runId),
+        sqlText(f.sha256),
+        sqlText(host),
+        sqlText(toUtf8(f.folder)),
+        sqlText(toUtf8(f.fileName)),
+        sqlInteger(f.size),
+        sqlText(f.modified),
+        sqlText(toUtf8(h.moduleSerial)),
+        sqlText(kindName(f.kind)),
+        sqlText(toUtf8(h.owner)),
+        sqlText(toUtf8(h.heaterSerial)),
+        sqlText(toUtf8(h.downloadDate)),
         textOrNull(isoDateOf(h.downloadDate)),
         h.totalCycles.empty() ? sqlNull() : sqlInteger(std::strtoll(h.totalCycles.c_str(), nullptr, 10)),
-        numberOrNull(h.flameHours), numberOrNull(h.totalHours), numberOrNull(h.powerHours),
-        textOrNull(h.firmwareVersion), sqlInteger(static_cast<long long>(built.records.size()) - 1),
+        numberOrNull(h.flameHours),
+        numberOrNull(h.totalHours),
+        numberOrNull(h.powerHours),
+        textOrNull(h.firmwareVersion),
+        sqlInteger(static_cast<long long>(built.records.size()) - 1),
         sqlInteger(built.errorCount),
     };
 }
@@ -113,7 +132,7 @@ bool writeDownload(FleetEngine& engine, long long runId, const DownloadFileRead&
     SqlRows ids;
     if (!engine.execute(InsertDownload, downloadValues(runId, file, built, host, toUtf8), &ids, result.error))
         return false;
-    if (ids.empty()) {   // another importer took these bytes first
+    if (ids.empty()) {  // another importer took these bytes first
         result.outcome = ImportOutcome::AlreadyThere;
         return true;
     }

@@ -11,7 +11,7 @@ using TextToUtf8 = std::string (*)(const std::string& bytes);
 
 // Who imports: one row of import_run for the whole run.
 struct ImportRunInfo {
-    std::string startedAt;   // UTC, "YYYY-MM-DD HH:MM:SS"
+    std::string startedAt;  // UTC, "YYYY-MM-DD HH:MM:SS"
     std::string host;
     std::string user;
     std::string programVersion;
@@ -23,8 +23,8 @@ enum class ImportOutcome { Imported, AlreadyThere, Failed };
 
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Failed;
-    int records = 0;          // the record lines, the summary line not counted
-    std::string error;        // Failed: why (the database's reason)
+    int records = 0;    // the record lines, the summary line not counted
+    std::string error;  // Failed: why (the database's reason)
 };
 
 // One file read and checked, in one transaction: the download, its records and its

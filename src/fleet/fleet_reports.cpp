@@ -120,10 +120,10 @@ bool moduleHistoryReport(FleetEngine& engine, const std::string& serial, Report&
     if (!engine.execute(ModuleDownloadsSql, {sqlText(serial)}, &downloads, error) ||
         !engine.execute(ModuleErrorsSql, {sqlText(serial)}, &errors, error))
         return false;
-    std::map<std::string, std::size_t> errorColumn;   // error name -> its column, in name order
+    std::map<std::string, std::size_t> errorColumn;  // error name -> its column, in name order
     for (const SqlRow& e : errors) errorColumn.emplace(e[1].text, 0);
-    report.columns = {{"download_date", false}, {"total_hours", true}, {"flame_hours", true}, {"cycles", true},
-                      {"errors", true}};
+    report.columns = {
+        {"download_date", false}, {"total_hours", true}, {"flame_hours", true}, {"cycles", true}, {"errors", true}};
     for (auto& [name, column] : errorColumn) {
         column = report.columns.size();
         report.columns.push_back({name, true});

@@ -11,11 +11,11 @@
 
 struct ReportColumn {
     std::string name;
-    bool number = false;   // right-aligned; an empty value is null in JSON
+    bool number = false;  // right-aligned; an empty value is null in JSON
 };
 
 struct Report {
-    std::string name;      // "modules", "errors", "module"
+    std::string name;  // "modules", "errors", "module"
     std::string title;
     std::vector<ReportColumn> columns;
     std::vector<std::vector<std::string>> rows;

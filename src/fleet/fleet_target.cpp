@@ -49,7 +49,8 @@ bool fleetImportTurnedOff(const FleetEnvironment& env) {
 std::string defaultFleetTarget(const FleetEnvironment& env) {
     if (givenTarget(env.vantolixDb)) return env.vantolixDb;
     if (givenTarget(env.setting.c_str())) return env.setting;
-    if (given(env.xdgDataHome) && env.xdgDataHome[0] == '/') return std::string(env.xdgDataHome) + DatabaseUnderDataHome;
+    if (given(env.xdgDataHome) && env.xdgDataHome[0] == '/')
+        return std::string(env.xdgDataHome) + DatabaseUnderDataHome;
     if (given(env.home)) return std::string(env.home) + DataHomeUnderHome + DatabaseUnderDataHome;
     return "";
 }

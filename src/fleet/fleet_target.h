@@ -3,10 +3,10 @@
 #include <string>
 
 struct FleetEnvironment {
-    const char* vantolixDb = nullptr;    // VANTOLIX_DB
-    const char* xdgDataHome = nullptr;   // XDG_DATA_HOME
-    const char* home = nullptr;          // HOME
-    std::string setting;                 // the line of the setting file (readFleetSetting)
+    const char* vantolixDb = nullptr;   // VANTOLIX_DB
+    const char* xdgDataHome = nullptr;  // XDG_DATA_HOME
+    const char* home = nullptr;         // HOME
+    std::string setting;                // the line of the setting file (readFleetSetting)
 };
 
 // The word that, as VANTOLIX_DB or as the setting, turns the import after each download off.

@@ -48,7 +48,7 @@ std::unique_ptr<FleetEngine> openFleetDatabase(const std::string& target, std::s
         error = target + ": " + error;
         return nullptr;
     }
-    std::unique_ptr<FleetEngine> engine = openFleetEngine(target, error);   // the error names the target
+    std::unique_ptr<FleetEngine> engine = openFleetEngine(target, error);  // the error names the target
     if (engine != nullptr && !ensureFleetSchema(*engine, error)) {
         error = engine->targetName() + ": " + error;
         engine.reset();
@@ -56,7 +56,8 @@ std::unique_ptr<FleetEngine> openFleetDatabase(const std::string& target, std::s
     return engine;
 }
 
-bool openImportSession(const std::string& target, const ImportRunInfo& run, ImportSession& session, std::string& error) {
+bool openImportSession(const std::string& target, const ImportRunInfo& run, ImportSession& session,
+                       std::string& error) {
     session.engine = openFleetDatabase(target, error);
     if (session.engine == nullptr) return false;
     session.host = run.host;

@@ -12,7 +12,7 @@
 namespace {
 
 // The key of the advisory lock every writer of the fleet database takes.
-constexpr long long WriterLockKey = 0x56414E544F4C4958LL;   // "VANTOLIX"
+constexpr long long WriterLockKey = 0x56414E544F4C4958LL;  // "VANTOLIX"
 constexpr const char* ConnectTimeoutSeconds = "10";
 
 std::string trimmedMessage(const char* message) {
@@ -106,8 +106,9 @@ public:
     bool commit(std::string& error) override {
         PGresult* result = PQexec(conn_, "COMMIT");
         bool committed = PQresultStatus(result) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(result), "COMMIT") == 0;
-        if (!committed) error = PQresultStatus(result) == PGRES_COMMAND_OK ? "the transaction was rolled back"
-                                                                           : trimmedMessage(PQerrorMessage(conn_));
+        if (!committed)
+            error = PQresultStatus(result) == PGRES_COMMAND_OK ? "the transaction was rolled back"
+                                                               : trimmedMessage(PQerrorMessage(conn_));
         PQclear(result);
         return committed;
     }
@@ -135,8 +136,8 @@ public:
             }
             data.push_back('\n');
         }
-        bool sent = PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1 &&
-                    PQputCopyEnd(conn_, nullptr) == 1;
+        bool sent =
+            PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1 && PQputCopyEnd(conn_, nullptr) == 1;
         bool ok = sent;
         for (PGresult* r; (r = PQgetResult(conn_)) != nullptr;) {
             if (PQresultStatus(r) != PGRES_COMMAND_OK) ok = false;

@@ -29,9 +29,8 @@ constexpr const char* PageStyle =
 
 // Width of a UTF-8 text in characters.
 std::size_t displayWidth(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
@@ -43,7 +42,8 @@ std::string textTable(const Report& r) {
     std::vector<std::size_t> widths;
     for (const ReportColumn& c : r.columns) widths.push_back(displayWidth(c.name));
     for (const auto& row : r.rows)
-        for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) widths[i] = std::max(widths[i], displayWidth(row[i]));
+        for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], displayWidth(row[i]));
     auto line = [&](const std::vector<std::string>& cells) {
         std::string out;
         for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i)
@@ -84,15 +84,16 @@ std::string errorBars(const Report& errors) {
     double most = 1.0;
     for (const auto& row : errors.rows) most = std::max(most, std::strtod(row[2].c_str(), nullptr));
     int height = BarHeight * static_cast<int>(errors.rows.size()) + BarHeight;
-    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(ChartWidth) + "\" height=\"" +
-                      std::to_string(height) + "\" role=\"img\" aria-label=\"error ranking\">\n";
+    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(ChartWidth) +
+                      "\" height=\"" + std::to_string(height) + "\" role=\"img\" aria-label=\"error ranking\">\n";
     int y = 0;
     for (const auto& row : errors.rows) {
         double share = std::strtod(row[2].c_str(), nullptr) / most;
         int width = static_cast<int>(share * (ChartWidth - BarLabelWidth - 60));
         out += "<text x=\"0\" y=\"" + std::to_string(y + 13) + "\">" + htmlEscaped(row[0]) + "</text>";
         out += "<rect class=\"bar\" x=\"" + std::to_string(BarLabelWidth) + "\" y=\"" + std::to_string(y + 2) +
-               "\" width=\"" + std::to_string(std::max(width, 1)) + "\" height=\"" + std::to_string(BarHeight - 4) + "\"/>";
+               "\" width=\"" + std::to_string(std::max(width, 1)) + "\" height=\"" + std::to_string(BarHeight - 4) +
+               "\"/>";
         out += "<text x=\"" + std::to_string(BarLabelWidth + width + 6) + "\" y=\"" + std::to_string(y + 13) + "\">" +
                htmlEscaped(row[2]) + "</text>\n";
         y += BarHeight;
@@ -122,14 +123,14 @@ std::string seriesChart(const HoursSeries& s) {
                       "\" role=\"img\" aria-label=\"hours of " + htmlEscaped(s.moduleSerial) + "\">";
     out += "<text x=\"4\" y=\"14\">" + htmlEscaped(s.moduleSerial) + " (" + htmlEscaped(number(top)) + " h)</text>";
     int base = SeriesHeight - SeriesMargin;
-    out += "<line class=\"axis\" x1=\"" + std::to_string(SeriesMargin) + "\" y1=\"" + std::to_string(base) + "\" x2=\"" +
-           std::to_string(SeriesWidth - SeriesMargin) + "\" y2=\"" + std::to_string(base) + "\"/>";
+    out += "<line class=\"axis\" x1=\"" + std::to_string(SeriesMargin) + "\" y1=\"" + std::to_string(base) +
+           "\" x2=\"" + std::to_string(SeriesWidth - SeriesMargin) + "\" y2=\"" + std::to_string(base) + "\"/>";
     out += polyline(s.totalHours, top, "total") + polyline(s.flameHours, top, "flame");
     if (!s.dates.empty()) {
         out += "<text x=\"" + std::to_string(SeriesMargin) + "\" y=\"" + std::to_string(SeriesHeight - 8) + "\">" +
                htmlEscaped(s.dates.front()) + "</text>";
-        out += "<text x=\"" + std::to_string(SeriesWidth - SeriesMargin) + "\" y=\"" + std::to_string(SeriesHeight - 8) +
-               "\" text-anchor=\"end\">" + htmlEscaped(s.dates.back()) + "</text>";
+        out += "<text x=\"" + std::to_string(SeriesWidth - SeriesMargin) + "\" y=\"" +
+               std::to_string(SeriesHeight - 8) + "\" text-anchor=\"end\">" + htmlEscaped(s.dates.back()) + "</text>";
     }
     return out + "</svg></div>\n";
 }
@@ -172,9 +173,12 @@ std::string reportsAsJsonLines(const std::vector<Report>& reports) {
 }
 
 std::string reportsAsHtml(const std::vector<Report>& reports, const std::vector<HoursSeries>& series) {
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                      "<title>VANTOLIX fleet</title><style>" + std::string(PageStyle) + "</style></head>\n<body>\n"
-                      "<h1>VANTOLIX fleet</h1>\n";
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<title>VANTOLIX fleet</title><style>" +
+        std::string(PageStyle) +
+        "</style></head>\n<body>\n"
+        "<h1>VANTOLIX fleet</h1>\n";
     for (const Report& r : reports) {
         out += htmlTable(r);
         if (r.name == "errors") out += errorBars(r);

@@ -19,7 +19,7 @@ namespace {
 // that hands the event to the program's own flow (the simulated module lives there).
 volatile sig_atomic_t controlDeviceFd = -1;
 Console* volatile controlConsole = nullptr;
-volatile sig_atomic_t interruptWritten = 0;   // for the trace: the handler wrote Ctrl+C
+volatile sig_atomic_t interruptWritten = 0;  // for the trace: the handler wrote Ctrl+C
 
 void onInterruptSignal(int) {
     int fd = controlDeviceFd;
@@ -45,10 +45,8 @@ bool onConsoleControl(ProgramState& ps, ConsoleEvent event) {
         sendByte(ps, WireCtrlC);
         ringBell(ps.console);
         return true;
-    case ConsoleEvent::Close:
-        return true;
-    default:
-        return false;
+    case ConsoleEvent::Close: return true;
+    default: return false;
     }
 }
 

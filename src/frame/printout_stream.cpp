@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t StatusTextWidth = 78;   // the status line from its second column
+constexpr std::size_t StatusTextWidth = 78;  // the status line from its second column
 constexpr std::string_view Ellipsis = "...";
 
 // BEFORE, the printout's folder, AFTER: the folder shortened at its start when the whole
@@ -31,7 +31,8 @@ std::string textNamingFolder(const TextWriter& out, const std::string& before, c
 
 // "PRINTOUT.TXT cannot be created in FOLDER: reason".
 std::string cannotCreateText(const TextWriter& out) {
-    return textNamingFolder(out, "PRINTOUT.TXT cannot be created in ", std::string(": ") + std::strerror(out.lastErrno));
+    return textNamingFolder(out, "PRINTOUT.TXT cannot be created in ",
+                            std::string(": ") + std::strerror(out.lastErrno));
 }
 
 void showPrintoutStatus(Console& c, const std::string& text, int kind) {
@@ -54,12 +55,9 @@ void finishPrintout(TextWriter& printout) {
 void tellPrintoutFailure(ProgramState& ps) {
     const TextWriter& out = ps.printoutStream;
     std::string text;
-    if (!writerIsOpen(out) && out.lastErrno != 0)
-        text = cannotCreateText(out);
-    else if (writerIsOpen(out) && out.failed)
-        text = "PRINTOUT.TXT could not be written: is the disk full?";
-    else
-        return;
+    if (!writerIsOpen(out) && out.lastErrno != 0) text = cannotCreateText(out);
+    else if (writerIsOpen(out) && out.failed) text = "PRINTOUT.TXT could not be written: is the disk full?";
+    else return;
     showPrintoutStatus(ps.console, text, StatusAlert);
 }
 

@@ -32,45 +32,45 @@ struct RunOptions {
     std::string com1Path = "/dev/ttyS0";
     std::string com2Path = "/dev/ttyS1";
     bool simulate = false;
-    SimOptions simOptions;            // the module put on both ports by --simulate
-    std::string startArgument;        // the download file named on the command line, if any
+    SimOptions simOptions;      // the module put on both ports by --simulate
+    std::string startArgument;  // the download file named on the command line, if any
     bool hasStartArgument = false;
-    std::string tracePath;            // --trace FILE: the run's exchanges are traced there
-    std::string arguments;            // the command line as given, for the trace's header
-    DeviceFolders deviceFolders;      // where the serial devices present are looked for
+    std::string tracePath;        // --trace FILE: the run's exchanges are traced there
+    std::string arguments;        // the command line as given, for the trace's header
+    DeviceFolders deviceFolders;  // where the serial devices present are looked for
 };
 
 // The user's ports file over one run: the devices chosen in it (--com1 and --com2, or a
 // device picked at the COM port question) are kept there once they have opened.
 struct PortMemory {
-    std::string file;                 // "" when neither XDG_CONFIG_HOME nor HOME is set
-    std::string pending[2];           // COM1's and COM2's device to keep once it opened; "" none
-    std::string readProblem;          // the file is there but could not be read: it is never replaced
-    std::string warning;              // a device that opened could not be kept
+    std::string file;         // "" when neither XDG_CONFIG_HOME nor HOME is set
+    std::string pending[2];   // COM1's and COM2's device to keep once it opened; "" none
+    std::string readProblem;  // the file is there but could not be read: it is never replaced
+    std::string warning;      // a device that opened could not be kept
 };
 
 // The serial port in use, over its device.
 struct SerialPort {
     SerialDevice device;
-    bool isOpen = false;              // the last openPort succeeded
+    bool isOpen = false;  // the last openPort succeeded
     std::uint8_t lookAheadByte = 0;
     bool lookAheadValid = false;
-    bool failureReported = false;     // a device that failed mid-use is reported once
-    bool openFailureTold = false;     // the start-up's failed open is on the status line
+    bool failureReported = false;  // a device that failed mid-use is reported once
+    bool openFailureTold = false;  // the start-up's failed open is on the status line
 };
 
 // The link with the control module: written by the link floor (handshake, transfer).
 struct LinkState {
-    bool up = false;                  // the handshake succeeded and no block has failed since
-    bool failed = false;              // the last wait or block failed
-    std::string failureReason;        // the link error of this download ("CONNECTION FAILED (DNLD)"), or ""
-    bool failureSeen = false;         // the user saw that error and went on with Esc
+    bool up = false;            // the handshake succeeded and no block has failed since
+    bool failed = false;        // the last wait or block failed
+    std::string failureReason;  // the link error of this download ("CONNECTION FAILED (DNLD)"), or ""
+    bool failureSeen = false;   // the user saw that error and went on with Esc
     // The work window while the status row is the window (the transfer): link errors are
     // printed there, where they stay readable.
     WindowSave transferWorkWindow{0, 4, ScreenColumns - 1, ScreenRows - 2, 0, 4};
     int resendCountdown = 0;
-    int moduleKind = 2;               // 2 or 3, from the type query
-    int baudIndex = 3;                // the line speed told on connecting (1200 baud)
+    int moduleKind = 2;  // 2 or 3, from the type query
+    int baudIndex = 3;   // the line speed told on connecting (1200 baud)
     int receiveLength = 0;
     bool replyComplete = false;
     bool dataValid = true;
@@ -89,19 +89,19 @@ struct IndexState {
     // where the file could not be written.
     std::vector<IndexRecord> rebuilt;
     bool fromRebuild = false;
-    std::string notSavedToldIn;       // the folder where the user was told the index cannot be saved
-    std::vector<std::string> filesNotRead;   // "NAME: why", left out by the last rebuild, not yet told
-    int highlightRow = 1;             // index list: the row of the last highlight drawn
+    std::string notSavedToldIn;             // the folder where the user was told the index cannot be saved
+    std::vector<std::string> filesNotRead;  // "NAME: why", left out by the last rebuild, not yet told
+    int highlightRow = 1;                   // index list: the row of the last highlight drawn
 };
 
 // The download file last saved or chosen, and the one on the screen: written by the view
 // flow and the viewer (the download's file writer names the file it saved).
 struct ViewerState {
-    FixedText<79> lastFileName;       // the base name of the last download file
+    FixedText<79> lastFileName;  // the base name of the last download file
     FileKind fileKind = FileKind::None;
     FixedText<127> currentFileName;
-    std::string folder;               // where a file named on the command line is read; "" for the download folder
-    bool detailed = false;            // the detailed layout of a history file
+    std::string folder;     // where a file named on the command line is read; "" for the download folder
+    bool detailed = false;  // the detailed layout of a history file
     FileHeader fileHeader;
     LineTable lineTable;
 };
@@ -119,9 +119,9 @@ struct SavingsState {
 // savings answers, the COM port) mark it changed through markSettingsChanged.
 struct ConfigState {
     bool changed = false;
-    int saveFailed = 0;               // the settings could not be saved (the reason); told on standard error
-    int readErrno = 0;                // VANTOLIX.CFG is there but could not be read: never written over
-    int saveUnconfirmed = 0;          // saved, but the disk did not confirm it (the reason); told on standard error
+    int saveFailed = 0;       // the settings could not be saved (the reason); told on standard error
+    int readErrno = 0;        // VANTOLIX.CFG is there but could not be read: never written over
+    int saveUnconfirmed = 0;  // saved, but the disk did not confirm it (the reason); told on standard error
     FixedText<FolderPathCapacity> downloadFolder;
     std::string indexName;
 };
@@ -135,9 +135,9 @@ inline void markSettingsChanged(ConfigState& settings) { settings.changed = true
 struct DownloadFilesState {
     FixedText<79> heaterSerial;
     FixedText<8> moduleSerial;
-    std::string fileName;             // the file being written
+    std::string fileName;  // the file being written
     bool replacedExisting = false;
-    std::vector<std::string> saved;   // the files of this download that landed
+    std::vector<std::string> saved;  // the files of this download that landed
     double fleetFlameHours = 0.0;
     double fleetTotalHours = 0.0;
 };
@@ -147,30 +147,30 @@ struct ProgramState {
     Clock clock;
     RunOptions options;
     PortMemory portMemory;
-    std::unique_ptr<SimModule> simulatedModule;   // --simulate and scenario tests
-    TraceLog trace;                   // --trace: the serial device writes to it too
-    FileFaults fileFaults;            // failures a test injects into every file the program writes
+    std::unique_ptr<SimModule> simulatedModule;  // --simulate and scenario tests
+    TraceLog trace;                              // --trace: the serial device writes to it too
+    FileFaults fileFaults;                       // failures a test injects into every file the program writes
 
     // Lifecycle and main menu. abortRequested is the user's answer (Esc, or Y to the abort
     // question) that ends the flow in progress; the link sets it too when the module is
     // lost, and its steps' outcomes tell the two apart.
     bool abortRequested = false;
     bool quitRequested = false;
-    std::string startFolder;          // a cut start folder would lead back to the wrong place
-    TextWriter printoutStream;        // PRINTOUT.TXT for the whole run
+    std::string startFolder;    // a cut start folder would lead back to the wrong place
+    TextWriter printoutStream;  // PRINTOUT.TXT for the whole run
 
     // Serial port and link
     int comPort = 1;
-    SerialPort port;                  // frame (serial_port)
-    LinkState link;                   // link
+    SerialPort port;  // frame (serial_port)
+    LinkState link;   // link
 
     // The download's contents: the dialogue's entries (written by the download dialogue)
     // and the module's decoded images (written by the link's decoders).
     DownloadContents download;
 
-    DownloadFilesState files;         // download (dialogue, file writer), config (kept serials)
-    ConfigState settings;             // config
-    IndexState index;                 // index
-    ViewerState view;                 // app (view flow), viewer
-    SavingsState savings;             // savings
+    DownloadFilesState files;  // download (dialogue, file writer), config (kept serials)
+    ConfigState settings;      // config
+    IndexState index;          // index
+    ViewerState view;          // app (view flow), viewer
+    SavingsState savings;      // savings
 };

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr std::uint8_t BoxTopLeft = 0xD5, BoxTopRight = 0xB8, BoxBottomLeft = 0xD4,
-                       BoxBottomRight = 0xBE, BoxHorizontal = 0xCD, BoxVertical = 0xB3;
+constexpr std::uint8_t BoxTopLeft = 0xD5, BoxTopRight = 0xB8, BoxBottomLeft = 0xD4, BoxBottomRight = 0xBE,
+                       BoxHorizontal = 0xCD, BoxVertical = 0xB3;
 
 std::string horizontalRow(std::uint8_t left, std::uint8_t right) {
     std::string row(1, static_cast<char>(left));
@@ -68,7 +68,7 @@ void drawBanner(Console& c, bool tall) {
 
 void markSimulatedModule(Console& c) {
     static constexpr const char* Mark = "SIMULATED MODULE";
-    constexpr int MarkColumn = 79 - 16;   // ends just inside the box
+    constexpr int MarkColumn = 79 - 16;  // ends just inside the box
     WindowSave save;
     saveWindow(c, save);
     const std::uint16_t foreground = c.foregroundBits, background = c.backgroundBits;
@@ -94,7 +94,7 @@ void showStatus(Console& c, const char* text, int kind) {
 
 namespace {
 
-constexpr std::size_t MessageColumns = 79;   // the last column stays free: writing it wraps
+constexpr std::size_t MessageColumns = 79;  // the last column stays free: writing it wraps
 constexpr std::size_t AdviceIndent = 15;
 
 // Where the row that holds text[from, ...) is to end: after the last blank or "/" that

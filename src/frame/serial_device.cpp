@@ -367,8 +367,9 @@ std::string permissionAdvice(const std::string& path, const DeviceAccess& access
                "give it to a group such as dialout with mode 0660 (a udev rule), then join that group.";
     }
     if (access.gid == 0)
-        return refused + ": only its owner and the group root may use it. Ask the administrator to give it to a "
-                         "group such as dialout (a udev rule), then join that group.";
+        return refused +
+               ": only its owner and the group root may use it. Ask the administrator to give it to a "
+               "group such as dialout (a udev rule), then join that group.";
     const std::string& g = access.groupName;
     return refused + ". Join the group '" + g + "' (sudo usermod -aG " + g + " $USER), then log out and log in again.";
 }

@@ -25,7 +25,7 @@ struct DeviceHolding {
     int fd = -1;
     termios savedSettings{};
     bool settingsSaved = false;
-    SimModule* sim = nullptr;        // Simulated: the module on this port (not owned)
+    SimModule* sim = nullptr;  // Simulated: the module on this port (not owned)
     // Simulated: the clock its byte timing follows. termios (optional): the clock that
     // times how long a look that found the device empty stays good.
     Clock* clock = nullptr;
@@ -35,11 +35,11 @@ struct DeviceHolding {
     // termios with a clock: the device was found empty (nothing left in a read, or a
     // wait that watched it) and is not read again before this time; -1: read at once.
     std::int64_t emptyUntilMicros = -1;
-    std::int64_t lastDataMicros = -1;   // termios with a clock: when a read last brought bytes
+    std::int64_t lastDataMicros = -1;  // termios with a clock: when a read last brought bytes
     DeviceError lastError = DeviceError::None;
     int lastErrno = 0;
-    bool gone = false;               // the device failed mid-use (EIO, unplugged)
-    TraceLog* trace = nullptr;       // every byte and state change is traced here (not owned)
+    bool gone = false;          // the device failed mid-use (EIO, unplugged)
+    TraceLog* trace = nullptr;  // every byte and state change is traced here (not owned)
 };
 
 struct SerialDevice : DeviceHolding {

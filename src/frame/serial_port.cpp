@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::int64_t MicrosPerTurn = 1000;   // one idle turn of the polling loops
+constexpr std::int64_t MicrosPerTurn = 1000;  // one idle turn of the polling loops
 // The longest one wait may last: a key the terminal holds back (a lone Esc waiting for its
 // sequence) is still seen within this time.
 constexpr int MaxTurnsPerWait = 40;
@@ -33,8 +33,8 @@ constexpr int MaxTurnsPerWait = 40;
 // all, instead of one wake-up for every byte. Keys still end the wait at once.
 constexpr std::int64_t StreamGatherMicros = MaxTurnsPerWait * MicrosPerTurn;
 constexpr int MaxWriteCount = 65535;
-constexpr int NoKey = -1;   // readKey's result when the console cannot be read
-constexpr int StatusTextLength = 78;   // the status line's text starts in column 2
+constexpr int NoKey = -1;             // readKey's result when the console cannot be read
+constexpr int StatusTextLength = 78;  // the status line's text starts in column 2
 // The serial devices present are offered under the COM port question from this number
 // on, one key each.
 constexpr int FirstDeviceNumber = 3;
@@ -49,8 +49,9 @@ void reportDeviceFailure(ProgramState& ps, const char* caption, const char* form
     char text[64];
     std::snprintf(text, sizeof text, format, ps.port.device.lastErrno);
     // The system's own words follow the error number, and what to do.
-    std::string message = std::string(text) + " (" + std::strerror(ps.port.device.lastErrno) + ")." +
-                          " Check the serial cable and the adapter; the port stays silent until the next download opens it again.";
+    std::string message =
+        std::string(text) + " (" + std::strerror(ps.port.device.lastErrno) + ")." +
+        " Check the serial cable and the adapter; the port stays silent until the next download opens it again.";
     showMessageBox(ps.console, caption, message);
 }
 
@@ -77,8 +78,7 @@ bool finishTurn(Clock& clock, int deviceFd, std::int64_t startMicros) {
 
 // What the wait saw goes to the device and the terminal, so neither is asked again at
 // once when it stayed quiet.
-void tellWaitEnded(ProgramState& ps, bool deviceWatched, bool deviceReadable, bool inputWatched,
-                   bool inputReadable) {
+void tellWaitEnded(ProgramState& ps, bool deviceWatched, bool deviceReadable, bool inputWatched, bool inputReadable) {
     if (deviceWatched) deviceWaitEnded(ps.port.device, deviceReadable);
     const TerminalBackend& b = ps.console.backend;
     if (inputWatched && b.inputWaitEnded) b.inputWaitEnded(b.context, inputReadable);

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr mode_t NewFileMode = 0666;   // the umask takes its share
-constexpr int MaxWriteTries = 8;        // interrupted or partial writes before giving up
+constexpr mode_t NewFileMode = 0666;  // the umask takes its share
+constexpr int MaxWriteTries = 8;      // interrupted or partial writes before giving up
 
 void fail(TraceLog& t, int err) {
     t.failed = true;

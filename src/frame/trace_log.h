@@ -10,12 +10,12 @@
 #include "sim/trace_format.h"
 
 struct TraceLog {
-    int fd = -1;                      // the trace file; -1 when not tracing
+    int fd = -1;  // the trace file; -1 when not tracing
     const Clock* clock = nullptr;
-    std::int64_t startMicros = 0;     // the run's start: event times count from here
-    bool failed = false;              // a write failed: tracing has stopped
+    std::int64_t startMicros = 0;  // the run's start: event times count from here
+    bool failed = false;           // a write failed: tracing has stopped
     int failureErrno = 0;
-    bool failureTold = false;         // the user has been told once
+    bool failureTold = false;  // the user has been told once
     // Set by the interrupt handler when it wrote Ctrl+C to the device itself: traced at
     // the next event (a handler cannot write a line safely in the middle of another).
     volatile sig_atomic_t* interruptSent = nullptr;

@@ -19,21 +19,18 @@ constexpr int TitleColumn = 50, TitleRow = 2;
 constexpr std::size_t TitleNameChars = 24;
 constexpr std::size_t TitleColumns = 30;
 constexpr std::size_t RowColumns = 78;
-constexpr int ParkColumn = 79;   // where the cursor waits, out of the way of the text
-constexpr const char* ColumnHeader =
-    " OWNER                             VCM SERIAL #  HEATER SERIAL #  DOWNLOAD DATE ";
+constexpr int ParkColumn = 79;  // where the cursor waits, out of the way of the text
+constexpr const char* ColumnHeader = " OWNER                             VCM SERIAL #  HEATER SERIAL #  DOWNLOAD DATE ";
 constexpr const char* ListKeyHelp = "[Esc] >Exit    [Enter] >Select";
 
 struct ListView {
-    int sel = 1;   // the highlighted record
-    int row = 1;   // its list row
-    int top = 1;   // the record on list row 1
+    int sel = 1;  // the highlighted record
+    int row = 1;  // its list row
+    int top = 1;  // the record on list row 1
 };
 
 // The records that can be shown: never more than the table holds.
-int listedCount(IndexState& index) {
-    return std::clamp(index.count, 0, static_cast<int>(index.table.size()));
-}
+int listedCount(IndexState& index) { return std::clamp(index.count, 0, static_cast<int>(index.table.size())); }
 
 void useListWindow(Console& c) {
     setWindow(c, 1, ListTopScreenRow, ScreenColumns, ListBottomScreenRow);
@@ -81,11 +78,8 @@ bool moveView(ListView& v, int code, int count) {
         v.top = std::max(count - (IndexListRows - 1), 1);
         v.row = std::min(count, IndexListRows);
         return true;
-    case CodeHome:
-        v = ListView{};
-        return true;
-    default:
-        return false;
+    case CodeHome: v = ListView{}; return true;
+    default: return false;
     }
 }
 
@@ -97,7 +91,7 @@ int pickRecord(ProgramState& ps) {
     for (;;) {
         highlightIndexRow(ps, v.row, v.sel, v.top);
         int key = readKey(c);
-        if (key == -1) return 0;   // the console cannot be read any more
+        if (key == -1) return 0;  // the console cannot be read any more
         if (key == ExtendedLeadZero || key == ExtendedLeadE0) {
             key = readKey(c);
             if (moveView(v, key, count)) redrawPage(ps, v);
@@ -114,7 +108,7 @@ void drawIndexHeader(ProgramState& ps) {
     setWindow(c, 1, 1, ScreenColumns, ScreenRows);
     useColours(c, ColourRole::Heading);
     std::string title = ps.settings.indexName.substr(0, TitleNameChars) + " INDEX";
-    char shown[TitleColumns + 1];   // a folder name may hold any byte: shown as glyphs
+    char shown[TitleColumns + 1];  // a folder name may hold any byte: shown as glyphs
     std::snprintf(shown, sizeof shown, "%-30.30s", title.c_str());
     gotoXY(c, TitleColumn, TitleRow);
     printLiteral(c, shown);

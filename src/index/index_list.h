@@ -10,7 +10,7 @@ struct ProgramState;
 // of the table), or nothing when the user left with Esc. The caller views it.
 std::optional<IndexRecord> browseIndex(ProgramState& ps);
 
-constexpr int IndexListRows = 19;   // list rows 1-19 are screen rows 6-24
+constexpr int IndexListRows = 19;  // list rows 1-19 are screen rows 6-24
 
 // The folder's title in the banner, the column header on row 5, and the cleared list
 // window (rows 6-24), left current in white on black.

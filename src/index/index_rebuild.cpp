@@ -121,12 +121,11 @@ void rebuildIndex(ProgramState& ps) {
 }
 
 void tellFilesNotRead(ProgramState& ps) {
-    constexpr std::size_t NamedAtMost = 5;   // the rest is counted, so the prompt stays in view
+    constexpr std::size_t NamedAtMost = 5;  // the rest is counted, so the prompt stays in view
     const std::vector<std::string>& files = ps.index.filesNotRead;
     for (std::size_t i = 0; i < files.size() && i < NamedAtMost; ++i)
         printText(ps.console, "\r\n Not read: %s", files[i].c_str());
-    if (files.size() > NamedAtMost)
-        printText(ps.console, "\r\n Not read: %zu more files", files.size() - NamedAtMost);
+    if (files.size() > NamedAtMost) printText(ps.console, "\r\n Not read: %zu more files", files.size() - NamedAtMost);
     if (!files.empty()) printText(ps.console, "\r\n");
     ps.index.filesNotRead.clear();
 }

@@ -17,7 +17,7 @@ struct LeftOutFile {
 // behind are removed (those another running program is writing are left alone), then
 // every file the index holds is read by the rule of what a download file is.
 struct FolderScan {
-    std::vector<RebuildEntry> entries;   // in the order the folder lists them
+    std::vector<RebuildEntry> entries;  // in the order the folder lists them
     std::vector<LeftOutFile> leftOut;
 };
 FolderScan scanDownloadFolder();

@@ -112,7 +112,7 @@ bool sameModuleSerial(const char* a, const char* b) {
 }
 
 void importIndex(ProgramState& ps) {
-    WindowSave caller;   // the low-memory figures go where the caller's cursor was
+    WindowSave caller;  // the low-memory figures go where the caller's cursor was
     saveWindow(ps.console, caller);
     showStatus(ps.console, "Importing Index ...", StatusNotice);
     if (ps.index.fromRebuild) {

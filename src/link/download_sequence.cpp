@@ -43,8 +43,8 @@ void fetchHistoryBlocks(ProgramState& ps) {
 // module's bytes behind for the file writer.
 void traceModuleKind(ProgramState& ps) {
     if (ps.link.moduleKind == 3)
-        traceEventf(ps.trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)", ps.download.typeCode,
-                    ps.download.firmwareVersion, ps.download.modelBits);
+        traceEventf(ps.trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)",
+                    ps.download.typeCode, ps.download.firmwareVersion, ps.download.modelBits);
     else if (ps.link.moduleKind == 2) traceEvent(ps.trace, TraceKind, "2 (ACK alone)");
     else traceEvent(ps.trace, TraceKind, "0 (no answer to the type query)");
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int ResendTurns = 200;         // turns between two poll bytes, after the one that sends
+constexpr int ResendTurns = 200;  // turns between two poll bytes, after the one that sends
 constexpr int FailedTurnPauseMs = 500;
 constexpr int BusyPauseMs = 1000;
 constexpr int WakeUpPauseMs = 200;

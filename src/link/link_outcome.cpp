@@ -10,10 +10,8 @@ struct OutcomeName {
 };
 
 constexpr OutcomeName OutcomeNames[] = {
-    {LinkOutcome::Done, "done"},
-    {LinkOutcome::StoppedByUser, "stopped by the user"},
-    {LinkOutcome::NoAnswer, "no answer"},
-    {LinkOutcome::Lost, "link lost"},
+    {LinkOutcome::Done, "done"},          {LinkOutcome::StoppedByUser, "stopped by the user"},
+    {LinkOutcome::NoAnswer, "no answer"}, {LinkOutcome::Lost, "link lost"},
     {LinkOutcome::BadData, "bad data"},
 };
 
@@ -21,8 +19,8 @@ constexpr OutcomeName OutcomeNames[] = {
 
 LinkOutcome linkOutcome(const ProgramState& ps, bool blocks) {
     const LinkState& link = ps.link;
-    const LinkOutcome failure = link.failureReason.empty() || link.failureReason == NoAnswerReason ? LinkOutcome::NoAnswer
-                                                                                                    : LinkOutcome::Lost;
+    const LinkOutcome failure =
+        link.failureReason.empty() || link.failureReason == NoAnswerReason ? LinkOutcome::NoAnswer : LinkOutcome::Lost;
     if (ps.abortRequested) return link.failureReason.empty() ? LinkOutcome::StoppedByUser : failure;
     if (!link.up) return failure;
     if (blocks && !link.dataValid) return LinkOutcome::BadData;

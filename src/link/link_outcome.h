@@ -4,11 +4,11 @@
 struct ProgramState;
 
 enum class LinkOutcome {
-    Done,            // the step did what it was for
-    StoppedByUser,   // Esc, confirmed where the program asks
-    NoAnswer,        // no ACK or NAK within the idle limit (WFA)
-    Lost,            // a reply stopped coming, or the type reply never came (DNLD, HCM TYPE)
-    BadData,         // the download arrived, but a check failed or a reply was malformed
+    Done,           // the step did what it was for
+    StoppedByUser,  // Esc, confirmed where the program asks
+    NoAnswer,       // no ACK or NAK within the idle limit (WFA)
+    Lost,           // a reply stopped coming, or the type reply never came (DNLD, HCM TYPE)
+    BadData,        // the download arrived, but a check failed or a reply was malformed
 };
 
 // The link errors, as the screen and the interrupted notice tell them.

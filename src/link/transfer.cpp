@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int ProgressStepKind3 = 256;   // characters per progress mark
+constexpr int ProgressStepKind3 = 256;  // characters per progress mark
 constexpr int ProgressStepOther = 64;
 constexpr std::uint8_t ProgressMark = 0xDB;
-constexpr int ProgressColumn = 14;       // right after "DOWNLOADING> "
+constexpr int ProgressColumn = 14;  // right after "DOWNLOADING> "
 constexpr std::uint16_t CrcPolynomial = 0xA001;
 constexpr int DigitsPerWord = 4;
 
@@ -83,8 +83,9 @@ int groupsToDecode(LinkState& link, BlockCheck& check, int digits, int capacity)
     }
     int groups = link.receiveLength / digits;
     if (groups > capacity) {
-        failCheck(link, check, "overlong: " + std::to_string(link.receiveLength) + " digits, room for " +
-                                 std::to_string(capacity * digits));
+        failCheck(link, check,
+                  "overlong: " + std::to_string(link.receiveLength) + " digits, room for " +
+                      std::to_string(capacity * digits));
         groups = capacity;
     }
     return groups;
@@ -229,9 +230,13 @@ void decodeTypeReply(ProgramState& ps) {
     ps.download.modelBits = ps.link.TypeReply[3];
 }
 
-void decodeHeaderBlock(ProgramState& ps) { decodeByteImage(ps, "header", ps.download.HeaderBlock, HeaderBlockCapacity); }
+void decodeHeaderBlock(ProgramState& ps) {
+    decodeByteImage(ps, "header", ps.download.HeaderBlock, HeaderBlockCapacity);
+}
 
-void decodeRecordBlock(ProgramState& ps) { decodeByteImage(ps, "record block", ps.download.RecordBlock, RecordBlockCapacity); }
+void decodeRecordBlock(ProgramState& ps) {
+    decodeByteImage(ps, "record block", ps.download.RecordBlock, RecordBlockCapacity);
+}
 
 // 16-bit values, four digits each; the last one is a check word that makes the 16-bit sum
 // of all of them zero.

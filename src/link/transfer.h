@@ -8,7 +8,7 @@
 struct ProgramState;
 struct LinkState;
 
-constexpr int LinkIdleTurns = 800;            // quiet turns before any wait gives up
+constexpr int LinkIdleTurns = 800;  // quiet turns before any wait gives up
 
 // The module's kind: 2 (answered with ACK), 3 (answered with a type reply), 0 (not asked,
 // aborted or timed out).

@@ -5,15 +5,15 @@
 #include <cstdint>
 
 struct CalendarDate {
-    int year = 2008;   // four digits
-    int month = 3;     // 1-12
-    int day = 7;       // 1-31
+    int year = 2008;  // four digits
+    int month = 3;    // 1-12
+    int day = 7;      // 1-31
 };
 
 struct Clock {
     bool isVirtual = false;
     std::int64_t virtualMicros = 0;
-    CalendarDate virtualDate;   // the "local date" a virtual clock reports
+    CalendarDate virtualDate;  // the "local date" a virtual clock reports
 };
 
 Clock makeRealClock();

@@ -11,11 +11,11 @@ enum class FileCall { Create, Write, Fsync, Close, Rename, SyncFolder, OpenToRea
 
 struct FileFaults {
     FileCall call = FileCall::Write;
-    int failAt = 0;              // the call (1 = the first) that fails; 0: none fails
-    bool andAfter = false;       // every later call of the kind fails too (a full disk)
+    int failAt = 0;         // the call (1 = the first) that fails; 0: none fails
+    bool andAfter = false;  // every later call of the kind fails too (a full disk)
     int failErrno = ENOSPC;
-    std::string onlyFile;        // only for files of this name (the name without its folder); "" for all
-    int seen = 0;                // calls of the kind made so far
+    std::string onlyFile;  // only for files of this name (the name without its folder); "" for all
+    int seen = 0;          // calls of the kind made so far
 };
 
 // Counts one call of `call` for the file `path`; true (with errno set) when it is to fail.

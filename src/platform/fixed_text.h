@@ -15,7 +15,10 @@ struct FixedText {
         if (n > 0) std::memmove(text, s.data(), n);
         text[n] = '\0';
     }
-    FixedText& operator=(std::string_view s) { assign(s); return *this; }
+    FixedText& operator=(std::string_view s) {
+        assign(s);
+        return *this;
+    }
     void clear() { text[0] = '\0'; }
     const char* c_str() const { return text; }
     std::string_view view() const { return std::string_view(text); }

@@ -11,7 +11,7 @@ namespace {
 
 
 bool isRegularFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -81,6 +81,6 @@ bool changeFolder(const std::string& path) { return !path.empty() && ::chdir(pat
 bool makeFolder(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0755) == 0; }
 
 bool isFolder(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -25,5 +25,5 @@ std::string resolveNameIgnoringCase(const std::string& name);
 
 std::string currentFolder();
 bool changeFolder(const std::string& path);
-bool makeFolder(const std::string& path);   // one level; its parent must exist
+bool makeFolder(const std::string& path);  // one level; its parent must exist
 bool isFolder(const std::string& path);

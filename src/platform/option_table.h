@@ -21,15 +21,15 @@ struct OptionSpec {
     // Applies the option with its value (empty when it has none). False when the value
     // cannot be used; the function has then told the target why.
     bool (*apply)(Target& target, const std::string& value);
-    bool endsParsing;   // --help and --version answer at once, whatever follows
-    std::string (*takes)() = nullptr;   // what the values are, told after "needs a value: "
+    bool endsParsing;                  // --help and --version answer at once, whatever follows
+    std::string (*takes)() = nullptr;  // what the values are, told after "needs a value: "
 };
 
 enum class OptionsRead {
-    All,       // every argument was read
-    Ended,     // an option that ends the reading came
-    Refused,   // an option or its value was refused: `error` says why, or the option told its target
-    Unknown,   // an argument that is no option of the table: `error` is the argument
+    All,      // every argument was read
+    Ended,    // an option that ends the reading came
+    Refused,  // an option or its value was refused: `error` says why, or the option told its target
+    Unknown,  // an argument that is no option of the table: `error` is the argument
 };
 
 inline bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
@@ -59,7 +59,8 @@ bool takeOptionValue(const OptionSpec<Target>& spec, bool inlineValue, const std
                      std::size_t& i, std::string& value, std::string& error) {
     value.clear();
     const bool needed = spec.rule == ValueRule::Required || spec.rule == ValueRule::Next;
-    const std::string missing = std::string(spec.name) + " needs a value" + (spec.takes ? ": " + spec.takes() : std::string());
+    const std::string missing =
+        std::string(spec.name) + " needs a value" + (spec.takes ? ": " + spec.takes() : std::string());
     if (inlineValue) {
         value = args[i].substr(std::strlen(spec.name) + 1);
         if (!value.empty() || !needed) return true;

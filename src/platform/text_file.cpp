@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr std::size_t PendingLimit = 64 * 1024;   // text kept before it is handed to the system
-constexpr int LinkHopLimit = 40;                    // as the kernel allows when it resolves a path
+constexpr std::size_t PendingLimit = 64 * 1024;  // text kept before it is handed to the system
+constexpr int LinkHopLimit = 40;                 // as the kernel allows when it resolves a path
 constexpr int CreateAttempts = 3;
-constexpr std::size_t TempSuffixLength = 6;         // the XXXXXX that mkstemp fills in
+constexpr std::size_t TempSuffixLength = 6;  // the XXXXXX that mkstemp fills in
 
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
@@ -68,7 +68,7 @@ void releaseEndingSignals(TextWriter& w) {
 // to a target that does not exist yet, so the link itself stays in place.
 std::string followLinks(std::string path) {
     for (int hop = 0; hop < LinkHopLimit; ++hop) {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
         std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
@@ -87,7 +87,7 @@ mode_t currentUmask() {
 
 // A replaced file keeps its mode; a new one gets what any program's new file gets.
 mode_t modeFor(const std::string& target) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
     return 0666 & ~currentUmask();
 }
@@ -101,7 +101,7 @@ bool createLockedTemporary(TextWriter& w, const std::string& pattern) {
         name.push_back('\0');
         int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) return false;
-        struct stat st{};
+        struct stat st {};
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
             ::close(fd);
             continue;
@@ -202,7 +202,7 @@ bool openAtomicWriter(TextWriter& w, const std::string& path, FileFaults* faults
     w.atomic = true;
     w.faults = faults;
     w.targetPath = followLinks(path);
-    std::string hiddenName = ".";   // appended step by step: g++ 12 warns falsely on a + b + c here
+    std::string hiddenName = ".";  // appended step by step: g++ 12 warns falsely on a + b + c here
     hiddenName += baseOf(w.targetPath);
     hiddenName += ".XXXXXX";
     const std::string pattern = joinPath(folderOf(w.targetPath), hiddenName);
@@ -302,7 +302,8 @@ bool commitWriter(TextWriter& w) {
     if (!w.atomic) return ok;
     bool renamed = false;
     if (ok) {
-        renamed = !injectedFailure(w.faults, FileCall::Rename, w.targetPath) && std::rename(w.tempPath.c_str(), w.targetPath.c_str()) == 0;
+        renamed = !injectedFailure(w.faults, FileCall::Rename, w.targetPath) &&
+                  std::rename(w.tempPath.c_str(), w.targetPath.c_str()) == 0;
         if (!renamed) noteFailure(w);
         ok = renamed;
     }
@@ -372,7 +373,7 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
 bool keepOldFile(const TextWriter& w, KeptOldFile& kept) {
     kept = KeptOldFile{};
     kept.targetPath = w.targetPath;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(w.targetPath.c_str(), &st) != 0) return errno == ENOENT;
     kept.existed = true;
     std::string aside;
@@ -454,7 +455,8 @@ bool removeAbandonedTemporaryFile(const std::string& folder, const std::string& 
     const std::string path = joinPath(folder, name);
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat held{}, named{};
+    struct stat held {
+    }, named{};
     bool removed = false;
     // The lock is only free when no writer holds the file; the name must still be the
     // file that was locked (a writer may have renamed it into place meanwhile).
@@ -482,7 +484,7 @@ int openRegularForReading(const std::string& path, OpenFailure& failure) {
         failure.error = errno;
         return -1;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         failure.error = errno;
         ::close(fd);
@@ -491,7 +493,7 @@ int openRegularForReading(const std::string& path, OpenFailure& failure) {
     if (!S_ISREG(st.st_mode)) {
         failure.notRegular = nonRegularKind(st.st_mode);
         ::close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;   // callers that only look at errno see no ENOENT
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // callers that only look at errno see no ENOENT
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -554,7 +556,7 @@ struct HeadBytes {
         }
         return static_cast<unsigned char>(r.buffer[r.next++]);
     }
-    void unget(int) { --r.next; }   // only ever right after a get that gave a byte
+    void unget(int) { --r.next; }  // only ever right after a get that gave a byte
     // Bytes other than CR and LF that are already in the buffer, at most `room`, appended
     // in one go; false when there are none.
     bool takePlainRun(std::string& line, std::size_t room) {
@@ -603,8 +605,7 @@ bool readTextChunk(TextReader& r, std::string& line, std::size_t maxChars) {
     return readChunk(StreamBytes{r.file}, line, maxChars);
 }
 
-bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity,
-                    std::size_t limit) {
+bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity, std::size_t limit) {
     closeHeadReader(r);
     r.ended = r.failed = false;
     r.next = r.end = r.taken = 0;

@@ -14,13 +14,13 @@
 // What a writer holds; TextWriter below owns it.
 struct WriterHolding {
     int fd = -1;
-    int lockFd = -1;           // atomic writer: holds the lock on the temporary file until it is renamed
-    std::string pending;       // text not yet handed to the system
-    std::string targetPath;    // where the file lands (through a symbolic link: the link's target)
-    std::string tempPath;      // atomic writer only: the hidden temporary file
+    int lockFd = -1;         // atomic writer: holds the lock on the temporary file until it is renamed
+    std::string pending;     // text not yet handed to the system
+    std::string targetPath;  // where the file lands (through a symbolic link: the link's target)
+    std::string tempPath;    // atomic writer only: the hidden temporary file
     bool atomic = false;
-    bool failed = false;       // a write failed; sticky until the writer is closed or cleared
-    bool plainLineEnds = false; // LF stays LF: a file of this system, not of a download folder
+    bool failed = false;         // a write failed; sticky until the writer is closed or cleared
+    bool plainLineEnds = false;  // LF stays LF: a file of this system, not of a download folder
     // The text on its way out in another character set (batch output in UTF-8); none:
     // the bytes as given.
     std::string (*convert)(std::string_view) = nullptr;
@@ -29,7 +29,7 @@ struct WriterHolding {
     // synced, so this disk has not confirmed that it will stay (lastErrno says why).
     bool landedUnconfirmed = false;
     FileFaults* faults = nullptr;
-    sigset_t heldSignals{};    // atomic writer: the signal mask to put back when it is closed
+    sigset_t heldSignals{};  // atomic writer: the signal mask to put back when it is closed
     bool signalsHeld = false;
 };
 
@@ -77,9 +77,9 @@ bool commitWriter(TextWriter& w);
 // commit can be undone when the file it belongs with cannot be saved.
 struct KeptOldFile {
     std::string targetPath;
-    std::string asidePath;     // the hidden link to the old file; "" when none
-    std::string bytes;         // the old bytes, where no link could be made
-    bool existed = false;      // there was a file to keep
+    std::string asidePath;  // the hidden link to the old file; "" when none
+    std::string bytes;      // the old bytes, where no link could be made
+    bool existed = false;   // there was a file to keep
     bool inMemory = false;
 };
 // Before commitWriter(w): keeps what w's target holds now. False (errno set) when an
@@ -155,9 +155,9 @@ struct HeadReader {
     int fd = -1;
     char* buffer = nullptr;
     std::size_t capacity = 0, next = 0, end = 0;
-    bool ended = false;    // a read found the end of the file, or failed
-    bool failed = false;   // a read failed (an I/O error)
-    std::size_t limit = 0; // bytes it reads at most (0: no limit); past them the file reads as ended
+    bool ended = false;     // a read found the end of the file, or failed
+    bool failed = false;    // a read failed (an I/O error)
+    std::size_t limit = 0;  // bytes it reads at most (0: no limit); past them the file reads as ended
     std::size_t taken = 0;
     OpenFailure failure;
 
@@ -169,8 +169,7 @@ struct HeadReader {
 
 // `limit`: the reader stops there, so a huge file (a sparse one, say) costs no more than
 // its head.
-bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity,
-                    std::size_t limit = 0);
+bool openHeadReader(HeadReader& r, const std::string& path, char* buffer, std::size_t capacity, std::size_t limit = 0);
 // As readTextChunk.
 bool readTextChunk(HeadReader& r, std::string& line, std::size_t maxChars);
 void closeHeadReader(HeadReader& r);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int CodeHighBitsFrom = 128;   // history error codes carry flags above bit 4
+constexpr int CodeHighBitsFrom = 128;  // history error codes carry flags above bit 4
 constexpr int CodeLowBitsMask = 31;
 constexpr int FirstEventCode = 100;
 constexpr double TenthsPerHour = 36000.0;
@@ -108,10 +108,9 @@ constexpr CodeName EventNames[] = {
 };
 
 constexpr CodeName ErrorNames[] = {
-    {1, "Start (1)         "},  {2, "Flame Out (2)     "},  {3, "Coolant Flow (3)  "},
-    {4, "Overheat (4)      "},  {5, "Voltage (5)       "},  {6, "Flame Sensor (6)  "},
-    {7, "Temp Sensor (7)   "},  {8, "Fuel Pump (8)     "},  {9, "Compressor (9)    "},
-    {10, "Ignition Coil (10)"}, {11, "Coolant Pump (11) "}, {12, "Blower (12)       "},
+    {1, "Start (1)         "},  {2, "Flame Out (2)     "},  {3, "Coolant Flow (3)  "},  {4, "Overheat (4)      "},
+    {5, "Voltage (5)       "},  {6, "Flame Sensor (6)  "},  {7, "Temp Sensor (7)   "},  {8, "Fuel Pump (8)     "},
+    {9, "Compressor (9)    "},  {10, "Ignition Coil (10)"}, {11, "Coolant Pump (11) "}, {12, "Blower (12)       "},
     {13, "Sleeper Fan (13)  "},
 };
 
@@ -190,10 +189,16 @@ std::string leadingNumberText(std::string_view field) {
     std::string number;
     if (i < field.size() && (field[i] == '+' || field[i] == '-')) number.push_back(field[i++]);
     std::size_t digits = 0;
-    while (i < field.size() && isAsciiDigit(field[i])) { number.push_back(field[i++]); ++digits; }
+    while (i < field.size() && isAsciiDigit(field[i])) {
+        number.push_back(field[i++]);
+        ++digits;
+    }
     if (i < field.size() && field[i] == '.') {
         number.push_back(field[i++]);
-        while (i < field.size() && isAsciiDigit(field[i])) { number.push_back(field[i++]); ++digits; }
+        while (i < field.size() && isAsciiDigit(field[i])) {
+            number.push_back(field[i++]);
+            ++digits;
+        }
     }
     if (digits == 0) return std::string();
     if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
@@ -210,7 +215,7 @@ std::string leadingNumberText(std::string_view field) {
 double readNumber(std::string_view field) {
     std::string number = leadingNumberText(field);
     if (number.empty()) return 0.0;
-    return finiteOrZero(std::strtod(number.c_str(), nullptr));   // a number that overflows reads as 0
+    return finiteOrZero(std::strtod(number.c_str(), nullptr));  // a number that overflows reads as 0
 }
 
 int readInteger(std::string_view field) {
@@ -263,9 +268,7 @@ void parseFileHeader(FileHeader& header, const LineTable& table, FileKind kind) 
     header.voltageIndex = (header.configByte >> 5) & 1;
 }
 
-RecordValues splitRecordLine(std::string_view line, FileKind kind) {
-    return recordValuesOf(splitFields(line), kind);
-}
+RecordValues splitRecordLine(std::string_view line, FileKind kind) { return recordValuesOf(splitFields(line), kind); }
 
 RecordValues recordValuesOf(const std::vector<std::string>& fields, FileKind kind) {
     RecordValues v;
@@ -306,7 +309,7 @@ std::string hoursText(double hours) {
 
 double roundHalfAway(double x) {
     double r = x >= 0.0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
-    return r + 0.0;   // -0.0 + 0.0 is +0.0: a value rounding to zero shows as 0, not -0
+    return r + 0.0;  // -0.0 + 0.0 is +0.0: a value rounding to zero shows as 0, not -0
 }
 
 std::string stateText(int state, Layout layout) {

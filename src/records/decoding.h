@@ -17,15 +17,15 @@ enum class SwitchClass { None, Download, SwitchedOn, SwitchedOff };
 
 // The values of one record line (the summary line counts as one).
 struct RecordValues {
-    std::string totalHours;      // field 3, as written
-    std::string inputVoltage;    // field 9
-    std::string secondVoltage;   // field 10 (history files)
-    std::string powerHours;      // field 12 (history files)
-    int code = 0;                // field 4, codes of 128 and more cut to their low five bits
-    int state = 0;               // field 5
-    int flame = 0;               // field 6
-    double celsius = 0.0;        // field 8, rounded
-    double fahrenheit = 0.0;     // from the rounded Celsius value
+    std::string totalHours;     // field 3, as written
+    std::string inputVoltage;   // field 9
+    std::string secondVoltage;  // field 10 (history files)
+    std::string powerHours;     // field 12 (history files)
+    int code = 0;               // field 4, codes of 128 and more cut to their low five bits
+    int state = 0;              // field 5
+    int flame = 0;              // field 6
+    double celsius = 0.0;       // field 8, rounded
+    double fahrenheit = 0.0;    // from the rounded Celsius value
     SwitchClass switchClass = SwitchClass::None;
 };
 

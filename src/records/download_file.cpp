@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char EndOfFileMark = '\x1a';   // what DOS editors put after the last line
+constexpr char EndOfFileMark = '\x1a';  // what DOS editors put after the last line
 
 std::string notDownload(const std::string& reason) { return "not a download file (" + reason + ")"; }
 

@@ -20,8 +20,8 @@
 #include "records/file_header.h"
 #include "records/file_kind.h"
 
-constexpr int DownloadHeadLines = 5;                 // four header lines and the summary line
-constexpr std::size_t DownloadLineLimit = 8192;      // the longest head line taken
+constexpr int DownloadHeadLines = 5;             // four header lines and the summary line
+constexpr std::size_t DownloadLineLimit = 8192;  // the longest head line taken
 constexpr std::size_t DownloadHeadReadLimit = DownloadHeadLines * (DownloadLineLimit + 2);
 
 // The kind of download file a name's extension (.ERR, .STR, .HIS, .OLD in any case)
@@ -46,11 +46,11 @@ void freeFileLines(LineTable& table);
 
 // A download file read and taken by the rule.
 struct DownloadFile {
-    std::string path;      // the name as found, letter case resolved
-    FileKind kind = FileKind::None;   // the kind its name gives
-    LineTable table;       // its lines as the viewer holds them
+    std::string path;                // the name as found, letter case resolved
+    FileKind kind = FileKind::None;  // the kind its name gives
+    LineTable table;                 // its lines as the viewer holds them
     FileHeader header;
-    bool whole = true;     // false: the file goes on beyond the lines a viewer holds
+    bool whole = true;  // false: the file goes on beyond the lines a viewer holds
 };
 
 // Reads the download file `name` (its kind from its extension; letter case of the name

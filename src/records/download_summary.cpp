@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr int FirstRecordLine = 6;             // line 5, the summary line, is the module at download time
+constexpr int FirstRecordLine = 6;  // line 5, the summary line, is the module at download time
 constexpr std::size_t Kind2RecordFields = 10;
 constexpr std::size_t HistoryRecordFields = 13;
 constexpr std::size_t HoursField = 3;
 constexpr std::size_t CoolantField = 8;
 constexpr int FirstEventCode = 100;
-constexpr int HistoryEvents[] = {100, 101, 102, 103, 104, 105};   // Powered On to Jumper
+constexpr int HistoryEvents[] = {100, 101, 102, 103, 104, 105};  // Powered On to Jumper
 
 // True when the field begins (after blanks) with a decimal number: a blank field, the
 // file's way of writing "no value", holds none.
@@ -57,9 +57,7 @@ struct ReadingSums {
     double celsius = 0.0, fahrenheit = 0.0, voltage = 0.0, second = 0.0;
 };
 
-void finishMean(ReadingFigures& r, double sum) {
-    r.mean = r.count > 0 ? finiteOrZero(sum / r.count) : 0.0;
-}
+void finishMean(ReadingFigures& r, double sum) { r.mean = r.count > 0 ? finiteOrZero(sum / r.count) : 0.0; }
 
 bool isErrorCode(int code) { return code != 0 && code < FirstEventCode; }
 
@@ -73,7 +71,8 @@ void addRecord(DownloadSummary& s, ReadingSums& sums, const std::vector<std::str
     ++s.recordCount;
     p.isError = isErrorCode(v.code);
     if (p.isError) countCode(s.errors, v.code, trimBlanks(errorText(v.code, Layout::Short)), p.hours);
-    if (history && v.code >= FirstEventCode) countCode(s.events, v.code, trimBlanks(eventText(v.code, layout)), p.hours);
+    if (history && v.code >= FirstEventCode)
+        countCode(s.events, v.code, trimBlanks(eventText(v.code, layout)), p.hours);
     if (!history) countCode(s.states, v.state, trimBlanks(stateText(v.state, layout)), p.hours);
     if (holdsNumber(fields[CoolantField])) {
         p.hasCoolant = true;
@@ -86,7 +85,8 @@ void addRecord(DownloadSummary& s, ReadingSums& sums, const std::vector<std::str
         p.voltage = readNumber(v.inputVoltage);
         addReading(s.inputVoltage, p.voltage, p.hours, sums.voltage);
     }
-    if (history && holdsNumber(v.secondVoltage)) addReading(s.secondVoltage, readNumber(v.secondVoltage), p.hours, sums.second);
+    if (history && holdsNumber(v.secondVoltage))
+        addReading(s.secondVoltage, readNumber(v.secondVoltage), p.hours, sums.second);
     if (history) {
         char letter = flameText(v.flame, s.header.modelIndex, Layout::Detailed)[1];
         int& classCount = letter == 'G' ? s.flameGood : letter == 'F' ? s.flameFair : s.flameOver;
@@ -113,7 +113,8 @@ DownloadSummary summarizeDownload(const LineTable& table, FileKind kind) {
     const bool history = kind == FileKind::History;
     s.hasFlameClasses = history;
     if (history)
-        for (int code : HistoryEvents) s.events.push_back(CodeCount{trimBlanks(eventText(code, Layout::History)), code, 0, 0.0});
+        for (int code : HistoryEvents)
+            s.events.push_back(CodeCount{trimBlanks(eventText(code, Layout::History)), code, 0, 0.0});
     const std::size_t needed = history ? HistoryRecordFields : Kind2RecordFields;
     ReadingSums sums;
     for (int line = FirstRecordLine; line <= table.lineCount; ++line) {

@@ -43,23 +43,23 @@ struct RecordPoint {
 
 struct DownloadSummary {
     FileKind fileKind = FileKind::None;
-    FileHeader header;              // owner, serials, date, totals, model and voltage
-    int recordCount = 0;            // readable record lines (line 6 on)
-    int unreadableLines = 0;        // record lines without the fields of their kind
-    double firstHours = 0.0;        // the span of the records' total hours
+    FileHeader header;        // owner, serials, date, totals, model and voltage
+    int recordCount = 0;      // readable record lines (line 6 on)
+    int unreadableLines = 0;  // record lines without the fields of their kind
+    double firstHours = 0.0;  // the span of the records' total hours
     double lastHours = 0.0;
     std::vector<CodeCount> errors;  // most frequent first, then by code
     std::vector<CodeCount> events;  // history files: the six events always, then others seen
     std::vector<CodeCount> states;  // error, start and old error files: the states seen, by code
     ReadingFigures coolantCelsius;
     ReadingFigures coolantFahrenheit;
-    ReadingFigures inputVoltage;    // history files: the first input voltage (FI)
-    ReadingFigures secondVoltage;   // history files: the second input voltage (IN)
-    bool hasFlameClasses = false;   // history files: flame readings classed by the model's limits
+    ReadingFigures inputVoltage;   // history files: the first input voltage (FI)
+    ReadingFigures secondVoltage;  // history files: the second input voltage (IN)
+    bool hasFlameClasses = false;  // history files: flame readings classed by the model's limits
     int flameGood = 0;
     int flameFair = 0;
     int flameOver = 0;
-    std::vector<RecordPoint> points;   // the readable records, in file order
+    std::vector<RecordPoint> points;  // the readable records, in file order
 };
 
 // The summary of a download file's lines (as loadFileLines reads them) of that kind.

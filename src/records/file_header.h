@@ -5,7 +5,7 @@
 #include <vector>
 
 struct FileHeader {
-    std::string owner;            // at most 119 characters
+    std::string owner;  // at most 119 characters
     std::string downloadDate;
     std::string heaterSerial;
     std::string moduleSerial;
@@ -21,8 +21,8 @@ struct FileHeader {
     int voltageIndex = 0;
 };
 
-constexpr int LineTableCapacity = 524;     // lines 1 to 524
-constexpr int LineChunkCharacters = 119;   // one entry holds at most this much of a line
+constexpr int LineTableCapacity = 524;    // lines 1 to 524
+constexpr int LineChunkCharacters = 119;  // one entry holds at most this much of a line
 
 struct LineTable {
     // Entry 0 is never used; entries 1..lineCount hold the text read, line end included.

@@ -6,15 +6,11 @@ constexpr double LitresPerUsGallon = 3.785413;
 
 struct HeaterModel {
     char name[HeaterModelNameCapacity + 1];
-    double usGallonsPerHour;   // the table ends at the first entry that is not above 0
+    double usGallonsPerHour;  // the table ends at the first entry that is not above 0
 };
 
 inline constexpr HeaterModel heaterModels[] = {
-    {"K60", 0.32},
-    {"RM250", 0.27},
-    {"RM3100", 0.48},
-    {"TESSA40", 0.71},
-    {"", 0.0},
+    {"K60", 0.32}, {"RM250", 0.27}, {"RM3100", 0.48}, {"TESSA40", 0.71}, {"", 0.0},
 };
 
 // The models in use: the entries before the end marker.

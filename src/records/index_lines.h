@@ -9,7 +9,7 @@
 #include "records/index_record.h"
 
 constexpr const char* IndexFileName = "VANTOLIX.IND";
-constexpr std::size_t IndexReadChunk = 124;   // a longer line is read as several
+constexpr std::size_t IndexReadChunk = 124;  // a longer line is read as several
 
 // One index line; the characters written, or a negative value when the write failed. A
 // comma inside a value is written as a semicolon, a CR or LF as a blank, an empty value

@@ -7,5 +7,5 @@ struct IndexRecord {
     FixedText<12> downloadDate;
     FixedText<15> heaterSerial;
     FixedText<8> moduleSerial;
-    FixedText<3> kind;          // "HIS", "OLD", "E/S", "SML" (the rebuild keeps the case found)
+    FixedText<3> kind;  // "HIS", "OLD", "E/S", "SML" (the rebuild keeps the case found)
 };

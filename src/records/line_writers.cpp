@@ -12,8 +12,8 @@ namespace {
 int writeKind2Records(const DownloadContents& d, TextWriter& out, Ring ring, int next) {
     int lines = 0;
     for (const Kind2Record& r : kind2RecordsNewestFirst(d.RecordBlock, ring, next)) {
-        writeFormat(out, " , , ,%1.3f,%u,%u,%u,%1.1f,%1.1f,%1.1f\n", hoursFromTwoSecondCount(r.hoursCount),
-                    r.errorCode, r.stateCode, r.reading, kelvinCountToCelsius(r.secondTemperature),
+        writeFormat(out, " , , ,%1.3f,%u,%u,%u,%1.1f,%1.1f,%1.1f\n", hoursFromTwoSecondCount(r.hoursCount), r.errorCode,
+                    r.stateCode, r.reading, kelvinCountToCelsius(r.secondTemperature),
                     kind2Coolant(d.coolantMode, r.coolant), voltsFromCount(r.volts));
         ++lines;
     }

@@ -16,22 +16,22 @@ constexpr int SummaryLineNumber = 5;
 // writers below put them. A record line leaves the first three empty; a kind 2 line ends
 // after LineFieldVoltage, a history record line after LineFieldPowerHours.
 enum LineField : std::size_t {
-    LineFieldFirst = 0,             // summary: kind 2 word 61, or the history record count
-    LineFieldCycles = 1,            // summary: switch-on cycles
-    LineFieldFlameHours = 2,        // summary: hours with a flame
+    LineFieldFirst = 0,       // summary: kind 2 word 61, or the history record count
+    LineFieldCycles = 1,      // summary: switch-on cycles
+    LineFieldFlameHours = 2,  // summary: hours with a flame
     LineFieldTotalHours = 3,
-    LineFieldCode = 4,              // the error code (kind 2) or event code (history)
+    LineFieldCode = 4,  // the error code (kind 2) or event code (history)
     LineFieldState = 5,
-    LineFieldFlame = 6,             // the flame reading
+    LineFieldFlame = 6,  // the flame reading
     LineFieldSecondTemperature = 7,
-    LineFieldCoolant = 8,           // coolant temperature, degrees Celsius
+    LineFieldCoolant = 8,  // coolant temperature, degrees Celsius
     LineFieldVoltage = 9,
-    LineFieldSecondVoltage = 10,    // history only from here on
+    LineFieldSecondVoltage = 10,  // history only from here on
     LineFieldExtra = 11,
     LineFieldPowerHours = 12,
-    LineFieldTypeCode = 13,         // history summary only from here on
+    LineFieldTypeCode = 13,  // history summary only from here on
     LineFieldFirmware = 14,
-    LineFieldConfiguration = 15,    // the module's configuration byte, two hex digits
+    LineFieldConfiguration = 15,  // the module's configuration byte, two hex digits
 };
 constexpr std::size_t Kind2LineFields = LineFieldVoltage + 1;
 constexpr std::size_t HistorySummaryFields = LineFieldConfiguration + 1;

@@ -55,10 +55,8 @@ void printFilePages(TextWriter& out, const PrintedFile& f, TextReader& file) {
     const int limit = pageLimit(f);
     for (int page = 1; page <= limit; ++page) {
         int full = printPage(out, f, file);
-        if (f.fileKind == FileKind::Error)
-            writeText(out, "\n\r\n");
-        else
-            writeText(out, "\n     Note: Only two full cycles are recorded each time the heater is turned on\r\n");
+        if (f.fileKind == FileKind::Error) writeText(out, "\n\r\n");
+        else writeText(out, "\n     Note: Only two full cycles are recorded each time the heater is turned on\r\n");
         writeText(out, "\n                                    ");
         writeFormat(out, "Page %d of %d\r\n", page, total);
         writeText(out, "\f");

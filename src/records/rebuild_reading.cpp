@@ -19,20 +19,23 @@
 
 namespace {
 
-constexpr const char* PlaceholderSerial = "CXXXXX";   // the serial prompt's placeholder
+constexpr const char* PlaceholderSerial = "CXXXXX";  // the serial prompt's placeholder
 constexpr std::size_t HeaderLineChars = 119;
 constexpr std::size_t HeaderBufferBytes = 512;
 constexpr std::size_t SerialChars = 8;
-constexpr std::size_t FlameHoursValue = 2;             // values of the summary line, from 0
+constexpr std::size_t FlameHoursValue = 2;  // values of the summary line, from 0
 constexpr std::size_t TotalHoursValue = 3;
 
 struct IndexedExtension {
     const char* extension;
-    const char* kind;   // nullptr: the extension as found in the name
+    const char* kind;  // nullptr: the extension as found in the name
 };
 
 constexpr IndexedExtension IndexedExtensions[] = {
-    {"ERR", "E/S"}, {"HIS", nullptr}, {"OLD", nullptr}, {"SML", nullptr},
+    {"ERR", "E/S"},
+    {"HIS", nullptr},
+    {"OLD", nullptr},
+    {"SML", nullptr},
 };
 
 // The kind a file of this extension is indexed under; false for files not indexed

@@ -6,15 +6,15 @@
 
 struct RebuildEntry {
     IndexRecord record;
-    bool hasHours = false;     // the summary line gave both hour values
+    bool hasHours = false;  // the summary line gave both hour values
     double flameHours = 0.0;
     double totalHours = 0.0;
 };
 
 enum class RebuildRead {
-    NotIndexed,   // a name the index does not hold: passed over without a word
-    Taken,        // the entry is filled
-    LeftOut,      // a download file's name, but no download file (`why` tells)
+    NotIndexed,  // a name the index does not hold: passed over without a word
+    Taken,       // the entry is filled
+    LeftOut,     // a download file's name, but no download file (`why` tells)
 };
 
 // Reads the file `name` of the current folder when its name is one the index holds (a

@@ -61,7 +61,7 @@ std::string numberText(std::string_view field) {
         while (at < text.size() && isAsciiDigit(text[at])) ++at;
         if (at > fraction) out.append(".").append(text, fraction, at - fraction);
     }
-    out.append(text, at, std::string::npos);   // the exponent, as JSON writes it too
+    out.append(text, at, std::string::npos);  // the exponent, as JSON writes it too
     if (!std::isfinite(std::strtod(out.c_str(), nullptr))) return "";
     return out;
 }
@@ -99,7 +99,9 @@ std::string eventOrError(int code, Layout layout) {
 }
 
 // The flame state letter as the detailed layout shows it ("G", "F" or "O").
-std::string flameState(int flame, int modelIndex) { return trimmed(flameText(flame, modelIndex, Layout::Detailed)).substr(0, 1); }
+std::string flameState(int flame, int modelIndex) {
+    return trimmed(flameText(flame, modelIndex, Layout::Detailed)).substr(0, 1);
+}
 
 // The names of one file's codes, each made once: a file repeats a few codes many times.
 class FileNames {
@@ -116,11 +118,11 @@ public:
     }
 
 private:
-    static constexpr int Cached = 256;   // the codes a byte holds
+    static constexpr int Cached = 256;  // the codes a byte holds
     struct Table {
         std::array<std::string, Cached> text;
         std::array<bool, Cached> made{};
-        std::string other;   // a code beyond a byte, made each time
+        std::string other;  // a code beyond a byte, made each time
     };
     template <typename Make>
     const std::string& cached(Table& table, int code, Make make) {
@@ -141,9 +143,9 @@ private:
 
 const std::vector<std::string>& exportColumnNames() {
     static const std::vector<std::string> names = {
-        "file",      "module_serial", "owner",         "heater_serial", "download_date", "record",
-        "hours",     "hours_hms",     "state",         "event_or_error", "flame_reading", "flame_state",
-        "coolant_c", "coolant_f",     "voltage",       "second_voltage", "switch",
+        "file",      "module_serial", "owner",   "heater_serial",  "download_date", "record",
+        "hours",     "hours_hms",     "state",   "event_or_error", "flame_reading", "flame_state",
+        "coolant_c", "coolant_f",     "voltage", "second_voltage", "switch",
     };
     return names;
 }
@@ -162,7 +164,8 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
         std::vector<std::string> fields = splitFields(lineOf(table, line));
         RecordValues v = recordValuesOf(fields, kind);
         if (codes != nullptr) codes->push_back(v.code);
-        const std::string celsius = numberText(fields.size() > LineFieldCoolant ? fields[LineFieldCoolant] : std::string());
+        const std::string celsius =
+            numberText(fields.size() > LineFieldCoolant ? fields[LineFieldCoolant] : std::string());
         rows.push_back(ExportRow{
             text(fileName),
             text(header.moduleSerial),

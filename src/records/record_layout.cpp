@@ -4,8 +4,8 @@
 namespace {
 
 constexpr std::uint32_t WordMask = 0xFFFF;
-constexpr int WordTotalHigh = 56, WordTotalLow = 57, WordFlameHigh = 58, WordFlameLow = 59,
-              WordCycles = 60, WordCount = 61;
+constexpr int WordTotalHigh = 56, WordTotalLow = 57, WordFlameHigh = 58, WordFlameLow = 59, WordCycles = 60,
+              WordCount = 61;
 
 unsigned word(const std::uint32_t* words, int n) { return words[n] & WordMask; }
 

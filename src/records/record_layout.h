@@ -22,17 +22,17 @@ constexpr int Kind2RecordBytes = 8;
 constexpr int HistoryRecordBytes = 16;
 
 // Record block bytes the writer reads.
-constexpr int RecordUnusableAt = 2044;    // must be 0 for any kind 2 file
-constexpr int RecordNextStartAt = 2045;   // 0: the module has no start ring (old error file)
+constexpr int RecordUnusableAt = 2044;   // must be 0 for any kind 2 file
+constexpr int RecordNextStartAt = 2045;  // 0: the module has no start ring (old error file)
 constexpr int RecordNextErrorAt = 2046;
 
 // History block trailer, counters least significant byte first.
-constexpr int HistoryCountAt = 8169;      // 3 bytes
-constexpr int HistoryFlameAt = 8172;      // 4 bytes, 0.1-second units
-constexpr int HistoryTotalAt = 8176;      // 4 bytes, 0.1-second units
-constexpr int HistoryPowerAt = 8180;      // 4 bytes, 0.1-second units
-constexpr int HistoryCyclesAt = 8184;     // 2 bytes
-constexpr int HistoryNextAt = 8186;       // 2 bytes
+constexpr int HistoryCountAt = 8169;   // 3 bytes
+constexpr int HistoryFlameAt = 8172;   // 4 bytes, 0.1-second units
+constexpr int HistoryTotalAt = 8176;   // 4 bytes, 0.1-second units
+constexpr int HistoryPowerAt = 8180;   // 4 bytes, 0.1-second units
+constexpr int HistoryCyclesAt = 8184;  // 2 bytes
+constexpr int HistoryNextAt = 8186;    // 2 bytes
 
 // The slots of a ring newest first, each once: from next - 1 downwards, below the first
 // slot on at the last. A next slot outside the ring (a damaged block) is read as if it were
@@ -40,26 +40,26 @@ constexpr int HistoryNextAt = 8186;       // 2 bytes
 std::vector<int> ringSlotsNewestFirst(Ring ring, int next);
 
 struct Kind2Record {
-    unsigned errorCode;       // byte 0 bits 4-7
-    unsigned stateCode;       // byte 0 bits 0-3
-    std::uint32_t hoursCount; // bytes 1-3, most significant first, 2-second units; 0: empty slot
-    unsigned reading;         // byte 4
+    unsigned errorCode;        // byte 0 bits 4-7
+    unsigned stateCode;        // byte 0 bits 0-3
+    std::uint32_t hoursCount;  // bytes 1-3, most significant first, 2-second units; 0: empty slot
+    unsigned reading;          // byte 4
     unsigned secondTemperature;
     unsigned coolant;
     unsigned volts;
 };
 
 struct HistoryRecord {
-    unsigned code;            // event or error code
-    unsigned state;           // 0: empty slot
-    std::uint32_t powerCount; // 0.1-second units
-    std::uint32_t totalCount; // 0.1-second units
+    unsigned code;             // event or error code
+    unsigned state;            // 0: empty slot
+    std::uint32_t powerCount;  // 0.1-second units
+    std::uint32_t totalCount;  // 0.1-second units
     unsigned flame;
     unsigned secondTemperature;
     unsigned coolant;
     unsigned firstVolts;
     unsigned secondVolts;
-    unsigned extra;           // byte 15, written as it stands
+    unsigned extra;  // byte 15, written as it stands
 };
 
 Kind2Record kind2RecordAt(const std::uint8_t* recordBlock, int slot);
@@ -74,9 +74,9 @@ std::vector<HistoryRecord> historyRecordsNewestFirst(const std::uint8_t* history
 struct Kind2Totals {
     unsigned word61;
     unsigned cycles;
-    std::uint32_t flameCount;   // 24 bits, 2-second units
-    std::uint32_t totalCount;   // 24 bits, 2-second units
-    unsigned errorCode;         // at download time
+    std::uint32_t flameCount;  // 24 bits, 2-second units
+    std::uint32_t totalCount;  // 24 bits, 2-second units
+    unsigned errorCode;        // at download time
     unsigned stateCode;
 };
 

@@ -74,8 +74,8 @@ void printSavingsPage(TextWriter& out, const PrintedFile& shown, const SavingsPa
         writeFormat(out, "\r\n         + $%4.2f/hr) - (%4.2f hrs x %4.2f l/hr x $%4.2f/l)\r\n", in.maintenancePerHour,
                     H, in.heaterFuelPerHour, in.fuelCost);
     } else {
-        writeFormat(out, "\r\n\r\n Savings = %4.2f hrs idling x ((%4.2f gal/hr x $%4.2f/gal)", T,
-                    in.engineFuelPerHour, in.fuelCost);
+        writeFormat(out, "\r\n\r\n Savings = %4.2f hrs idling x ((%4.2f gal/hr x $%4.2f/gal)", T, in.engineFuelPerHour,
+                    in.fuelCost);
         writeFormat(out, "\r\n         + $%4.2f/hr) - (%4.2f hrs x %4.2f gal/hr x $%4.2f/gal)\r\n",
                     in.maintenancePerHour, H, in.heaterFuelPerHour, in.fuelCost);
     }

@@ -18,8 +18,8 @@ double leadingNumber(const std::string& text);
 
 // unitHours/unitFlameHours: the heater shown last; fleetHours/fleetFlameHours: the
 // totals over the indexed download files. A result that overflows is 0.
-SavingsResults computeSavings(const SavingsInputs& inputs, double unitHours, double unitFlameHours,
-                              double fleetHours, double fleetFlameHours);
+SavingsResults computeSavings(const SavingsInputs& inputs, double unitHours, double unitFlameHours, double fleetHours,
+                              double fleetFlameHours);
 
 // Fuel in litres (the currency answer C); otherwise in gallons.
 bool inLitres(const SavingsInputs& in);

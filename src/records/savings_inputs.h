@@ -2,10 +2,10 @@
 #pragma once
 
 struct SavingsInputs {
-    char currency = '?';               // 'C' Canadian (litres), 'U' US (US gallons), '?' none yet
+    char currency = '?';  // 'C' Canadian (litres), 'U' US (US gallons), '?' none yet
     double fuelCost = 0.0;
     double engineFuelPerHour = 0.0;
     double maintenancePerHour = 0.0;
     int heaterModelIndex = 0;
-    double heaterFuelPerHour = 0.0;    // derived, never stored
+    double heaterFuelPerHour = 0.0;  // derived, never stored
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int ScaleWidth = 5;   // " error" and " hours" take the same room with the axis
+constexpr int ScaleWidth = 5;  // " error" and " hours" take the same room with the axis
 
 bool holdsReading(const RecordPoint& p, ChartReading reading) {
     return reading == ChartReading::Coolant ? p.hasCoolant : p.hasVoltage;
@@ -95,13 +95,13 @@ std::vector<std::string> chartLines(const Chart& chart, ChartReading reading, co
         for (int column = 0; column < chart.columns; ++column) {
             std::uint8_t halves = chart.cells[static_cast<std::size_t>(row * chart.columns + column)];
             line.push_back(halves == (UpperHalf | LowerHalf) ? g.both
-                           : halves == UpperHalf          ? g.upper
-                           : halves == LowerHalf          ? g.lower
-                                                          : ' ');
+                           : halves == UpperHalf             ? g.upper
+                           : halves == LowerHalf             ? g.lower
+                                                             : ' ');
         }
         lines.push_back(line);
     }
-    std::string axis = " error";   // the marks on the axis are the error records
+    std::string axis = " error";  // the marks on the axis are the error records
     axis.push_back(g.corner);
     for (int column = 0; column < chart.columns; ++column)
         axis.push_back(chart.errorMarks[static_cast<std::size_t>(column)] ? g.mark : g.horizontal);

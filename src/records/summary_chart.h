@@ -11,20 +11,20 @@
 
 enum class ChartReading { Coolant, Voltage };
 
-constexpr int ChartColumns = 72;   // plot cells; with the scale the chart is 78 columns wide
-constexpr int ChartRows = 6;       // 12 points high
+constexpr int ChartColumns = 72;  // plot cells; with the scale the chart is 78 columns wide
+constexpr int ChartRows = 6;      // 12 points high
 constexpr std::uint8_t UpperHalf = 1;
 constexpr std::uint8_t LowerHalf = 2;
 
 struct Chart {
     int columns = 0;
     int rows = 0;
-    std::vector<std::uint8_t> cells;   // rows x columns, top row first: UpperHalf | LowerHalf
-    std::vector<bool> errorMarks;      // per column: an error record falls on it
-    int pointCount = 0;                // records that hold the reading
-    double low = 0.0;                  // the scale: the lowest and the highest reading
+    std::vector<std::uint8_t> cells;  // rows x columns, top row first: UpperHalf | LowerHalf
+    std::vector<bool> errorMarks;     // per column: an error record falls on it
+    int pointCount = 0;               // records that hold the reading
+    double low = 0.0;                 // the scale: the lowest and the highest reading
     double high = 0.0;
-    double firstHours = 0.0;           // the hours of the first and the last column
+    double firstHours = 0.0;  // the hours of the first and the last column
     double lastHours = 0.0;
 };
 

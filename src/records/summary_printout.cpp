@@ -32,15 +32,16 @@ void addReading(std::vector<std::string>& lines, const char* name, const Reading
 }
 
 void addReadings(std::vector<std::string>& lines, const DownloadSummary& s) {
-    lines.push_back(formatted(" %-22s %7s %13s %7s %7s %13s", "READINGS", "MINIMUM", "AT HOURS", "MEAN", "MAXIMUM",
-                              "AT HOURS"));
+    lines.push_back(
+        formatted(" %-22s %7s %13s %7s %7s %13s", "READINGS", "MINIMUM", "AT HOURS", "MEAN", "MAXIMUM", "AT HOURS"));
     const bool history = s.fileKind == FileKind::History;
     addReading(lines, "Coolant (C)", s.coolantCelsius, "%.0f");
     addReading(lines, "Coolant (F)", s.coolantFahrenheit, "%.0f");
     addReading(lines, history ? "Input voltage (FI)" : "Input voltage", s.inputVoltage, "%.1f");
     if (history) addReading(lines, "Input voltage (IN)", s.secondVoltage, "%.1f");
     if (s.hasFlameClasses)
-        lines.push_back(formatted("   %-20s G %d   F %d   O %d", "Flame readings", s.flameGood, s.flameFair, s.flameOver));
+        lines.push_back(
+            formatted("   %-20s G %d   F %d   O %d", "Flame readings", s.flameGood, s.flameFair, s.flameOver));
     lines.push_back("");
 }
 
@@ -55,15 +56,16 @@ std::vector<std::string> summaryBodyLines(const DownloadSummary& s, const std::s
     std::vector<std::string> lines;
     lines.push_back(formatted(" SUMMARY OF %.40s", fileName.c_str()));
     if (s.recordCount > 0)
-        lines.push_back(formatted(" %d records from %s to %s total hours", s.recordCount, hoursText(s.firstHours).c_str(),
-                                  hoursText(s.lastHours).c_str()));
-    else
-        lines.push_back(" No records");
+        lines.push_back(formatted(" %d records from %s to %s total hours", s.recordCount,
+                                  hoursText(s.firstHours).c_str(), hoursText(s.lastHours).c_str()));
+    else lines.push_back(" No records");
     if (s.unreadableLines > 0)
-        lines.push_back(formatted(" %d %s could not be read", s.unreadableLines, s.unreadableLines == 1 ? "line" : "lines"));
+        lines.push_back(
+            formatted(" %d %s could not be read", s.unreadableLines, s.unreadableLines == 1 ? "line" : "lines"));
     lines.push_back("");
     addCounts(lines, "ERRORS", s.errors);
-    addCounts(lines, s.fileKind == FileKind::History ? "EVENTS" : "STATES", s.fileKind == FileKind::History ? s.events : s.states);
+    addCounts(lines, s.fileKind == FileKind::History ? "EVENTS" : "STATES",
+              s.fileKind == FileKind::History ? s.events : s.states);
     addReadings(lines, s);
     addChart(lines, s, ChartReading::Coolant);
     addChart(lines, s, ChartReading::Voltage);

@@ -17,7 +17,7 @@ constexpr double PlotLeft = 60.0;
 constexpr double PlotRight = 632.0;
 constexpr double PlotTop = 10.0;
 constexpr double PlotBottom = 140.0;
-constexpr double MarkTop = 146.0;      // the error marks under the plot
+constexpr double MarkTop = 146.0;  // the error marks under the plot
 constexpr double MarkBottom = 156.0;
 constexpr double HoursBaseline = 178.0;
 constexpr double PointRadius = 3.5;
@@ -85,7 +85,8 @@ std::string factsTable(const DownloadSummary& s) {
 std::string countsTable(const char* heading, const std::vector<CodeCount>& counts, const char* none) {
     std::string t = std::string("<h3>") + heading + "</h3>\n";
     if (counts.empty()) return t + "<p>" + none + "</p>\n";
-    t += "<div class=\"scroll\"><table><tr><th>Name</th><th class=\"n\">Count</th><th class=\"n\">Last at (total hours)</th></tr>\n";
+    t += "<div class=\"scroll\"><table><tr><th>Name</th><th class=\"n\">Count</th><th class=\"n\">Last at (total "
+         "hours)</th></tr>\n";
     for (const CodeCount& c : counts)
         t += "<tr>" + cell(c.name) + cell(std::to_string(c.count), true) +
              cell(c.count > 0 ? hoursText(c.lastHours) : "-", true) + "</tr>\n";
@@ -101,9 +102,10 @@ std::string readingRow(const char* name, const ReadingFigures& r, const char* fo
 
 std::string readingsTable(const DownloadSummary& s) {
     const bool history = s.fileKind == FileKind::History;
-    std::string t = "<h3>Readings</h3>\n<div class=\"scroll\"><table><tr><th></th><th class=\"n\">Minimum</th>"
-                    "<th class=\"n\">at hours</th><th class=\"n\">Mean</th><th class=\"n\">Maximum</th>"
-                    "<th class=\"n\">at hours</th></tr>\n";
+    std::string t =
+        "<h3>Readings</h3>\n<div class=\"scroll\"><table><tr><th></th><th class=\"n\">Minimum</th>"
+        "<th class=\"n\">at hours</th><th class=\"n\">Mean</th><th class=\"n\">Maximum</th>"
+        "<th class=\"n\">at hours</th></tr>\n";
     t += readingRow("Coolant (&#176;C)", s.coolantCelsius, "%.1f");
     t += readingRow("Coolant (&#176;F)", s.coolantFahrenheit, "%.1f");
     t += readingRow(history ? "Input voltage (FI)" : "Input voltage", s.inputVoltage, "%.1f");
@@ -123,7 +125,8 @@ double xOf(double hours, const DownloadSummary& s) {
 // One SVG chart: a dot per record that holds the reading, a red tick under the plot per
 // error record, the scale at the left and the hours at both ends.
 std::string chartSvg(const DownloadSummary& s, bool coolant) {
-    const char* title = coolant ? "Coolant temperature (&#176;C) against total hours" : "Input voltage (V) against total hours";
+    const char* title =
+        coolant ? "Coolant temperature (&#176;C) against total hours" : "Input voltage (V) against total hours";
     double low = 0, high = 0;
     int n = 0;
     for (const RecordPoint& p : s.points) {
@@ -142,24 +145,26 @@ std::string chartSvg(const DownloadSummary& s, bool coolant) {
                      PlotBottom + 2, PlotRight, PlotBottom + 2);
     const char* scale = coolant ? "%.0f" : "%.1f";
     if (n > 0) {
-        svg += formatted("<text class=\"scale\" x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">", PlotLeft - 8, PlotTop + 4) +
-               formatted(scale, high) + "</text>";
+        svg +=
+            formatted("<text class=\"scale\" x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">", PlotLeft - 8, PlotTop + 4) +
+            formatted(scale, high) + "</text>";
         svg += formatted("<text class=\"scale\" x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">", PlotLeft - 8, PlotBottom) +
                formatted(scale, low) + "</text>\n";
     }
     for (const RecordPoint& p : s.points) {
         double x = xOf(p.hours, s);
         if (p.isError)
-            svg += formatted("<line class=\"error-mark\" x1=\"%.2f\" y1=\"%.0f\" x2=\"%.2f\" y2=\"%.0f\"/>\n", x, MarkTop, x,
-                             MarkBottom);
+            svg += formatted("<line class=\"error-mark\" x1=\"%.2f\" y1=\"%.0f\" x2=\"%.2f\" y2=\"%.0f\"/>\n", x,
+                             MarkTop, x, MarkBottom);
         if (!(coolant ? p.hasCoolant : p.hasVoltage)) continue;
         double v = coolant ? p.coolantCelsius : p.voltage;
-        double y = high > low ? PlotBottom - (v - low) / (high - low) * (PlotBottom - PlotTop) : (PlotTop + PlotBottom) / 2;
+        double y =
+            high > low ? PlotBottom - (v - low) / (high - low) * (PlotBottom - PlotTop) : (PlotTop + PlotBottom) / 2;
         svg += formatted("<circle class=\"point\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\"><title>", x, y, PointRadius) +
                hoursText(p.hours) + " h: " + formatted(scale, v) + "</title></circle>\n";
     }
-    svg += formatted("<text class=\"scale\" x=\"%.0f\" y=\"%.0f\">", PlotLeft, HoursBaseline) + hoursText(s.firstHours) +
-           "</text>";
+    svg += formatted("<text class=\"scale\" x=\"%.0f\" y=\"%.0f\">", PlotLeft, HoursBaseline) +
+           hoursText(s.firstHours) + "</text>";
     svg += formatted("<text class=\"scale\" x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">", PlotRight, HoursBaseline) +
            hoursText(s.lastHours) + "</text>\n";
     svg += std::string("</svg><figcaption>") + title + (n == 0 ? ": no readings" : "") +
@@ -187,12 +192,14 @@ std::string savingsBox(const DownloadSummary& s, const SavingsInputs& configured
     const SavingsResults r = computeSavings(in, T, H, T, H);
     const bool litres = inLitres(in);
     const char* unit = litres ? "l" : "gal";
-    std::string box = "<h3>Savings estimate</h3>\n<div class=\"savings\"><p>Savings = operating hours &#215; ((engine "
-                      "fuel/hr &#215; fuel costs) + maintenance costs/hr idling) &#8722; (heater fuel &#215; fuel costs)</p>\n";
-    box += formatted("<p>Savings = %4.2f hrs idling &#215; ((%4.2f %s/hr &#215; $%4.2f/%s) + $%4.2f/hr) &#8722; (%4.2f hrs "
-                     "&#215; %4.2f %s/hr &#215; $%4.2f/%s)</p>\n",
-                     T, in.engineFuelPerHour, unit, in.fuelCost, unit, in.maintenancePerHour, H, in.heaterFuelPerHour,
-                     unit, in.fuelCost, unit);
+    std::string box =
+        "<h3>Savings estimate</h3>\n<div class=\"savings\"><p>Savings = operating hours &#215; ((engine "
+        "fuel/hr &#215; fuel costs) + maintenance costs/hr idling) &#8722; (heater fuel &#215; fuel costs)</p>\n";
+    box += formatted(
+        "<p>Savings = %4.2f hrs idling &#215; ((%4.2f %s/hr &#215; $%4.2f/%s) + $%4.2f/hr) &#8722; (%4.2f hrs "
+        "&#215; %4.2f %s/hr &#215; $%4.2f/%s)</p>\n",
+        T, in.engineFuelPerHour, unit, in.fuelCost, unit, in.maintenancePerHour, H, in.heaterFuelPerHour, unit,
+        in.fuelCost, unit);
     box += formatted("<p><strong>Fuel and maintenance cost savings on this unit: $%4.2f</strong></p>\n", r.thisUnit);
     const int model = in.heaterModelIndex >= 0 && in.heaterModelIndex < heaterModelCount() ? in.heaterModelIndex : 0;
     box += std::string("<p class=\"note\">Heater model ") + heaterModels[model].name +
@@ -209,9 +216,10 @@ std::string fleetSavings(const std::vector<ReportedFile>& files, const SavingsIn
         hours += leadingNumber(f.summary.header.totalHours);
         flameHours += leadingNumber(f.summary.header.flameHours);
     }
-    return formatted("<section class=\"fleet\"><h2>All %d files</h2><p class=\"savings\"><strong>Cost savings for all "
-                     "of them: $%4.2f</strong></p></section>\n",
-                     static_cast<int>(files.size()), computeSavings(in, 0, 0, hours, flameHours).allUnits);
+    return formatted(
+        "<section class=\"fleet\"><h2>All %d files</h2><p class=\"savings\"><strong>Cost savings for all "
+        "of them: $%4.2f</strong></p></section>\n",
+        static_cast<int>(files.size()), computeSavings(in, 0, 0, hours, flameHours).allUnits);
 }
 
 std::string fileSection(const ReportedFile& f, const SavingsInputs& inputs) {
@@ -222,15 +230,12 @@ std::string fileSection(const ReportedFile& f, const SavingsInputs& inputs) {
     if (s.recordCount > 0)
         html += formatted("<p>%d records from %s to %s total hours", s.recordCount, hoursText(s.firstHours).c_str(),
                           hoursText(s.lastHours).c_str());
-    else
-        html += "<p>No records";
+    else html += "<p>No records";
     if (s.unreadableLines > 0) html += formatted("; %d lines could not be read", s.unreadableLines);
     html += ".</p>\n";
     html += countsTable("Errors", s.errors, "No errors recorded.");
-    if (s.fileKind == FileKind::History)
-        html += countsTable("Events", s.events, "No events recorded.");
-    else
-        html += countsTable("States", s.states, "No states recorded.");
+    if (s.fileKind == FileKind::History) html += countsTable("Events", s.events, "No events recorded.");
+    else html += countsTable("States", s.states, "No states recorded.");
     html += readingsTable(s);
     html += "<h3>Charts</h3>\n" + chartSvg(s, true) + chartSvg(s, false);
     html += savingsBox(s, inputs);
@@ -258,9 +263,10 @@ std::string htmlEscaped(const std::string& text) {
 }
 
 std::string reportHtml(const std::vector<ReportedFile>& files, const SavingsInputs& inputs) {
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                       "<title>Velthar heater report</title>\n<style>";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>Velthar heater report</title>\n<style>";
     html += Style;
     html += "</style>\n</head>\n<body>\n<main>\n<h1>Velthar heater report</h1>\n";
     html += formatted("<p class=\"note\">%d download %s.</p>\n", static_cast<int>(files.size()),

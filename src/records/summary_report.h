@@ -11,7 +11,7 @@
 
 struct ReportedFile {
     std::string fileName;
-    DownloadSummary summary;   // its texts in UTF-8
+    DownloadSummary summary;  // its texts in UTF-8
 };
 
 // `inputs` as the configuration holds them; currency '?' means none were ever given,

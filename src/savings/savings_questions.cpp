@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int AnswerLineSize = 80;   // room for 79 characters, costs and model names alike
+constexpr int AnswerLineSize = 80;  // room for 79 characters, costs and model names alike
 constexpr int PrintPauseMs = 1000;
 
 struct CurrencyDefaults {
@@ -102,12 +102,15 @@ int validModelIndex(int index) { return index >= 0 && index < heaterModelCount()
 int stepModel(int index, int extendedCode) {
     const int count = heaterModelCount();
     switch (extendedCode) {
-    case CodeHome: case CodeUp: case CodePageUp: case CodeLeft:
-        return (index + count - 1) % count;
-    case CodeRight: case CodeEnd: case CodeDown: case CodePageDown:
-        return (index + 1) % count;
-    default:
-        return index;
+    case CodeHome:
+    case CodeUp:
+    case CodePageUp:
+    case CodeLeft: return (index + count - 1) % count;
+    case CodeRight:
+    case CodeEnd:
+    case CodeDown:
+    case CodePageDown: return (index + 1) % count;
+    default: return index;
     }
 }
 
@@ -171,7 +174,7 @@ void askCurrency(ProgramState& ps) {
     for (;;) {
         printText(ps.console, "\r\n\r\n Canadian costs or US costs [C/U]: <%c> ", offered);
         const int key = upperKey(readKeyEcho(ps.console));
-        if (key == KeyEsc || key == -1) {   // -1: the console cannot be read any more
+        if (key == KeyEsc || key == -1) {  // -1: the console cannot be read any more
             abortAtQuestion(ps);
             return;
         }
@@ -190,7 +193,7 @@ void askCurrency(ProgramState& ps) {
             markSettingsChanged(ps.settings);
             return;
         }
-        readKey(ps.console);   // the key after an unexpected one is swallowed
+        readKey(ps.console);  // the key after an unexpected one is swallowed
     }
 }
 
@@ -198,8 +201,7 @@ void askFuelCost(ProgramState& ps) {
     if (ps.abortRequested) return;
     if (ps.savings.inputs.currency == 'C')
         printText(ps.console, "\r\n\r\n Enter the cost of fuel per litre: <$%4.2f> ", ps.savings.inputs.fuelCost);
-    else
-        printText(ps.console, "\r\n\r\n Enter the cost of fuel per US gallon: <$%4.2f> ", ps.savings.inputs.fuelCost);
+    else printText(ps.console, "\r\n\r\n Enter the cost of fuel per US gallon: <$%4.2f> ", ps.savings.inputs.fuelCost);
     readCost(ps, ps.savings.inputs.fuelCost);
 }
 
@@ -226,7 +228,8 @@ void askHeaterModel(ProgramState& ps, const WindowSave& promptLine) {
     while (!ps.abortRequested) {
         restoreWindow(ps.console, promptLine);
         clearToEol(ps.console);
-        printText(ps.console, " Enter heater model or select with cursor control keys: <%s> ", heaterModels[current].name);
+        printText(ps.console, " Enter heater model or select with cursor control keys: <%s> ",
+                  heaterModels[current].name);
         std::string line;
         const int result = editLine(ps.console, line, AnswerLineSize, EditorEndsOnExtendedKey);
         if (result == -1) {

@@ -72,16 +72,21 @@ void showSavings(ProgramState& ps) {
     gotoXY(c, TextColumn, 10);
     printText(c, "Your fuel and maintenance cost savings on this unit is $%4.2f", ps.savings.thisUnit);
     gotoXY(c, TextColumn, 11);
-    printText(c, "And your cost savings for all %.8s units is $%4.2f", ps.settings.indexName.c_str(), ps.savings.allUnits);
+    printText(c, "And your cost savings for all %.8s units is $%4.2f", ps.settings.indexName.c_str(),
+              ps.savings.allUnits);
     useColours(c, ColourRole::Text);
 }
 
 void printSavings(ProgramState& ps) {
     TextWriter& out = ps.printoutStream;
     if (!writerIsOpen(out)) return;
-    clearWriterFailure(out);   // this printout is judged by its own writes
-    const SavingsPage page{ps.savings.inputs, leadingNumber(ps.view.fileHeader.totalHours), leadingNumber(ps.view.fileHeader.flameHours),
-                           ps.savings.thisUnit, ps.savings.allUnits, ps.settings.indexName};
+    clearWriterFailure(out);  // this printout is judged by its own writes
+    const SavingsPage page{ps.savings.inputs,
+                           leadingNumber(ps.view.fileHeader.totalHours),
+                           leadingNumber(ps.view.fileHeader.flameHours),
+                           ps.savings.thisUnit,
+                           ps.savings.allUnits,
+                           ps.settings.indexName};
     printSavingsPage(out, printedFileOf(ps.view), page);
     finishPrintout(ps.printoutStream);
 }

@@ -50,7 +50,7 @@ void askPrintFile(ProgramState& ps) {
 
 bool printDownloadFile(ProgramState& ps, const std::string& fileName) {
     if (!writerIsOpen(ps.printoutStream)) return false;
-    clearWriterFailure(ps.printoutStream);   // this printout is judged by its own writes
+    clearWriterFailure(ps.printoutStream);  // this printout is judged by its own writes
     std::string path = resolveNameIgnoringCase(fileName);
     TextReader file;
     if (isFolder(path) || !openTextReader(file, path)) {

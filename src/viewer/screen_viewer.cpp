@@ -18,7 +18,7 @@ namespace {
 
 constexpr int ListTop = 13;
 constexpr int ListBottom = 24;
-constexpr int LastTextColumn = 79;      // column 80 holds the box border; writing it would wrap
+constexpr int LastTextColumn = 79;  // column 80 holds the box border; writing it would wrap
 constexpr int ParkColumn = 76;
 constexpr int ParkRow = 11;
 

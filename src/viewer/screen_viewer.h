@@ -6,7 +6,7 @@
 
 struct ProgramState;
 
-constexpr int FirstRecordLine = 5;    // the summary line heads the list
+constexpr int FirstRecordLine = 5;  // the summary line heads the list
 constexpr int ListRows = 12;
 
 // Fills ps.view.fileHeader and draws rows 1 to 12; leaves the list window set and cleared.

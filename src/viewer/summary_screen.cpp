@@ -17,15 +17,15 @@
 
 namespace {
 
-constexpr int HeaderRows = 4;          // rows 1-4 in the banner's colours
-constexpr int ErrorRow = 5;            // rows 5 and 6: two errors a row
+constexpr int HeaderRows = 4;  // rows 1-4 in the banner's colours
+constexpr int ErrorRow = 5;    // rows 5 and 6: two errors a row
 constexpr int ErrorSlots = 4;
 constexpr int ErrorColumnWidth = 39;
 constexpr int CountsRow = 7;
-constexpr int CoolantChartRow = 8;     // each chart: 6 plot rows, the axis and the hours
+constexpr int CoolantChartRow = 8;  // each chart: 6 plot rows, the axis and the hours
 constexpr int VoltageChartRow = 16;
 constexpr int QuestionRow = 24;
-constexpr int ScaleColumns = 7;        // a blank, the scale and the axis
+constexpr int ScaleColumns = 7;  // a blank, the scale and the axis
 constexpr int LastColumn = 79;
 constexpr const char* SummaryStatus = "[Esc] >Back to the list    [Y] >Print this summary";
 constexpr const char* PrintingStatus = "Printing summary ...";
@@ -40,9 +40,7 @@ void showAt(Console& c, int column, int row, std::string text) {
 
 // Hours as hours:minutes:seconds, without the tenths: the totals row and an error's last
 // occurrence keep their whole hours within the row even past 10,000 hours.
-std::string clockHours(const std::string& hours) {
-    return hours.substr(0, hours.find('.'));
-}
+std::string clockHours(const std::string& hours) { return hours.substr(0, hours.find('.')); }
 
 void drawHeader(Console& c, const DownloadSummary& s, const std::string& fileName) {
     const FileHeader& h = s.header;
@@ -52,14 +50,16 @@ void drawHeader(Console& c, const DownloadSummary& s, const std::string& fileNam
         gotoXY(c, 1, row);
         printText(c, "%80s", "");
     }
-    showAt(c, 2, 1, formatted("SUMMARY OF %-12.12s %-14s Owner: %-25.25s", fileName.c_str(),
-                              downloadKindTitle(s.fileKind), h.owner.c_str()));
+    showAt(c, 2, 1,
+           formatted("SUMMARY OF %-12.12s %-14s Owner: %-25.25s", fileName.c_str(), downloadKindTitle(s.fileKind),
+                     h.owner.c_str()));
     std::string ids = formatted("Heater #: %-15.15s VCM #: %-8.8s Date: %-10.10s", h.heaterSerial.c_str(),
                                 h.moduleSerial.c_str(), h.downloadDate.c_str());
     if (history) ids += formatted("  %s-%s", modelLabel(h.modelIndex), voltageLabel(h.voltageIndex));
     showAt(c, 2, 2, ids);
-    std::string totals = formatted("Total %s Flame %s Duty %.0f%% Cycles %s", clockHours(formatHours(h.totalHours)).c_str(),
-                                   clockHours(formatHours(h.flameHours)).c_str(), h.dutyCycle, h.totalCycles.c_str());
+    std::string totals =
+        formatted("Total %s Flame %s Duty %.0f%% Cycles %s", clockHours(formatHours(h.totalHours)).c_str(),
+                  clockHours(formatHours(h.flameHours)).c_str(), h.dutyCycle, h.totalCycles.c_str());
     if (history) totals += formatted(" Power %s", clockHours(formatHours(h.powerHours)).c_str());
     showAt(c, 2, 3, totals);
     std::string records = s.recordCount > 0 ? formatted("%d records from %s to %s total hours", s.recordCount,
@@ -148,7 +148,7 @@ void printSummary(ProgramState& ps, const DownloadSummary& s, const std::string&
     showStatus(c, PrintingStatus, StatusNotice);
     const bool printed = writerIsOpen(ps.printoutStream);
     if (printed) {
-        clearWriterFailure(ps.printoutStream);   // this printout is judged by its own writes
+        clearWriterFailure(ps.printoutStream);  // this printout is judged by its own writes
         printSummaryPage(ps.printoutStream, s, fileName);
         finishPrintout(ps.printoutStream);
     } else {

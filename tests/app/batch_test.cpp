@@ -74,7 +74,7 @@ std::string downloadViewAndPrint(int kind, const std::string& viewKeys) {
     // Keys typed ahead are dropped by the link's polling loops: these wait until the
     // connection is broken.
     const std::int64_t after = ps.clock.virtualMicros + 1800 * Second;
-    pressKey(rig->terminal, charKey('y'), after);          // view this file now
+    pressKey(rig->terminal, charKey('y'), after);  // view this file now
     for (char ch : viewKeys) {
         if (ch == 'K') pressKey(rig->terminal, altKey('k'), after);
         else if (ch == 'S') pressKey(rig->terminal, altKey('s'), after);
@@ -91,14 +91,32 @@ TEST(Batch, PrintGivesTheBytesOfAnInteractivePrintout) {
     struct Case {
         const char* name;
         int kind;
-        std::string viewKeys;   // after "view now": scroll keys, Esc, then the print and later answers
+        std::string viewKeys;  // after "view now": scroll keys, Esc, then the print and later answers
         std::vector<std::string> args;
     };
     const Case cases[] = {
-        {"history", 3, "\x1by" "n", {"--print", "C12345.HIS"}},
-        {"history, detailed", 3, "K\x1by" "n", {"--print", "--detailed", "c12345.his"}},
-        {"error file", 2, "\r\x1by" "n" "n", {"--print", "C12345.ERR"}},
-        {"--detailed leaves an error file short", 2, "\r\x1by" "n" "n", {"--print", "--detailed", "C12345.ERR"}},
+        {"history",
+         3,
+         "\x1by"
+         "n",
+         {"--print", "C12345.HIS"}},
+        {"history, detailed",
+         3,
+         "K\x1by"
+         "n",
+         {"--print", "--detailed", "c12345.his"}},
+        {"error file",
+         2,
+         "\r\x1by"
+         "n"
+         "n",
+         {"--print", "C12345.ERR"}},
+        {"--detailed leaves an error file short",
+         2,
+         "\r\x1by"
+         "n"
+         "n",
+         {"--print", "--detailed", "C12345.ERR"}},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -115,14 +133,18 @@ TEST(Batch, PrintGivesTheBytesOfAnInteractivePrintout) {
 
 TEST(Batch, EveryFileThatCannotBeDoneIsToldAndTheOthersAreStillDone) {
     TempFolder folder;
-    const std::string printout = downloadViewAndPrint(3, "\x1by" "n");
-    writeFileBytes("C99.HIS", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
+    const std::string printout = downloadViewAndPrint(3,
+                                                      "\x1by"
+                                                      "n");
+    writeFileBytes("C99.HIS", std::string("\x7f"
+                                          "ELF\x02\x01\x01\0\0\0",
+                                          10));
     writeFileBytes("C98.HIS", "A\r\nB\r\nC\r\nC98\r\n1,2,\x1b[2J\r\n");
     writeFileBytes("notes.txt", "x");
     std::filesystem::create_directory("C97.HIS");
     ASSERT_EQ(::mkfifo("C96.HIS", 0644), 0);
-    BatchResult r = runBatchOf({"--print", "missing.his", "C99.HIS", "C12345.HIS", "C98.HIS", "notes.txt", "C97.HIS",
-                                "C96.HIS"});
+    BatchResult r =
+        runBatchOf({"--print", "missing.his", "C99.HIS", "C12345.HIS", "C98.HIS", "notes.txt", "C97.HIS", "C96.HIS"});
     EXPECT_EQ(r.status, BatchFailed);
     EXPECT_TRUE(r.out == printout);
     EXPECT_EQ(r.err,
@@ -136,8 +158,9 @@ TEST(Batch, EveryFileThatCannotBeDoneIsToldAndTheOthersAreStillDone) {
     // Every file the viewer shows is taken: a short one, a kind 2 summary line with an
     // 11th field.
     writeFileBytes("C95.HIS", "A\r\nB\r\nC\r\nC95\r\n1,2,3\r\n");
-    writeFileBytes("C95.ERR", "A\r\n1/1/25\r\nH-1\r\nC95\r\n3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0,7\r\n"
-                              " , , ,9.579,101,107,150,62.3,31.8,24.0\r\n");
+    writeFileBytes("C95.ERR",
+                   "A\r\n1/1/25\r\nH-1\r\nC95\r\n3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0,7\r\n"
+                   " , , ,9.579,101,107,150,62.3,31.8,24.0\r\n");
     for (const char* name : {"C95.HIS", "C95.ERR"}) {
         BatchResult taken = runBatchOf({"--print", name});
         EXPECT_EQ(taken.status, BatchDone) << name;
@@ -161,12 +184,15 @@ TEST(Batch, EveryFileThatCannotBeDoneIsToldAndTheOthersAreStillDone) {
     BatchResult exported = runBatchOf({"--export", "C12345.HIS", "missing.err"});
     EXPECT_EQ(exported.status, BatchFailed);
     EXPECT_EQ(exported.err, "vantolix: missing.err: cannot be read (No such file or directory)\n");
-    EXPECT_EQ(exported.out.rfind("file,module_serial,owner,heater_serial,download_date,record,hours,hours_hms,", 0), 0u);
+    EXPECT_EQ(exported.out.rfind("file,module_serial,owner,heater_serial,download_date,record,hours,hours_hms,", 0),
+              0u);
 }
 
 TEST(Batch, ExportHasOneRowPerRecordWithTheFilesOwnValues) {
     TempFolder folder;
-    downloadViewAndPrint(3, "\x1bn" "n");
+    downloadViewAndPrint(3,
+                         "\x1bn"
+                         "n");
     // The dialogue refuses a comma in the owner's name; a file edited by hand may hold one.
     std::string file = readFileBytes("C12345.HIS");
     file.replace(0, file.find("\r\n"), "SMITH, \"JR\" TRUCKING");
@@ -182,14 +208,18 @@ TEST(Batch, ExportHasOneRowPerRecordWithTheFilesOwnValues) {
     BatchResult json = runBatchOf({"--export", "--format", "json", "C12345.HIS"});
     EXPECT_EQ(json.status, BatchDone);
     EXPECT_EQ(static_cast<std::size_t>(std::count(json.out.begin(), json.out.end(), '\n')), lines - 4);
-    EXPECT_EQ(json.out.rfind("{\"file\":\"C12345.HIS\",\"module_serial\":\"C12345\",\"owner\":\"SMITH, \\\"JR\\\" TRUCKING\",", 0), 0u);
+    EXPECT_EQ(json.out.rfind(
+                  "{\"file\":\"C12345.HIS\",\"module_serial\":\"C12345\",\"owner\":\"SMITH, \\\"JR\\\" TRUCKING\",", 0),
+              0u);
     EXPECT_NE(json.out.find("\"record\":0,"), std::string::npos);
     EXPECT_NE(json.out.find("\"record\":1,"), std::string::npos);
 }
 
 TEST(Batch, IndexRebuildsTheFoldersIndexAsAtStartUp) {
     TempFolder folder;
-    downloadViewAndPrint(3, "\x1bn" "n");
+    downloadViewAndPrint(3,
+                         "\x1bn"
+                         "n");
     std::filesystem::create_directory("fleet");
     std::filesystem::rename("C12345.HIS", "fleet/C12345.HIS");
     BatchResult r = runBatchOf({"--index", "fleet"});
@@ -197,7 +227,7 @@ TEST(Batch, IndexRebuildsTheFoldersIndexAsAtStartUp) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "C12345,HIS,03/07/08,O\"NEIL TRUCKING,H-1\n");
     EXPECT_EQ(readFileBytes("fleet/VANTOLIX.IND"), "C12345,HIS,03/07/08,O\"NEIL TRUCKING,H-1\r\n");
-    EXPECT_EQ(currentFolder(), folder.path);   // the run comes back to where it was
+    EXPECT_EQ(currentFolder(), folder.path);  // the run comes back to where it was
 
     // An index that cannot be written (its name is taken by a folder): the lines all the
     // same, and a warning naming the file; a folder that is not there is a failure.
@@ -217,7 +247,9 @@ TEST(Batch, SummaryTextIsTheViewersSummaryPrintoutAndTheReportGoesWhereItIsSent)
     TempFolder folder;
     // ALT-S in the viewer, Y prints the summary, a key after the printout is told; then
     // Esc, no file printout, no savings.
-    const std::string printout = downloadViewAndPrint(3, "Sy \x1bn" "n");
+    const std::string printout = downloadViewAndPrint(3,
+                                                      "Sy \x1bn"
+                                                      "n");
     ASSERT_NE(printout.find(" SUMMARY OF C12345.HIS\r\n"), std::string::npos);
     BatchResult text = runBatchOf({"--summary", "C12345.HIS", "missing.his"});
     EXPECT_EQ(text.status, BatchFailed);
@@ -247,24 +279,26 @@ std::string generatedFile(std::mt19937& rng, FileKind kind, int records) {
     auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     const bool history = kind == FileKind::History;
     char line[256];
-    std::string text = "OWNER " + std::to_string(pick(1, 99)) + "\r\n01/02/2006\r\nH-1\r\nC" + std::to_string(pick(10000, 99999)) + "\r\n";
+    std::string text = "OWNER " + std::to_string(pick(1, 99)) + "\r\n01/02/2006\r\nH-1\r\nC" +
+                       std::to_string(pick(10000, 99999)) + "\r\n";
     if (history)
         std::snprintf(line, sizeof line, "123,%d,40.5,80.25,000,000,150,61.0,+78.4,24.0,24.0,0,2.07,03,0258,%02X\r\n",
                       pick(0, 999), pick(0, 255));
     else
-        std::snprintf(line, sizeof line, "3,%d,41.425,80.261,%d,%d,150,-22.2,31.8,24.0\r\n", pick(0, 999), pick(0, 15), pick(0, 15));
+        std::snprintf(line, sizeof line, "3,%d,41.425,80.261,%d,%d,150,-22.2,31.8,24.0\r\n", pick(0, 999), pick(0, 15),
+                      pick(0, 15));
     text += line;
     double hours = pick(100, 5000);
     for (int r = 0; r < records; ++r) {
-        hours -= pick(0, 36000) / 3600.0;   // equal hours happen too
+        hours -= pick(0, 36000) / 3600.0;  // equal hours happen too
         if (hours < 0) hours = 0;
         double coolant = pick(-400, 1500) / 10.0;
         double volts = pick(90, 300) / 10.0;
         if (history) {
             const int codes[] = {0, 100, 101, 102, 103, 104, 105, 106, pick(1, 20), pick(1, 20), 128 + pick(1, 31)};
             int code = codes[pick(0, 10)];
-            std::snprintf(line, sizeof line, " , , ,%1.6f,%03d,%03d,%03d,62.3,%+05.1f,%1.1f,%1.1f,3,%1.6f\r\n", hours, code,
-                          pick(100, 111), pick(0, 255), coolant, volts, pick(90, 300) / 10.0, hours / 2);
+            std::snprintf(line, sizeof line, " , , ,%1.6f,%03d,%03d,%03d,62.3,%+05.1f,%1.1f,%1.1f,3,%1.6f\r\n", hours,
+                          code, pick(100, 111), pick(0, 255), coolant, volts, pick(90, 300) / 10.0, hours / 2);
         } else {
             std::snprintf(line, sizeof line, " , , ,%1.3f,%d,%d,%d,-22.2,%1.1f,%1.1f\r\n", hours, pick(0, 15),
                           pick(0, 15), pick(0, 255), coolant, volts);
@@ -311,7 +345,8 @@ RowTotals viewerRowTotals(const std::string& bytes, FileKind kind) {
     parseFileHeader(header, table, kind);
     const Layout layout = kind == FileKind::History ? Layout::History : Layout::Short;
     for (int n = 6; n <= table.lineCount; ++n) {
-        std::string row = recordRowText(splitRecordLine(table.lines[static_cast<std::size_t>(n)], kind), layout, header.modelIndex);
+        std::string row =
+            recordRowText(splitRecordLine(table.lines[static_cast<std::size_t>(n)], kind), layout, header.modelIndex);
         std::string hours = trimmedText(row.substr(0, 13));
         std::string stateOrEvent = trimmedText(row.substr(13, 18));
         int celsius = std::stoi(row.substr(31, 9));
@@ -323,7 +358,8 @@ RowTotals viewerRowTotals(const std::string& bytes, FileKind kind) {
             if (last.empty() || tenthsOf(hours) > tenthsOf(last)) last = hours;
         }
         // History rows name their event there; the others their state.
-        bool counted = kind != FileKind::History || splitRecordLine(table.lines[static_cast<std::size_t>(n)], kind).code >= 100;
+        bool counted =
+            kind != FileKind::History || splitRecordLine(table.lines[static_cast<std::size_t>(n)], kind).code >= 100;
         if (counted) ++t.eventsOrStates[stateOrEvent];
         t.coolantMin = t.rows == 0 ? celsius : std::min(t.coolantMin, celsius);
         t.coolantMax = t.rows == 0 ? celsius : std::max(t.coolantMax, celsius);
@@ -345,7 +381,8 @@ TEST(Batch, SummaryJsonAgreesWithTheViewersRowsOf200Files) {
     for (int i = 0; i < 200; ++i) {
         int k = i % 4;
         std::string name = "C" + std::to_string(10000 + i) + extensions[k];
-        std::string bytes = generatedFile(rng, kinds[k], i % 25 == 0 ? 0 : std::uniform_int_distribution<int>(1, 120)(rng));
+        std::string bytes =
+            generatedFile(rng, kinds[k], i % 25 == 0 ? 0 : std::uniform_int_distribution<int>(1, 120)(rng));
         writeFileBytes(name, bytes);
         expected[name] = viewerRowTotals(bytes, kinds[k]);
         args.push_back(name);
@@ -360,7 +397,8 @@ TEST(Batch, SummaryJsonAgreesWithTheViewersRowsOf200Files) {
         ASSERT_NE(end, std::string::npos);
         JsonValue o;
         std::size_t faultAt = 0;
-        ASSERT_TRUE(parseJson(r.out.substr(lineStart, end - lineStart), o, faultAt)) << "object " << objects << " at " << faultAt;
+        ASSERT_TRUE(parseJson(r.out.substr(lineStart, end - lineStart), o, faultAt))
+            << "object " << objects << " at " << faultAt;
         lineStart = end + 1;
         ++objects;
         const std::string name = o["file"].text;
@@ -397,17 +435,20 @@ TEST(Batch, SummaryJsonAgreesWithTheViewersRowsOf200Files) {
 // as the start-up does, never a file a running program holds.
 TEST(Batch, IndexTellsWhatItLeftOutAndSweepsAbandonedSaves) {
     TempFolder folder;
-    downloadViewAndPrint(3, "\x1bn" "n");
+    downloadViewAndPrint(3,
+                         "\x1bn"
+                         "n");
     std::filesystem::create_directory("fleet");
     std::filesystem::rename("C12345.HIS", "fleet/C12345.HIS");
     std::string random;
-    for (unsigned i = 0, seed = 5; i < 4096; ++i) random.push_back(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16));
+    for (unsigned i = 0, seed = 5; i < 4096; ++i)
+        random.push_back(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16));
     writeFileBytes("fleet/C00001.HIS", random);
     ASSERT_EQ(::mkfifo("fleet/C66666.HIS", 0644), 0);
     for (const char* name : {"fleet/.VANTOLIX.IND.a1B2c3", "fleet/.C12345.HIS.Zz9y8X", "fleet/.VANTOLIX.IND.held00",
                              "fleet/.NOTES.TXT.q1w2e3"})
         writeFileBytes(name, "partial");
-    int held = ::open("fleet/.VANTOLIX.IND.held00", O_RDONLY);   // a running save holds its file locked
+    int held = ::open("fleet/.VANTOLIX.IND.held00", O_RDONLY);  // a running save holds its file locked
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
@@ -426,15 +467,17 @@ TEST(Batch, IndexTellsWhatItLeftOutAndSweepsAbandonedSaves) {
     EXPECT_FALSE(std::filesystem::exists("fleet/.VANTOLIX.IND.a1B2c3"));
     EXPECT_FALSE(std::filesystem::exists("fleet/.C12345.HIS.Zz9y8X"));
     EXPECT_TRUE(std::filesystem::exists("fleet/.VANTOLIX.IND.held00"));
-    EXPECT_TRUE(std::filesystem::exists("fleet/.NOTES.TXT.q1w2e3"));   // not a file of this program
+    EXPECT_TRUE(std::filesystem::exists("fleet/.NOTES.TXT.q1w2e3"));  // not a file of this program
 }
 
 // --print and --index write the files' code page 437 text as UTF-8 when asked (or when
 // the locale's character set is UTF-8), the file's own bytes with --encoding cp437.
 TEST(Batch, PrintAndIndexWriteTheOutputsCharacterSet) {
     TempFolder folder;
-    writeFileBytes("C12345.ERR", "J\x9aRGEN M\x9aLLER\r\n05/11/2006\r\nH-\x9a" "1\r\nC12345\r\n"
-                                 "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n");
+    writeFileBytes("C12345.ERR",
+                   "J\x9aRGEN M\x9aLLER\r\n05/11/2006\r\nH-\x9a"
+                   "1\r\nC12345\r\n"
+                   "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n");
     const std::string utf8Owner = "J\xc3\x9cRGEN M\xc3\x9cLLER";
     const std::string cp437Owner = "J\x9aRGEN M\x9aLLER";
     struct Case {
@@ -470,4 +513,3 @@ TEST(Batch, PrintAndIndexWriteTheOutputsCharacterSet) {
 }
 
 }  // namespace
-

@@ -55,8 +55,8 @@ TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {
         bool matches;
         std::string baseName;
         FileKind kind;
-        std::string folder;    // what is written before the name
-        std::string problem;   // part of the reason told for an argument that is refused
+        std::string folder;   // what is written before the name
+        std::string problem;  // part of the reason told for an argument that is refused
     };
     const std::string longBase(79, 'C');
     const std::string longFolder = "/" + std::string(200, 'd') + "/";
@@ -65,18 +65,19 @@ TEST(CommandLine, StartArgumentNamesAViewableDownloadFile) {
         {"c12345.Str", true, "c12345", FileKind::Start, "", ""},
         {"C12345.his", true, "C12345", FileKind::History, "", ""},
         {"c9.old", true, "c9", FileKind::OldError, "", ""},
-        {longBase + ".ERR", true, longBase, FileKind::Error, "", ""},                 // a base of 79 characters still fits
-        {longBase + "X.ERR", false, "", FileKind::None, "", "longer than 79 characters"},   // 80 do not
+        {longBase + ".ERR", true, longBase, FileKind::Error, "", ""},  // a base of 79 characters still fits
+        {longBase + "X.ERR", false, "", FileKind::None, "", "longer than 79 characters"},  // 80 do not
         {"./C12345.HIS", true, "C12345", FileKind::History, "./", ""},
         {"../data/c12345.err", true, "c12345", FileKind::Error, "../data/", ""},
-        {"/home/j.smith/C12345.HIS", true, "C12345", FileKind::History, "/home/j.smith/", ""},   // a dot in the folder
-        {longFolder + "C1.OLD", true, "C1", FileKind::OldError, longFolder, ""},          // only the name has a limit
-        {"C12345.BAK.ERR", true, "C12345.BAK", FileKind::Error, "", ""},              // the base runs to the last "."
+        {"/home/j.smith/C12345.HIS", true, "C12345", FileKind::History, "/home/j.smith/", ""},  // a dot in the folder
+        {longFolder + "C1.OLD", true, "C1", FileKind::OldError, longFolder, ""},  // only the name has a limit
+        {"C12345.BAK.ERR", true, "C12345.BAK", FileKind::Error, "", ""},          // the base runs to the last "."
         {"C12345.ERR.BAK", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
         {"C12345.SML", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
         {"C12345.TST", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
         {"C12345", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
-        {"data.v2/C12345", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},   // a dot in the folder is no extension
+        {"data.v2/C12345", false, "", FileKind::None, "",
+         ".ERR, .STR, .HIS or .OLD"},  // a dot in the folder is no extension
         {"C12345.", false, "", FileKind::None, "", ".ERR, .STR, .HIS or .OLD"},
         {"../data/.HIS", false, "", FileKind::None, "", "no name before its extension"},
     };
@@ -161,7 +162,8 @@ TEST(CommandLine, BatchOptions) {
     EXPECT_EQ(parseCommandLine({"--export", "C1.HIS", "--format=json"}).format, ExportFormat::JsonLines);
     EXPECT_EQ(parseCommandLine({"--format", "json", "--export", "C1.HIS"}).format, ExportFormat::JsonLines);
 
-    CommandLine import = parseCommandLine({"--import", "--db", "postgresql://depot/fleet", "--dry-run", "dl", "C1.HIS"});
+    CommandLine import =
+        parseCommandLine({"--import", "--db", "postgresql://depot/fleet", "--dry-run", "dl", "C1.HIS"});
     EXPECT_EQ(import.action, CommandAction::Import);
     EXPECT_EQ(import.fleet.target, "postgresql://depot/fleet");
     EXPECT_TRUE(import.fleet.dryRun);

@@ -80,8 +80,8 @@ TEST(ConfigFile, EverySettingSurvivesARoundTrip) {
 TEST(ConfigFile, TextValuesKeepTheirLinesAndComeBackAsRead) {
     TempFolder folder;
     // A CR before the line end is part of the value: read as a blank, not lost at a save.
-    writeFileBytes("VANTOLIX.CFG", "0\r\n1\r\n0\r\n1.1\r\n1\r\n1.13\r\nU\r\nC1\r\r\n" + folder.path +
-                                       "\r\nOWNER\r\r\r\nH-1\r2\r\n");
+    writeFileBytes("VANTOLIX.CFG",
+                   "0\r\n1\r\n0\r\n1.1\r\n1\r\n1.13\r\nU\r\nC1\r\r\n" + folder.path + "\r\nOWNER\r\r\r\nH-1\r2\r\n");
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     ps.startFolder = folder.path;
@@ -128,36 +128,38 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
         char currency;
         double fuelCost;
         std::string module;
-        std::string folder;   // "" means the start folder
+        std::string folder;  // "" means the start folder
         std::string owner;
         std::string heater;
         bool changed;
     };
     const Case cases[] = {
-        {"sound", "6\n2\n1\n1.5\n2\n3\nU\nC10001\n/data\nOWNER\nHS1\n", 2, 1, 'U', 1.5, "C10001", "/data", "OWNER", "HS1", false},
-        {"letters on a number line", "6\r\nTWO\r\nX1\r\nabc\r\n2\r\n3\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
-         1, 0, 'U', 0.0, "C10001", "/data", "OWNER", "HS1", true},
+        {"sound", "6\n2\n1\n1.5\n2\n3\nU\nC10001\n/data\nOWNER\nHS1\n", 2, 1, 'U', 1.5, "C10001", "/data", "OWNER",
+         "HS1", false},
+        {"letters on a number line", "6\r\nTWO\r\nX1\r\nabc\r\n2\r\n3\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n", 1,
+         0, 'U', 0.0, "C10001", "/data", "OWNER", "HS1", true},
         {"number with trailing letters", "6\r\n2x\r\n1\r\n1.5kg\r\n2\r\n3\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
          1, 1, 'U', 0.0, "C10001", "/data", "OWNER", "HS1", true},
-        {"an empty number line", "6\r\n\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
-         1, 1, 'U', 1.5, "C10001", "/data", "OWNER", "HS1", true},
-        {"out of range", "6\r\n3\r\n4\r\nnan\r\n2\r\n3\r\nX\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
-         1, 0, '?', 0.0, "C10001", "/data", "OWNER", "HS1", true},
-        {"negative model", "6\r\n2\r\n-1\r\n1.5\r\n2\r\n3\r\nUU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n",
-         2, 0, '?', 1.5, "C10001", "/data", "OWNER", "HS1", true},
+        {"an empty number line", "6\r\n\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n", 1, 1, 'U',
+         1.5, "C10001", "/data", "OWNER", "HS1", true},
+        {"out of range", "6\r\n3\r\n4\r\nnan\r\n2\r\n3\r\nX\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n", 1, 0, '?', 0.0,
+         "C10001", "/data", "OWNER", "HS1", true},
+        {"negative model", "6\r\n2\r\n-1\r\n1.5\r\n2\r\n3\r\nUU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n", 2, 0, '?', 1.5,
+         "C10001", "/data", "OWNER", "HS1", true},
         {"ends after line 7", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\n", 2, 1, 'U', 1.5, ".", "", "  ", "  ", true},
         {"ends after line 9 without a line end", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC7\r\n/x y", 2, 1, 'U', 1.5,
          "C7", "/x y", "  ", "  ", true},
         {"empty folder line", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC10001\r\n\r\nOWNER\r\nHS1\r\n", 2, 1, 'U', 1.5,
          "C10001", "", "OWNER", "HS1", true},
-        {"overlong text lines", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\n" + longText + "\r\n/" + longText + "\r\n" + longText +
-             "\r\n" + longText + "\r\n",
-         2, 1, 'U', 1.5, longText.substr(0, 8), "/" + longText, longText.substr(0, 79),   // a path is kept whole
+        {"overlong text lines",
+         "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\n" + longText + "\r\n/" + longText + "\r\n" + longText + "\r\n" +
+             longText + "\r\n",
+         2, 1, 'U', 1.5, longText.substr(0, 8), "/" + longText, longText.substr(0, 79),  // a path is kept whole
          longText.substr(0, 79), false},
         // Longer than any path the system takes: told (below), and the start folder instead.
-        {"a folder line longer than a path", "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC10001\r\n/" + std::string(5000, 'P') +
-             "\r\nOWNER\r\nHS1\r\n",
-         2, 1, 'U', 1.5, "C10001", "", "OWNER", "HS1", true},
+        {"a folder line longer than a path",
+         "6\r\n2\r\n1\r\n1.5\r\n2\r\n3\r\nU\r\nC10001\r\n/" + std::string(5000, 'P') + "\r\nOWNER\r\nHS1\r\n", 2, 1,
+         'U', 1.5, "C10001", "", "OWNER", "HS1", true},
         {"empty file", "", 1, 0, '?', 0.0, ".", "", "  ", "  ", true},
     };
     for (const Case& k : cases) {
@@ -167,13 +169,14 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
         ProgramState& ps = rig->ps();
         ps.startFolder = folder.path;
         ps.files.moduleSerial = ".";
-        ps.download.coolantMode = 6;   // what a file without line 1 leaves as it was
+        ps.download.coolantMode = 6;  // what a file without line 1 leaves as it was
         KeyWaitScreens seen;
         seen.attach(ps.console);
-        typeText(rig->terminal, "x");   // for the message of a folder too long to keep
+        typeText(rig->terminal, "x");  // for the message of a folder too long to keep
         loadConfiguration(ps);
         bool tooLong = k.file.find(std::string(5000, 'P')) != std::string::npos;
-        std::string told = seen.firstShowing(" *** ERROR *** Folder path too long to keep (5001 characters, at most 4095):");
+        std::string told =
+            seen.firstShowing(" *** ERROR *** Folder path too long to keep (5001 characters, at most 4095):");
         EXPECT_EQ(!told.empty(), tooLong) << k.what;
         if (tooLong) {
             EXPECT_NE(told.find("               /PPPP"), std::string::npos) << told;
@@ -194,7 +197,8 @@ TEST(ConfigFile, ADamagedFileIsReadWithoutHarm) {
 
 TEST(ConfigFile, AFailedSaveKeepsThePreviousFile) {
     TempFolder folder;
-    const std::string previous = "6\r\n2\r\n1\r\n1.500000\r\n2.000000\r\n3.000000\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n";
+    const std::string previous =
+        "6\r\n2\r\n1\r\n1.500000\r\n2.000000\r\n3.000000\r\nU\r\nC10001\r\n/data\r\nOWNER\r\nHS1\r\n";
     writeFileBytes("VANTOLIX.CFG", previous);
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();

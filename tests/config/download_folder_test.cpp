@@ -63,7 +63,7 @@ TEST(DownloadFolderPrompt, EnterKeepsTheFolderAndTheIndexIsRebuiltThere) {
     EXPECT_DOUBLE_EQ(r.ps.files.fleetTotalHours, 7.25);
     EXPECT_EQ(r.ps.settings.indexName, indexNameOf(r.folder.path));
     EXPECT_TRUE(r.ps.settings.changed);
-    EXPECT_EQ(whereY(r.ps.console), rowAfter);   // the cursor stays in the work window
+    EXPECT_EQ(whereY(r.ps.console), rowAfter);  // the cursor stays in the work window
     EXPECT_EQ(screenRow(r.ps.console, 25).substr(0, 34), " [Esc] >Exit    [Enter] ><Default>");
     EXPECT_EQ(r.keys().readsPastEnd, 0);
 }
@@ -91,7 +91,7 @@ TEST(DownloadFolderPrompt, TheFolderInUseIsKeptWhateverItsNameHolds) {
 
 TEST(DownloadFolderPrompt, FullStopsAndSlashesAreTakenAsTyped) {
     FolderRig r;
-    typeText(r.keys(), "/j.smith/v.2\r");   // the editor upper-cases what is typed
+    typeText(r.keys(), "/j.smith/v.2\r");  // the editor upper-cases what is typed
     promptDownloadFolder(r.ps);
     EXPECT_EQ(r.ps.settings.downloadFolder.str(), r.folder.path + "/J.SMITH/V.2");
     EXPECT_FALSE(screenContains(r.ps.console, "Invalid character"));
@@ -187,9 +187,9 @@ TEST(EnterDownloadFolder, TheOldIndexIsSavedInTheOldFolderBeforeTheNewOneIsLoade
 TEST(EnterDownloadFolder, ANestedFolderWhoseParentIsMissingCannotBeCreated) {
     FolderRig r;
     r.ps.settings.downloadFolder = r.folder.path + "/NEW/SUB";
-    typeText(r.keys(), "y");   // create
-    typeText(r.keys(), "x");   // the key after the error
-    typeText(r.keys(), "y");   // abort
+    typeText(r.keys(), "y");  // create
+    typeText(r.keys(), "x");  // the key after the error
+    typeText(r.keys(), "y");  // abort
     enterDownloadFolder(r.ps);
     EXPECT_TRUE(screenContains(r.ps.console, " *** ERROR *** Unable to create directory"));
     EXPECT_TRUE(r.ps.abortRequested);
@@ -222,7 +222,7 @@ TEST(EnterDownloadFolder, ADriveLetterGivesTheDriveMessageThenTheNotFoundPath) {
 TEST(EnterDownloadFolder, AnExtendedKeyAnswersOneQuestionOnly) {
     FolderRig atCreate;
     atCreate.ps.settings.downloadFolder = atCreate.folder.path + "/NEW";
-    pressKey(atCreate.keys(), namedKey(NamedKey::Delete));   // any other key creates
+    pressKey(atCreate.keys(), namedKey(NamedKey::Delete));  // any other key creates
     typeText(atCreate.keys(), "q");
     enterDownloadFolder(atCreate.ps);
     EXPECT_TRUE(isFolder(atCreate.folder.path + "/NEW"));
@@ -230,9 +230,9 @@ TEST(EnterDownloadFolder, AnExtendedKeyAnswersOneQuestionOnly) {
 
     FolderRig afterDrive;
     afterDrive.ps.settings.downloadFolder = "d:/HEATERS";
-    pressKey(afterDrive.keys(), namedKey(NamedKey::Down));   // the key after the drive message
-    typeText(afterDrive.keys(), "n");                         // do not create
-    typeText(afterDrive.keys(), "n");                         // do not abort
+    pressKey(afterDrive.keys(), namedKey(NamedKey::Down));  // the key after the drive message
+    typeText(afterDrive.keys(), "n");                       // do not create
+    typeText(afterDrive.keys(), "n");                       // do not abort
     enterDownloadFolder(afterDrive.ps);
     EXPECT_FALSE(screenContains(afterDrive.ps.console, "Unable to create directory"));
     EXPECT_FALSE(afterDrive.ps.abortRequested);

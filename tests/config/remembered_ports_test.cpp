@@ -25,7 +25,7 @@ TEST(RememberedPorts, TheFileLivesUnderXdgConfigHomeOrHome) {
         {"/x/cfg", "/home/j", "/x/cfg/vantolix/ports"},
         {nullptr, "/home/j", "/home/j/.config/vantolix/ports"},
         {"", "/home/j", "/home/j/.config/vantolix/ports"},
-        {"relative/cfg", "/home/j", "/home/j/.config/vantolix/ports"},   // not absolute: ignored
+        {"relative/cfg", "/home/j", "/home/j/.config/vantolix/ports"},  // not absolute: ignored
         {nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
@@ -67,7 +67,7 @@ TEST_F(PortsFolder, GivenDevicesAreRememberedAsTwoLinesAndUsedByTheNextRun) {
     EXPECT_EQ(warning, "");
     EXPECT_EQ(readFileBytes(file), "/dev/serial/by-id/usb-FTDI_A\n\n");
 
-    RunOptions second = settle("", "/dev/ttyUSB1", warning);   // COM1's device stays remembered
+    RunOptions second = settle("", "/dev/ttyUSB1", warning);  // COM1's device stays remembered
     EXPECT_EQ(second.com1Path, "/dev/serial/by-id/usb-FTDI_A");
     EXPECT_EQ(second.com2Path, "/dev/ttyUSB1");
     EXPECT_EQ(readFileBytes(file), "/dev/serial/by-id/usb-FTDI_A\n/dev/ttyUSB1\n");
@@ -90,7 +90,7 @@ TEST_F(PortsFolder, TheEnvironmentOverridesTheFileForOneRunAndTheCommandLineOver
     RunOptions fromEnvironment = settle("", "", warning);
     EXPECT_EQ(fromEnvironment.com1Path, "/tmp/vcm-env");
     EXPECT_EQ(fromEnvironment.com2Path, "/dev/ttyUSB1");
-    EXPECT_EQ(readFileBytes(file), before);   // the environment is never written
+    EXPECT_EQ(readFileBytes(file), before);  // the environment is never written
 
     env.com2 = "/tmp/vcm-env2";
     RunOptions fromCommandLine = settle("/dev/ttyACM0", "", warning);
@@ -104,7 +104,7 @@ TEST_F(PortsFolder, WithoutAFileTheDefaultsHold) {
     RunOptions options = settle("", "", warning);
     EXPECT_EQ(options.com1Path, "/dev/ttyS0");
     EXPECT_EQ(options.com2Path, "/dev/ttyS1");
-    EXPECT_FALSE(std::filesystem::exists(file));   // nothing given, nothing written
+    EXPECT_FALSE(std::filesystem::exists(file));  // nothing given, nothing written
 }
 
 TEST_F(PortsFolder, AFileThatCannotBeWrittenIsToldAndTheOldOneStays) {
@@ -112,9 +112,9 @@ TEST_F(PortsFolder, AFileThatCannotBeWrittenIsToldAndTheOldOneStays) {
     settle("/dev/ttyUSB0", "", warning);
     const std::string before = readFileBytes(file);
     {
-        FileSizeLimit full(4);   // a full disk
+        FileSizeLimit full(4);  // a full disk
         RunOptions options = settle("/dev/serial/by-id/usb-long-name", "", warning);
-        EXPECT_EQ(options.com1Path, "/dev/serial/by-id/usb-long-name");   // the run still uses it
+        EXPECT_EQ(options.com1Path, "/dev/serial/by-id/usb-long-name");  // the run still uses it
     }
     EXPECT_NE(warning.find("could not be remembered in " + file), std::string::npos) << warning;
     EXPECT_EQ(readFileBytes(file), before);
@@ -134,11 +134,11 @@ TEST_F(PortsFolder, OnlyADeviceThatOpenedIsRemembered) {
     settle("/dev/ttyUSB0", "", warning);
     const std::string before = readFileBytes(file);
     RunOptions options;
-    options.com1Path = "/dev/ttyUBS0";   // a typing error: it never opens
+    options.com1Path = "/dev/ttyUBS0";  // a typing error: it never opens
     PortMemory memory;
     settlePortPaths(options, true, false, env, memory);
-    EXPECT_EQ(options.com1Path, "/dev/ttyUBS0");   // used for the run all the same
-    EXPECT_TRUE(rememberOpenedDevice(memory, 2, "/dev/ttyUBS0"));   // another COM number: nothing
+    EXPECT_EQ(options.com1Path, "/dev/ttyUBS0");                   // used for the run all the same
+    EXPECT_TRUE(rememberOpenedDevice(memory, 2, "/dev/ttyUBS0"));  // another COM number: nothing
     EXPECT_EQ(readFileBytes(file), before);
     // Opened under the same name later in the run: kept then, once.
     EXPECT_TRUE(rememberOpenedDevice(memory, 1, "/dev/ttyUBS0"));
@@ -175,7 +175,8 @@ TEST_F(PortsFolder, AFileThatCannotBeReadIsToldAndLeftAsItIs) {
         EXPECT_EQ(memory.readProblem, file + " (" + c.reason + ")");
         EXPECT_EQ(options.com2Path, "/dev/ttyS1");
         EXPECT_FALSE(rememberOpenedDevice(memory, 1, "/dev/ttyUSB0"));
-        EXPECT_NE(memory.warning.find("was not remembered: the ports file " + file), std::string::npos) << memory.warning;
+        EXPECT_NE(memory.warning.find("was not remembered: the ports file " + file), std::string::npos)
+            << memory.warning;
         EXPECT_EQ(std::filesystem::status(file).type(), before);
         if (before == std::filesystem::file_type::regular) EXPECT_EQ(std::filesystem::file_size(file), 20000u);
     }
@@ -192,7 +193,7 @@ TEST_F(PortsFolder, AbandonedTemporaryFilesOfThePortsFileAreSwept) {
     writeFileBytes(folder + "/.ports.bak", "kept");
     int held = open((folder + "/.ports.Zz98Yx").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);   // another run is writing this one
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // another run is writing this one
     RunOptions options;
     PortMemory memory;
     settlePortPaths(options, false, false, env, memory);

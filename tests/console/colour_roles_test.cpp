@@ -17,10 +17,10 @@ TEST(ColourRoles, ARoleThatKeepsAColourLeavesIt) {
     auto rig = makeTestRig();
     Console& c = rig->console();
     useColours(c, ColourRole::Heading);
-    useColours(c, ColourRole::RowSwitchedOn);   // rows keep the list's background
+    useColours(c, ColourRole::RowSwitchedOn);  // rows keep the list's background
     EXPECT_EQ(printedAttr(c), (LightGrey << 4) | Green);
     useColours(c, ColourRole::Highlight);
-    useColours(c, ColourRole::StatusAlert);   // the alert keeps the text colour
+    useColours(c, ColourRole::StatusAlert);  // the alert keeps the text colour
     EXPECT_EQ(printedAttr(c), (LightGrey << 4) | White);
     useColours(c, ColourRole::Text);
     EXPECT_EQ(printedAttr(c), White);

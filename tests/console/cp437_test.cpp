@@ -13,11 +13,10 @@ TEST(Cp437, GlyphsOfBannerControlAndUpperBytes) {
         int byte;
         char32_t want;
     } cases[] = {
-        {0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'},
-        {0x1B, U'←'}, {0x1F, U'▼'}, {0x20, U' '}, {'A', U'A'}, {'~', U'~'}, {0x7F, U'⌂'},
-        {0x80, U'Ç'}, {0x82, U'é'}, {0x9E, U'₧'}, {0xB3, U'│'}, {0xB8, U'╕'}, {0xBE, U'╛'},
-        {0xCD, U'═'}, {0xD4, U'╘'}, {0xD5, U'╒'}, {0xDB, U'█'}, {0xE0, U'α'}, {0xE1, U'ß'},
-        {0xF8, U'°'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+        {0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'},      {0x1B, U'←'},
+        {0x1F, U'▼'}, {0x20, U' '}, {'A', U'A'},  {'~', U'~'},  {0x7F, U'⌂'}, {0x80, U'Ç'},      {0x82, U'é'},
+        {0x9E, U'₧'}, {0xB3, U'│'}, {0xB8, U'╕'}, {0xBE, U'╛'}, {0xCD, U'═'}, {0xD4, U'╘'},      {0xD5, U'╒'},
+        {0xDB, U'█'}, {0xE0, U'α'}, {0xE1, U'ß'}, {0xF8, U'°'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(static_cast<std::uint32_t>(cp437ToUnicode(static_cast<std::uint8_t>(c.byte))),
@@ -30,7 +29,7 @@ TEST(Cp437, EveryByteShowsAsAPrintableGlyphAndAllDiffer) {
     std::set<char32_t> seen;
     for (int b = 1; b < 256; ++b) {
         char32_t cp = cp437ToUnicode(static_cast<std::uint8_t>(b));
-        EXPECT_GE(cp, U' ') << "byte " << b;     // nothing the terminal would obey
+        EXPECT_GE(cp, U' ') << "byte " << b;  // nothing the terminal would obey
         EXPECT_NE(cp, U'\x7f') << "byte " << b;
         EXPECT_FALSE(cp >= 0x80 && cp < 0xA0) << "byte " << b;
         EXPECT_TRUE(seen.insert(cp).second) << "byte " << b << " shares its glyph";
@@ -42,7 +41,7 @@ TEST(Cp437, TypedCharactersMapBackToTheUpperHalfOnly) {
         EXPECT_EQ(unicodeToCp437(cp437ToUnicode(static_cast<std::uint8_t>(b))), b) << "byte " << b;
     }
     EXPECT_EQ(unicodeToCp437(U'q'), 'q');
-    EXPECT_EQ(unicodeToCp437(U'☺'), -1);    // a control byte's glyph is not a typed character
+    EXPECT_EQ(unicodeToCp437(U'☺'), -1);  // a control byte's glyph is not a typed character
     EXPECT_EQ(unicodeToCp437(U'€'), -1);
     EXPECT_EQ(unicodeToCp437(U'\x7f'), -1);
     EXPECT_EQ(unicodeToCp437(U'\t'), -1);
@@ -71,16 +70,26 @@ TEST(Cp437, LineShapesOfTheBoxCharacters) {
         int byte;
         LineGlyph want;
     } cases[] = {
-        {0xB3, LineGlyph::VerticalLine},   {0xBA, LineGlyph::VerticalLine},
-        {0xC4, LineGlyph::HorizontalLine}, {0xCD, LineGlyph::HorizontalLine},
-        {0xD5, LineGlyph::UpperLeftCorner}, {0xC9, LineGlyph::UpperLeftCorner},
-        {0xB8, LineGlyph::UpperRightCorner}, {0xBB, LineGlyph::UpperRightCorner},
-        {0xD4, LineGlyph::LowerLeftCorner}, {0xC8, LineGlyph::LowerLeftCorner},
-        {0xBE, LineGlyph::LowerRightCorner}, {0xD9, LineGlyph::LowerRightCorner},
-        {0xC3, LineGlyph::LeftTee},        {0xB4, LineGlyph::RightTee},
-        {0xC2, LineGlyph::TopTee},         {0xC1, LineGlyph::BottomTee},
-        {0xCE, LineGlyph::Cross},          {0xDB, LineGlyph::Block},
-        {'A', LineGlyph::None},            {0x82, LineGlyph::None},
+        {0xB3, LineGlyph::VerticalLine},
+        {0xBA, LineGlyph::VerticalLine},
+        {0xC4, LineGlyph::HorizontalLine},
+        {0xCD, LineGlyph::HorizontalLine},
+        {0xD5, LineGlyph::UpperLeftCorner},
+        {0xC9, LineGlyph::UpperLeftCorner},
+        {0xB8, LineGlyph::UpperRightCorner},
+        {0xBB, LineGlyph::UpperRightCorner},
+        {0xD4, LineGlyph::LowerLeftCorner},
+        {0xC8, LineGlyph::LowerLeftCorner},
+        {0xBE, LineGlyph::LowerRightCorner},
+        {0xD9, LineGlyph::LowerRightCorner},
+        {0xC3, LineGlyph::LeftTee},
+        {0xB4, LineGlyph::RightTee},
+        {0xC2, LineGlyph::TopTee},
+        {0xC1, LineGlyph::BottomTee},
+        {0xCE, LineGlyph::Cross},
+        {0xDB, LineGlyph::Block},
+        {'A', LineGlyph::None},
+        {0x82, LineGlyph::None},
     };
     for (const auto& c : cases) EXPECT_EQ(cp437LineGlyph(static_cast<std::uint8_t>(c.byte)), c.want) << c.byte;
 }

@@ -19,10 +19,10 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST(EnlargeRequest, FitsEverySizeAndKeepsTheSizeAndEscInView) {
     const struct {
         int columns, rows;
-        bool whole;   // every word of every sentence is there
+        bool whole;  // every word of every sentence is there
     } sizes[] = {
-        {80, 24, true}, {79, 25, true}, {40, 20, true}, {20, 24, true}, {20, 12, true}, {20, 10, false},
-        {17, 24, true}, {20, 4, false}, {10, 8, false}, {5, 3, false},
+        {80, 24, true},  {79, 25, true}, {40, 20, true}, {20, 24, true}, {20, 12, true},
+        {20, 10, false}, {17, 24, true}, {20, 4, false}, {10, 8, false}, {5, 3, false},
     };
     for (const char* esc : {static_cast<const char*>(nullptr), EscStopsTheDownload, EscLeavesTheView}) {
         const std::string escText = esc ? esc : EscEndsTheProgram;
@@ -49,10 +49,11 @@ TEST(EnlargeRequest, FitsEverySizeAndKeepsTheSizeAndEscInView) {
 }
 
 TEST(EnlargeRequest, AWideTerminalReadsAsOneSentenceARow) {
-    EXPECT_EQ(enlargeRequestLines(80, 24, nullptr),
-              (std::vector<std::string>{"Please enlarge the terminal to at least 80x25 (now 80x24):",
-                                        "resize the window, or in xterm end the program, type  resize -s 25 80  and start",
-                                        "it again.", "Esc ends the program."}));
+    EXPECT_EQ(
+        enlargeRequestLines(80, 24, nullptr),
+        (std::vector<std::string>{"Please enlarge the terminal to at least 80x25 (now 80x24):",
+                                  "resize the window, or in xterm end the program, type  resize -s 25 80  and start",
+                                  "it again.", "Esc ends the program."}));
     EXPECT_EQ(enlargeRequestLines(20, 10, EscStopsTheDownload)[0], "80x25 needed (now");
 }
 

@@ -81,10 +81,10 @@ TEST(KeyInput, EventsGiveTheirPcCodes) {
 
 TEST(KeyInput, KeysWithoutACodeArePassedOver) {
     auto rig = makeTestRig();
-    pressKey(rig->terminal, raw(0x2A, true, false, false));   // left Shift
-    pressKey(rig->terminal, raw(0x1D, false, true, false));   // Ctrl
-    pressKey(rig->terminal, raw(0x02, false, true, false));   // Ctrl+1 has no code
-    pressKey(rig->terminal, raw(0x47, false, false, true));   // nor Alt+keypad 7
+    pressKey(rig->terminal, raw(0x2A, true, false, false));  // left Shift
+    pressKey(rig->terminal, raw(0x1D, false, true, false));  // Ctrl
+    pressKey(rig->terminal, raw(0x02, false, true, false));  // Ctrl+1 has no code
+    pressKey(rig->terminal, raw(0x47, false, false, true));  // nor Alt+keypad 7
     pressKey(rig->terminal, charKey('x'));
     EXPECT_EQ(readKey(rig->console()), 'x');
 }
@@ -98,7 +98,7 @@ TEST(KeyInput, KeyAvailableIgnoresAModifierAlone) {
         if (withControlHandler) c.controlHandler = [](void*) {};
         pressKey(rig->terminal, raw(0x2A, true, false, false));
         EXPECT_FALSE(keyAvailable(c)) << withControlHandler;
-        pressKey(rig->terminal, raw(0x38, false, false, true));   // Alt alone
+        pressKey(rig->terminal, raw(0x38, false, false, true));  // Alt alone
         pressKey(rig->terminal, charKey('\x1b'));
         EXPECT_TRUE(keyAvailable(c)) << withControlHandler;
         EXPECT_EQ(readKey(c), 27) << withControlHandler;
@@ -111,7 +111,7 @@ TEST(KeyInput, SecondCodeWaitsForTheNextReadWithoutAnotherKey) {
     pressKey(rig->terminal, namedKey(NamedKey::Up));
     EXPECT_EQ(readKey(rig->console()), 224);
     EXPECT_TRUE(rig->terminal.script.empty());
-    EXPECT_FALSE(keyAvailable(rig->console()));   // the pending code is not a waiting key
+    EXPECT_FALSE(keyAvailable(rig->console()));  // the pending code is not a waiting key
     EXPECT_EQ(readKey(rig->console()), 72);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
@@ -153,11 +153,10 @@ TEST(KeyInput, CtrlCOutsideAKeyReadGoesToTheControlHandler) {
 TEST(KeyInput, KeysTypedDuringAPauseKeepTheirArrivalTime) {
     const struct {
         const char* name;
-        std::int64_t secondAt;   // milliseconds
+        std::int64_t secondAt;  // milliseconds
         std::vector<int> codes;
     } cases[] = {
-        {"Esc, then n at human speed", 500, {27, 'n'}},
-        {"Esc and n sent together", 100, {0, 49}},   // Alt+N
+        {"Esc, then n at human speed", 500, {27, 'n'}}, {"Esc and n sent together", 100, {0, 49}},  // Alt+N
     };
     for (const auto& k : cases) {
         auto rig = makeTestRig();

@@ -26,10 +26,9 @@ struct ColorFgBgCase {
 
 TEST(TerminalBackground, ColorFgBgNamesTheBackgroundByItsLastField) {
     const ColorFgBgCase cases[] = {
-        {"15;0", Dark},        {"0;15", Light},      {"0;7", Light},     {"15;8", Dark},
-        {"0;default;15", Light}, {"15;default;0", Dark}, {"7;4", Dark},  {"0;9", Light},
-        {"15;default", Unknown}, {"", Unknown},      {"0;16", Unknown},  {"0;x", Unknown},
-        {"0;", Unknown},       {"0;123", Unknown},
+        {"15;0", Dark},         {"0;15", Light},  {"0;7", Light},  {"15;8", Dark},          {"0;default;15", Light},
+        {"15;default;0", Dark}, {"7;4", Dark},    {"0;9", Light},  {"15;default", Unknown}, {"", Unknown},
+        {"0;16", Unknown},      {"0;x", Unknown}, {"0;", Unknown}, {"0;123", Unknown},
     };
     for (const ColorFgBgCase& c : cases) EXPECT_EQ(backgroundFromColorFgBg(c.value), c.want) << c.value;
     EXPECT_EQ(backgroundFromColorFgBg(nullptr), Unknown);
@@ -42,16 +41,23 @@ struct ColourCase {
 
 TEST(TerminalBackground, TheColourOfTheAnswerIsLightAboveHalfItsLuminance) {
     const ColourCase cases[] = {
-        {"rgb:ffff/ffff/ffff", Light},   // xterm's default
-        {"rgb:fdfd/f6f6/e3e3", Light},   // a light theme's cream
-        {"rgb:f/f/f", Light},            {"rgb:ff/ff/ff", Light},
-        {"rgb:0000/0000/0000", Dark},    {"rgb:2e2e/3434/3636", Dark},
-        {"rgb:0000/ffff/0000", Light},   // pure green is bright
-        {"rgb:ffff/0000/ffff", Dark},    // magenta is not
-        {"rgb:7fff/7fff/7fff", Dark},    {"rgb:8ccc/8ccc/8ccc", Light},
+        {"rgb:ffff/ffff/ffff", Light},  // xterm's default
+        {"rgb:fdfd/f6f6/e3e3", Light},  // a light theme's cream
+        {"rgb:f/f/f", Light},
+        {"rgb:ff/ff/ff", Light},
+        {"rgb:0000/0000/0000", Dark},
+        {"rgb:2e2e/3434/3636", Dark},
+        {"rgb:0000/ffff/0000", Light},  // pure green is bright
+        {"rgb:ffff/0000/ffff", Dark},   // magenta is not
+        {"rgb:7fff/7fff/7fff", Dark},
+        {"rgb:8ccc/8ccc/8ccc", Light},
         {"rgba:ffff/ffff/ffff/ffff", Light},
-        {"rgb:ffff/ffff", Unknown},      {"rgb:fffff/0/0", Unknown}, {"rgb:gg/00/00", Unknown},
-        {"rgb://", Unknown},             {"#ffffff", Unknown},       {"", Unknown},
+        {"rgb:ffff/ffff", Unknown},
+        {"rgb:fffff/0/0", Unknown},
+        {"rgb:gg/00/00", Unknown},
+        {"rgb://", Unknown},
+        {"#ffffff", Unknown},
+        {"", Unknown},
         {"rgba:ffff/ffff/ffff", Unknown},
     };
     for (const ColourCase& c : cases) EXPECT_EQ(backgroundOfColour(c.colour), c.want) << c.colour;
@@ -59,8 +65,8 @@ TEST(TerminalBackground, TheColourOfTheAnswerIsLightAboveHalfItsLuminance) {
 
 struct InputCase {
     const char* name;
-    std::vector<std::string> reads;   // what each read of the terminal gave
-    std::string keys;                 // what must reach the key parser
+    std::vector<std::string> reads;  // what each read of the terminal gave
+    std::string keys;                // what must reach the key parser
     TerminalBackground background;
     bool stillPending;
 };
@@ -87,8 +93,11 @@ TEST(TerminalBackground, AnswersLeaveTheInputAndEveryKeyAroundThemStays) {
         {"another OSC answer stays input", {"\x1b]10;rgb:0/0/0\x07"}, "\x1b]10;rgb:0/0/0\x07", Unknown, true},
         {"a control byte inside is no answer", {"\x1b]11;rgb\r"}, "\x1b]11;rgb\r", Unknown, true},
         {"a secondary attributes answer is no answer", {"\x1b[>1;10;0c"}, "\x1b[>1;10;0c", Unknown, true},
-        {"an endless colour is no answer", {"\x1b]11;" + std::string(80, 'f') + "\x07"},
-         "\x1b]11;" + std::string(80, 'f') + "\x07", Unknown, true},
+        {"an endless colour is no answer",
+         {"\x1b]11;" + std::string(80, 'f') + "\x07"},
+         "\x1b]11;" + std::string(80, 'f') + "\x07",
+         Unknown,
+         true},
     };
     for (const InputCase& c : cases) {
         BackgroundQuery q;
@@ -108,7 +117,7 @@ TEST(TerminalBackground, HeldBytesComeBackAsKeysWhenTheWaitEnds) {
     q.pending = true;
     EXPECT_EQ(takeTerminalAnswers(q, "y\x1b", SplitAnswers::Hold), "y");
     EXPECT_EQ(q.held, "\x1b");
-    EXPECT_EQ(releaseHeldBytes(q), "\x1b");   // the user's Esc
+    EXPECT_EQ(releaseHeldBytes(q), "\x1b");  // the user's Esc
     EXPECT_TRUE(q.held.empty());
 }
 

@@ -32,7 +32,7 @@ TEST(TextWindow, NewLineAtBottomScrollsOnlyTheWindow) {
     printText(c, "last\r\n");
     EXPECT_EQ(screenRow(c, 4).substr(0, 6), "banner");
     EXPECT_EQ(screenRow(c, 25).substr(0, 6), "status");
-    EXPECT_EQ(screenRow(c, 5), blanks(80));   // "first" scrolled away
+    EXPECT_EQ(screenRow(c, 5), blanks(80));  // "first" scrolled away
     EXPECT_EQ(screenRow(c, 23).substr(0, 4), "last");
     EXPECT_EQ(whereY(c), 20);
 }
@@ -47,14 +47,14 @@ TEST(TextWindow, LoneLineFeedKeepsColumnAndCarriageReturnGoesToLeftEdge) {
 }
 
 struct BackspaceCase {
-    int x, y;            // cursor before (window-relative)
+    int x, y;  // cursor before (window-relative)
     int expectX, expectY;
 };
 
 TEST(TextWindow, BackspaceMovesWithoutErasing) {
     const BackspaceCase cases[] = {
-        {1, 1, 1, 1},     // top row, column 1: stays
-        {1, 3, 80, 2},    // lower row, column 1: last column of the row above
+        {1, 1, 1, 1},   // top row, column 1: stays
+        {1, 3, 80, 2},  // lower row, column 1: last column of the row above
         {5, 2, 4, 2},
     };
     for (const BackspaceCase& k : cases) {

@@ -37,7 +37,7 @@ TEST(Dialogue, DownloadDateDefaultsToTodayAndTakesAnyText) {
     const Case cases[] = {
         {"\r", "03/07/08", false},
         {"12,5 x\r", "12,5 X", false},
-        {"\x1bn", "03/07/08", false},   // Esc, abort declined: today's date, never the Esc
+        {"\x1bn", "03/07/08", false},  // Esc, abort declined: today's date, never the Esc
         {"\x1by", "03/07/08", true},
     };
     for (const Case& c : cases) {
@@ -94,7 +94,7 @@ TEST(Dialogue, HeaterSerialKeepsTheRememberedOneUnlessANewOneIsValid) {
         {"\r", "", "H-OLD", false, 0},
         {"h'1\rh\\1\rh.1\r", "H.1", "H.1", true, 2},
         {"a`b\ra%b\ra b\r", "A B", "A B", true, 2},
-        {"\x1bn", "", "H-OLD", false, 0},   // Esc, abort declined: no heater serial for this download
+        {"\x1bn", "", "H-OLD", false, 0},  // Esc, abort declined: no heater serial for this download
         {"h9\x1bY", "", "H-OLD", false, 0},
     };
     for (const Case& c : cases) {
@@ -132,7 +132,9 @@ TEST(Dialogue, ModuleSerialChoosesTheCoolantConversion) {
         {"C99999999999\r", "C99999999999", "C9999999", 6, 0, 0},
         {"C123456789\r", "C123456789", "C1234567", 6, 0, 0},
         // N, Enter or Esc at the alternate question asks again.
-        {"C10003\rnC10004\r\rC10005\r\x1b" "C7\r", "C7", "C7", 6, 0, 3},
+        {"C10003\rnC10004\r\rC10005\r\x1b"
+         "C7\r",
+         "C7", "C7", 6, 0, 3},
         {"D10003\rC1.0003\rC{1}\rC5\r", "C5", "C5", 6, 3, 0},
         {"\r\rC8\r", "C8", "C8", 6, 0, 0},
         {"\x1bnC9\r", "C9", "C9", 6, 0, 0},
@@ -179,11 +181,11 @@ TEST(Dialogue, AnAbortSkipsEveryPrompt) {
     promptOwnerName(ps);
     promptHeaterSerial(ps);
     promptModuleSerial(ps);
-    EXPECT_EQ(rig->terminal.script.size(), 3u);   // no key read
+    EXPECT_EQ(rig->terminal.script.size(), 3u);  // no key read
     EXPECT_EQ(ps.download.ownerName.str(), "KEEP");
     EXPECT_TRUE(ps.download.downloadDate.empty());
     EXPECT_EQ(screenText(ps.console).find(" Enter "), std::string::npos);
-    EXPECT_EQ(whereY(ps.console), 4);   // the three "\r\n" of the later prompts
+    EXPECT_EQ(whereY(ps.console), 4);  // the three "\r\n" of the later prompts
 }
 
 }  // namespace

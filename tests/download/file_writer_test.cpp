@@ -66,7 +66,8 @@ void setKind3(ProgramState& ps) {
     setHistorySummaryExample(ps.download);
     std::uint8_t* h = ps.download.HistoryBlock;
     putLittle(h + HistoryNextAt, 2, 2);
-    const std::uint8_t newest[16] = {101, 107, 0x45, 0x23, 0x01, 0x00, 0x21, 0x43, 0x05, 0x00, 150, 120, 140, 192, 190, 3};
+    const std::uint8_t newest[16] = {101,  107,  0x45, 0x23, 0x01, 0x00, 0x21, 0x43,
+                                     0x05, 0x00, 150,  120,  140,  192,  190,  3};
     std::memcpy(h + 16 * 1, newest, 16);
     const std::uint8_t oldest[16] = {102, 110, 0xA0, 0x8C, 0x00, 0x00, 0x40, 0x19, 0x01, 0x00, 0, 76, 255, 0, 255, 0};
     std::memcpy(h + 16 * 509, oldest, 16);
@@ -98,11 +99,29 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
         const char* message;
     };
     const Case cases[] = {
-        {2, false, {{"C12345.ERR", ExpectedErr}, {"C12345.STR", ExpectedStr}}, FileKind::Error, "E/S", Kind2Flame, Kind2Total,
+        {2,
+         false,
+         {{"C12345.ERR", ExpectedErr}, {"C12345.STR", ExpectedStr}},
+         FileKind::Error,
+         "E/S",
+         Kind2Flame,
+         Kind2Total,
          " Creating VCM Start File: C12345.STR  [Esc to abort]"},
-        {2, true, {{"C12345.OLD", ExpectedOld}}, FileKind::OldError, "OLD", Kind2Flame, Kind2Total,
+        {2,
+         true,
+         {{"C12345.OLD", ExpectedOld}},
+         FileKind::OldError,
+         "OLD",
+         Kind2Flame,
+         Kind2Total,
          " Creating VCM Old Error File: C12345.OLD  [Esc to abort]"},
-        {3, false, {{"C12345.HIS", ExpectedHis}}, FileKind::History, "HIS", HisFlame, HisTotal,
+        {3,
+         false,
+         {{"C12345.HIS", ExpectedHis}},
+         FileKind::History,
+         "HIS",
+         HisFlame,
+         HisTotal,
          " Creating VCM History File: C12345.HIS  [Esc to abort]"},
     };
     for (const Case& c : cases) {
@@ -148,10 +167,10 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         {false, false, true, charKey('x'), false},
         {false, false, true, namedKey(NamedKey::Esc), false},
         {false, false, true, altKey('k'), false},
-        {false, false, true, charKey('$'), false},   // 36 alone is not the extended code
+        {false, false, true, charKey('$'), false},  // 36 alone is not the extended code
         {false, false, true, altKey('j'), true},
         {true, true, true, altKey('j'), true},
-        {false, false, false, altKey('j'), false},   // a lost link writes nothing and ends the download
+        {false, false, false, altKey('j'), false},  // a lost link writes nothing and ends the download
     };
     for (const Case& c : cases) {
         TempFolder own;
@@ -165,16 +184,19 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         s.view.fileKind = FileKind::Error;
         answerKey(r->terminal, c.key);
         const SaveOutcome outcome = writeDownloadFiles(s);
-        EXPECT_EQ(outcome, !c.linkUp ? SaveOutcome::LinkLost : c.written ? SaveOutcome::Done : SaveOutcome::Interrupted);
+        EXPECT_EQ(outcome, !c.linkUp   ? SaveOutcome::LinkLost
+                           : c.written ? SaveOutcome::Done
+                                       : SaveOutcome::Interrupted);
         EXPECT_TRUE(onScreen(s.console, " *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!"));
         // An abort without a link error is the user's Esc: no cable to check then.
-        EXPECT_EQ(onScreen(s.console, "               and Velthar Control Module power connection and start again"), !c.aborted);
+        EXPECT_EQ(onScreen(s.console, "               and Velthar Control Module power connection and start again"),
+                  !c.aborted);
         EXPECT_EQ(onScreen(s.console, "               The download was stopped by the user"), c.aborted);
         EXPECT_EQ(screenRow(s.console, 25).substr(0, 16), " [Esc] >Continue");
         EXPECT_EQ(r->terminal.readsPastEnd, 0);
         EXPECT_EQ(access("C12345.HIS", F_OK) == 0, c.written);
         EXPECT_EQ(s.index.table.size(), c.written ? 1u : 0u);
-        EXPECT_EQ(s.abortRequested, !c.written);   // nothing written: no file to offer for viewing
+        EXPECT_EQ(s.abortRequested, !c.written);  // nothing written: no file to offer for viewing
         EXPECT_EQ(s.view.fileKind, c.written ? FileKind::History : FileKind::Error);
         if (c.written) {
             EXPECT_TRUE(onScreen(s.console, " Creating VCM History File: C12345.HIS"));
@@ -199,7 +221,7 @@ TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
 TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {
     setKind2(ps, false);
     writeFileBytes("C12345.ERR", "old error\r\n");
-    writeFileBytes("c12345.str", "old start\r\n");   // another machine wrote it in lower case
+    writeFileBytes("c12345.str", "old start\r\n");  // another machine wrote it in lower case
     answerText(rig->terminal, "yY");
     writeDownloadFiles(ps);
     EXPECT_EQ(readFileBytes("C12345.ERR"), ExpectedErr);
@@ -223,7 +245,7 @@ TEST_F(FileWriterTest, ASymbolicLinkInThePlaceOfTheFileIsWrittenThrough) {
     ASSERT_EQ(symlink("SHARED/UNIT7.HIS", "C12345.HIS"), 0);
     answerText(rig->terminal, "y");
     writeDownloadFiles(ps);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat("C12345.HIS", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(readFileBytes("SHARED/UNIT7.HIS"), ExpectedHis);
@@ -257,7 +279,7 @@ TEST(FileWriter, RefusedAlternateNamesAskAgainAndNeverReplaceAFile) {
         {"A:B", " *** ERROR *** Invalid file name"},
         {"A\\B", " *** ERROR *** Invalid file name"},
         {"", " *** ERROR *** Invalid file name"},
-        {"keep.txt", " *** ERROR *** Unable to rename C12345.ERR with KEEP.TXT"},   // exists in another case
+        {"keep.txt", " *** ERROR *** Unable to rename C12345.ERR with KEEP.TXT"},  // exists in another case
         {"C12345.ERR", " *** ERROR *** Unable to rename C12345.ERR with C12345.ERR"},
         {"C12345.STR", " *** ERROR *** Unable to rename C12345.ERR with C12345.STR"},
     };
@@ -285,7 +307,9 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
     setKind2(ps, false);
     writeFileBytes("C12345.ERR", "old error\r\n");
     writeFileBytes("C12345.STR", "old start\r\n");
-    answerText(rig->terminal, "\x1b\x1b" "y");   // Esc at the question is a no; Esc at the name gives up
+    answerText(rig->terminal,
+               "\x1b\x1b"
+               "y");  // Esc at the question is a no; Esc at the name gives up
     writeDownloadFiles(ps);
     EXPECT_EQ(readFileBytes("C12345.ERR"), "old error\r\n");
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
@@ -300,11 +324,12 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
 TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     setKind3(ps);
     // Enough records that the file passes the limit below.
-    for (int slot = 2; slot < 400; ++slot) std::memcpy(ps.download.HistoryBlock + 16 * slot, ps.download.HistoryBlock + 16, 16);
+    for (int slot = 2; slot < 400; ++slot)
+        std::memcpy(ps.download.HistoryBlock + 16 * slot, ps.download.HistoryBlock + 16, 16);
     putLittle(ps.download.HistoryBlock + HistoryNextAt, 400, 2);
     const std::string previous = "previous download\r\n";
     writeFileBytes("C12345.HIS", previous);
-    answerText(rig->terminal, "y ");   // Y to overwrite, then the key the failure waits for
+    answerText(rig->terminal, "y ");  // Y to overwrite, then the key the failure waits for
     {
         FileSizeLimit limit(4096);
         writeDownloadFiles(ps);
@@ -318,7 +343,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_EQ(readFileBytes("C12345.HIS"), previous);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"C12345.HIS"});
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.HIS"));
-    EXPECT_TRUE(onScreen(ps.console, "               File too large"));   // the reason follows
+    EXPECT_TRUE(onScreen(ps.console, "               File too large"));  // the reason follows
     EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 100.0);
     EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
     // Nothing of the download landed: no index entry, and no file to offer for viewing.

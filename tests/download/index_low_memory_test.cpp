@@ -60,7 +60,7 @@ namespace {
 
 TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     auto rig = makeTestRig();
-    rig->terminal.recordsShown = false;   // the screens it keeps would need large blocks
+    rig->terminal.recordsShown = false;  // the screens it keeps would need large blocks
     ProgramState& ps = rig->ps();
     drawBanner(ps.console, false);
     ps.index.table = {entry("C2", "B"), entry("C3", "C")};
@@ -69,7 +69,7 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     ps.files.moduleSerial = "C1";
     ps.download.ownerName = "A";
     ps.view.fileKind = FileKind::History;
-    pressKey(rig->terminal, namedKey(NamedKey::Up));   // an extended key is taken whole
+    pressKey(rig->terminal, namedKey(NamedKey::Up));  // an extended key is taken whole
     {
         RefuseLargeAllocations refuse(2 * sizeof(IndexRecord) + 1);
         addToIndex(ps);
@@ -80,7 +80,7 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     EXPECT_TRUE(ps.index.changed);
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 58), " Index incomplete - LOW MEMORY - Press any key to continue");
     EXPECT_EQ(ps.console.windowTop, 4);
-    EXPECT_TRUE(rig->terminal.script.empty());   // it waited for the key
+    EXPECT_TRUE(rig->terminal.script.empty());  // it waited for the key
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     // A module already in the table needs no room: its entry is overwritten.
     ps.files.moduleSerial = "c3";
@@ -99,7 +99,7 @@ TEST(IndexLowMemory, ImportKeepsTheRecordsThatFitAndSaysHowFarItGot) {
     for (int i = 9; i >= 0; --i) file += "C" + std::to_string(i) + ",HIS,03/07/08,OWNER" + std::to_string(i) + ",H\r\n";
     writeFileBytes(IndexFileName, file);
     auto rig = makeTestRig();
-    rig->terminal.recordsShown = false;   // the screens it keeps would need large blocks
+    rig->terminal.recordsShown = false;  // the screens it keeps would need large blocks
     ProgramState& ps = rig->ps();
     drawBanner(ps.console, false);
     typeText(rig->terminal, "x");
@@ -110,7 +110,7 @@ TEST(IndexLowMemory, ImportKeepsTheRecordsThatFitAndSaysHowFarItGot) {
     }
     ASSERT_EQ(ps.index.table.size(), 2u);
     EXPECT_EQ(ps.index.count, 2);
-    EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C8");   // sorted
+    EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C8");  // sorted
     EXPECT_EQ(ps.index.table[1].moduleSerial.str(), "C9");
     EXPECT_TRUE(ps.index.changed);
     const std::string expected = "Index Table size: " + std::to_string(3 * sizeof(IndexRecord)) + " No of records: 3";

@@ -41,10 +41,18 @@ TEST(FleetValues, ReadsTheDialoguesDateFormsOnly) {
         const char* iso;
     };
     const Case cases[] = {
-        {"03/07/08", "2008-03-07"}, {"12/31/99", "1999-12-31"}, {"01/01/70", "1970-01-01"},
-        {"01/01/69", "2069-01-01"}, {"02/29/2024", "2024-02-29"}, {"13/01/08", ""},
-        {"00/10/08", ""},           {"3/7/08", ""},             {"03-07-08", ""},
-        {"03/07/08 ", ""},          {"", ""},                   {"tomorrow", ""},
+        {"03/07/08", "2008-03-07"},
+        {"12/31/99", "1999-12-31"},
+        {"01/01/70", "1970-01-01"},
+        {"01/01/69", "2069-01-01"},
+        {"02/29/2024", "2024-02-29"},
+        {"13/01/08", ""},
+        {"00/10/08", ""},
+        {"3/7/08", ""},
+        {"03-07-08", ""},
+        {"03/07/08 ", ""},
+        {"", ""},
+        {"tomorrow", ""},
         {"03/32/08", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(isoDateOf(c.written), c.iso) << c.written;
@@ -77,16 +85,21 @@ TEST(FleetValues, TellsPostgresTargetsFromFiles) {
         bool postgres;
     };
     const Case cases[] = {
-        {"postgresql://depot/fleet", true}, {"postgres://u@depot:5432/fleet", true},
-        {"host=depot dbname=fleet", true},  {"dbname=fleet", true},
-        {"fleet.sqlite", false},            {"/srv/a=b/fleet.sqlite", false},
-        {"./x=y.sqlite", false},            {"", false},
+        {"postgresql://depot/fleet", true},
+        {"postgres://u@depot:5432/fleet", true},
+        {"host=depot dbname=fleet", true},
+        {"dbname=fleet", true},
+        {"fleet.sqlite", false},
+        {"/srv/a=b/fleet.sqlite", false},
+        {"./x=y.sqlite", false},
+        {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(isPostgresTarget(c.target), c.postgres) << c.target;
 }
 
 TEST(FleetValues, ShowsAConnectionWithoutItsPassword) {
-    for (const char* target : {"postgresql://service:s3cr3t@depot:5433/fleet", "host=depot password=s3cr3t dbname=fleet"}) {
+    for (const char* target :
+         {"postgresql://service:s3cr3t@depot:5433/fleet", "host=depot password=s3cr3t dbname=fleet"}) {
         std::string shown = postgresTargetName(target);
         EXPECT_EQ(shown.find("s3cr3t"), std::string::npos) << shown;
         EXPECT_NE(shown.find("depot"), std::string::npos) << shown;

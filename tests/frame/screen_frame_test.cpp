@@ -38,12 +38,12 @@ TEST(ScreenFrame, ShortBannerRowsStatusLineAndWorkWindow) {
         EXPECT_EQ(cellAttr(c, col, 2), BannerAttr) << col;
         EXPECT_EQ(cellAttr(c, col, 5), WorkAttr) << col;
     }
-    EXPECT_EQ(cellAttr(c, 1, 25), LightGrey << 4);          // cleared to end of line
-    EXPECT_EQ(cellAttr(c, 2, 25), BannerAttr);              // the text in blue
+    EXPECT_EQ(cellAttr(c, 1, 25), LightGrey << 4);  // cleared to end of line
+    EXPECT_EQ(cellAttr(c, 2, 25), BannerAttr);      // the text in blue
     EXPECT_EQ(cellAttr(c, 40, 25), LightGrey << 4);
     EXPECT_EQ(whereX(c), 1);
     EXPECT_EQ(whereY(c), 1);
-    EXPECT_EQ(c.cursorY, 4);   // row 5 of the screen
+    EXPECT_EQ(c.cursorY, 4);  // row 5 of the screen
     EXPECT_EQ(c.foregroundBits, White);
     EXPECT_EQ(c.backgroundBits, 0);
 }
@@ -76,8 +76,8 @@ TEST(ScreenFrame, StatusKindsColoursAndBeep) {
     showStatus(c, "INDEX FULL", StatusAlert);
     EXPECT_EQ(rig->terminal.bells, 1);
     EXPECT_EQ(clockMillis(rig->ps().clock) - before, 1000);
-    EXPECT_EQ(cellAttr(c, 2, 25), (LightGrey << 4) | White);   // the colour left in force
-    EXPECT_EQ(screenRow(c, 25), " INDEX FULL" + std::string(69, ' '));   // the row is blanked first
+    EXPECT_EQ(cellAttr(c, 2, 25), (LightGrey << 4) | White);            // the colour left in force
+    EXPECT_EQ(screenRow(c, 25), " INDEX FULL" + std::string(69, ' '));  // the row is blanked first
     EXPECT_EQ(c.windowTop, 24);
 }
 
@@ -108,7 +108,7 @@ TEST(ScreenFrame, TheSimulatedModuleIsMarkedInTheBannerWithoutMovingTheCursor) {
     EXPECT_EQ(cellAttr(c, 62, 2), BannerAttr);
     EXPECT_EQ(whereX(c), x);
     EXPECT_EQ(whereY(c), y);
-    printText(c, "!");   // still in the work window, white on black
+    printText(c, "!");  // still in the work window, white on black
     EXPECT_EQ(screenRow(c, 5).substr(0, 16), " Enter COM Port!");
     EXPECT_EQ(cellAttr(c, 16, 5), WorkAttr);
 }

@@ -88,7 +88,7 @@ TEST(TermiosDevice, RawExclusiveExchangeAndRestoreAtClose) {
     EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
-    EXPECT_EQ(t.c_cc[VMIN], 1);   // with O_NONBLOCK: an empty device answers EAGAIN, never waits
+    EXPECT_EQ(t.c_cc[VMIN], 1);  // with O_NONBLOCK: an empty device answers EAGAIN, never waits
     EXPECT_EQ(t.c_cc[VTIME], 0);
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B1200));
     EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B1200));
@@ -203,14 +203,14 @@ TEST(TermiosDevice, PermissionAdviceNamesOnlyAGroupThatMayUseTheDevice) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string device = std::string(folder) + "/ttyUSB0";
     ASSERT_EQ(close(open(device.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
-    const unsigned serialGid = 20;   // dialout on Debian; its name is looked up, not assumed
+    const unsigned serialGid = 20;  // dialout on Debian; its name is looked up, not assumed
     const group* g = getgrgid(serialGid);
     const std::string serialGroup = g ? g->gr_name : std::to_string(serialGid);
     struct Case {
         mode_t mode;
         unsigned gid;
-        bool namesGroup;       // the advice is to join the device's group
-        const char* because;   // what the advice says instead (or besides)
+        bool namesGroup;      // the advice is to join the device's group
+        const char* because;  // what the advice says instead (or besides)
     };
     const Case cases[] = {
         {0660, serialGid, true, "log out and log in again"},

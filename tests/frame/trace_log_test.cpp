@@ -40,20 +40,28 @@ std::string tracedDownload(int kind, SimFault fault) {
 struct FaultCase {
     int kind;
     SimFault fault;
-    std::vector<const char*> lines;   // event texts the trace must hold, after the time
+    std::vector<const char*> lines;  // event texts the trace must hold, after the time
 };
 
 const FaultCase FaultCases[] = {
-    {3, SimFault::None, {"kind 3 (type reply: type code ", "block complete: 64 characters", "check header passed (sum 0x00)",
-                         "block complete: 16404 characters", "check history passed (CRC 0x", "result DOWNLOAD COMPLETED",
-                         "> CAN", "< ACK"}},
-    {2, SimFault::None, {"kind 2 (ACK alone)", "check word block passed (sum 0x0000)", "check record block passed (sum 0x00)",
-                         "> EOT", "> ETX"}},
+    {3,
+     SimFault::None,
+     {"kind 3 (type reply: type code ", "block complete: 64 characters", "check header passed (sum 0x00)",
+      "block complete: 16404 characters", "check history passed (CRC 0x", "result DOWNLOAD COMPLETED", "> CAN",
+      "< ACK"}},
+    {2,
+     SimFault::None,
+     {"kind 2 (ACK alone)", "check word block passed (sum 0x0000)", "check record block passed (sum 0x00)", "> EOT",
+      "> ETX"}},
     {3, SimFault::BadCrc, {"check history failed: CRC expected 0x", "result DOWNLOAD ERROR  *** BAD DATA ***"}},
-    {2, SimFault::BadChecksum, {"check header failed: sum 0x01, should be 0x00", "check word block failed: sum 0x0001, should be 0x0000"}},
+    {2,
+     SimFault::BadChecksum,
+     {"check header failed: sum 0x01, should be 0x00", "check word block failed: sum 0x0001, should be 0x0000"}},
     {3, SimFault::OddDigits, {"check header failed: odd number of digits (63)"}},
-    {3, SimFault::Overlong, {"block overlong: more than 20000 characters, the rest is dropped",
-                             "check header failed: overlong: 20000 digits, room for 64"}},
+    {3,
+     SimFault::Overlong,
+     {"block overlong: more than 20000 characters, the rest is dropped",
+      "check header failed: overlong: 20000 digits, room for 64"}},
     {3, SimFault::LowerCase, {"check header passed", "check history passed"}},
     {3, SimFault::Stall, {"link CONNECTION FAILED (DNLD): 800 quiet turns", "result DOWNLOAD ABORTED"}},
     {3, SimFault::Silent, {"> ENQ", "link CONNECTION NOT ESTABLISHED (WFA): no ACK or NAK in 800 turns"}},
@@ -78,7 +86,9 @@ TEST(TraceLog, BytesLandAsTheyCrossTheDevice) {
     ProgramState& ps = rig->ps();
     ps.clock.virtualMicros = 0;
     traceTo(ps, "bytes.trace");
-    queueFromModule(*rig, "\x06" "0a\x1a");
+    queueFromModule(*rig,
+                    "\x06"
+                    "0a\x1a");
     sendByte(ps, 0x05);
     while (byteWaiting(ps)) takeByte(ps.port);
     sleepMillis(ps.clock, 2);
@@ -104,7 +114,7 @@ TEST(TraceLog, ACtrlCTheInterruptHandlerWroteIsTracedAtTheNextEvent) {
     trace.interruptSent = &handlerWrote;
     const std::uint8_t ack = 6;
     traceReceived(trace, &ack, 1);
-    handlerWrote = 1;                      // in the middle of a received line
+    handlerWrote = 1;  // in the middle of a received line
     traceReceived(trace, &ack, 1);
     traceQuietLine(trace);
     traceQuietLine(trace);

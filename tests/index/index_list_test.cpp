@@ -61,10 +61,10 @@ void pressAll(MemoryTerminal& t, NamedKey k, int times) {
 struct PageCase {
     const char* name;
     int count;
-    std::vector<std::pair<NamedKey, int>> keys;   // key and how many times
-    int top;                                      // the record on list row 1
+    std::vector<std::pair<NamedKey, int>> keys;  // key and how many times
+    int top;                                     // the record on list row 1
     int highlightRow;
-    int highlighted;                              // the record on the highlighted row
+    int highlighted;  // the record on the highlighted row
 };
 
 TEST(IndexList, PagingAndScrolling) {
@@ -211,8 +211,8 @@ TEST(IndexList, EmptyIndexLeavesOnlyWithEsc) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     fillIndex(ps, 0);
-    for (NamedKey k : {NamedKey::Enter, NamedKey::Down, NamedKey::End, NamedKey::PageDown, NamedKey::Home,
-                       NamedKey::Up, NamedKey::PageUp, NamedKey::Enter})
+    for (NamedKey k : {NamedKey::Enter, NamedKey::Down, NamedKey::End, NamedKey::PageDown, NamedKey::Home, NamedKey::Up,
+                       NamedKey::PageUp, NamedKey::Enter})
         pressKey(rig->terminal, namedKey(k));
     typeText(rig->terminal, "x\r");
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
@@ -231,7 +231,7 @@ TEST(IndexList, CountBeyondTheTableShowsOnlyWhatIsThere) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     fillIndex(ps, 3);
-    ps.index.count = 30;   // never read past the records held
+    ps.index.count = 30;  // never read past the records held
     pressKey(rig->terminal, namedKey(NamedKey::End));
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
     browseIndex(ps);
@@ -250,7 +250,7 @@ TEST(IndexList, SelectingAnSmlEntryAsksForTheErrorOrStartFile) {
     ps.index.table[1] = record(12345, "SML");
     pressKey(rig->terminal, namedKey(NamedKey::Down));
     pressKey(rig->terminal, namedKey(NamedKey::Enter));
-    pressKey(rig->terminal, namedKey(NamedKey::Esc));   // at the error/start question
+    pressKey(rig->terminal, namedKey(NamedKey::Esc));  // at the error/start question
     browseIndexAndView(ps);
     EXPECT_EQ(ps.view.lastFileName.str(), "C12345");
     EXPECT_TRUE(ps.abortRequested);
@@ -279,13 +279,13 @@ TEST(IndexList, SelectedHistoryFileIsViewedThenCostedThenTheBannerReturns) {
         auto rig = makeTestRig();
         ProgramState& ps = rig->ps();
         fillIndex(ps, 3);
-        ps.index.table[2] = record(12345, "his");   // the rebuild keeps the case it found
+        ps.index.table[2] = record(12345, "his");  // the rebuild keeps the case it found
         pressAll(rig->terminal, NamedKey::End, 1);
         pressKey(rig->terminal, namedKey(NamedKey::Enter));
         if (fileThere) {
-            pressKey(rig->terminal, namedKey(NamedKey::Esc));   // leaves the viewer's list
-            typeText(rig->terminal, "n");                       // no printout of the file
-            typeText(rig->terminal, "n");                       // no savings
+            pressKey(rig->terminal, namedKey(NamedKey::Esc));  // leaves the viewer's list
+            typeText(rig->terminal, "n");                      // no printout of the file
+            typeText(rig->terminal, "n");                      // no savings
         }
         const std::int64_t before = clockMillis(ps.clock);
         browseIndexAndView(ps);
@@ -295,7 +295,7 @@ TEST(IndexList, SelectedHistoryFileIsViewedThenCostedThenTheBannerReturns) {
         EXPECT_EQ(ps.view.fileKind, FileKind::History) << fileThere;
         EXPECT_FALSE(ps.abortRequested) << fileThere;
         if (fileThere) EXPECT_EQ(ps.view.fileHeader.owner, "ACME TRUCKING");
-        else EXPECT_GE(clockMillis(ps.clock) - before, 2500);   // the "Cannot open" pause, no savings
+        else EXPECT_GE(clockMillis(ps.clock) - before, 2500);  // the "Cannot open" pause, no savings
         // The small banner again, its work area cleared.
         EXPECT_EQ(screenRow(ps.console, 4)[0], '\xD4') << fileThere;
         for (int r = 5; r <= 24; ++r) EXPECT_EQ(screenRow(ps.console, r), std::string(80, ' ')) << r;
@@ -315,7 +315,7 @@ struct FolderFixture {
         changeFolder(oldFolder);
         rig = makeTestRig();
         ProgramState& ps = rig->ps();
-        ps.startFolder = root.path;   // relative folders are taken from where the program started
+        ps.startFolder = root.path;  // relative folders are taken from where the program started
         ps.settings.downloadFolder = oldFolder;
         ps.settings.indexName = "old";
         ps.index.table = {record(11111)};
@@ -383,7 +383,7 @@ TEST(ChangeIndexFolder, ToAMissingFolderStaysAndRebuildsThere) {
     ProgramState& ps = f.rig->ps();
     writeHistoryFile(f.oldFolder + "/C33333.HIS", "OLD OWNER", "C33333");
     f.typeFolder("MISSING\r");
-    pressKey(f.rig->terminal, namedKey(NamedKey::Esc));   // the key after the message
+    pressKey(f.rig->terminal, namedKey(NamedKey::Esc));  // the key after the message
     changeIndexFolder(ps);
     EXPECT_FALSE(ps.abortRequested);
     EXPECT_EQ(currentFolder(), f.oldFolder);

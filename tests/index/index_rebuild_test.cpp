@@ -22,7 +22,8 @@
 namespace {
 
 const char* const Kind2Summary = "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0";
-const char* const HistorySummary = "123456,321,9.579583,18.333889,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,2C";
+const char* const HistorySummary =
+    "123456,321,9.579583,18.333889,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,2C";
 const char* const RecordLine = " , , ,2.589,3,1,87,-22.2,-0.2,24.0";
 
 void writeDownloadFile(const std::string& name, const std::vector<std::string>& lines) {
@@ -83,11 +84,11 @@ TEST(IndexRebuild, NamesThatAreNotIndexedGiveAnEmptyIndexFile) {
     TempFolder folder;
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    for (const char* name : {"CXXXXX.HIS", "cxxxxx.err", "C51234", "C51234.TST", "C51234.STR", "C12345678.HIS",
-                             "X51234.HIS", "C51234."})
+    for (const char* name :
+         {"CXXXXX.HIS", "cxxxxx.err", "C51234", "C51234.TST", "C51234.STR", "C12345678.HIS", "X51234.HIS", "C51234."})
         writeDownloadFile(name, header("C51234", Kind2Summary));
     std::filesystem::create_directory("C7.HIS");
-    writeFileBytes("VANTOLIX.IND", "C99999,HIS, , , \r\n");   // a stale index is replaced
+    writeFileBytes("VANTOLIX.IND", "C99999,HIS, , , \r\n");  // a stale index is replaced
     ps.files.fleetTotalHours = 5.0;
     rebuildIndex(ps);
     EXPECT_TRUE(std::filesystem::exists("VANTOLIX.IND"));
@@ -102,13 +103,13 @@ TEST(IndexRebuild, KindKeepsTheCaseOfTheExtensionAndTheBaseNameWinsOverLineFour)
     ProgramState& ps = rig->ps();
     writeDownloadFile("c20001.his", header("c20001", HistorySummary));
     writeDownloadFile("C20002.Sml", header("C20002", Kind2Summary));
-    writeDownloadFile("C20003.OLD", header("C77777", Kind2Summary));   // line 4 names another module
-    writeDownloadFile("C20004.err", header("C20004XYZ", Kind2Summary));   // first 8 differ from the name
+    writeDownloadFile("C20003.OLD", header("C77777", Kind2Summary));     // line 4 names another module
+    writeDownloadFile("C20004.err", header("C20004XYZ", Kind2Summary));  // first 8 differ from the name
     rebuildIndex(ps);
-    EXPECT_EQ(indexLines(), (std::vector<std::string>{"C20002,Sml,2024-03-05,J SMITH TRUCKING,H-778",
-                                                      "C20003,OLD,2024-03-05,J SMITH TRUCKING,H-778",
-                                                      "C20004,E/S,2024-03-05,J SMITH TRUCKING,H-778",
-                                                      "c20001,his,2024-03-05,J SMITH TRUCKING,H-778"}));
+    EXPECT_EQ(indexLines(),
+              (std::vector<std::string>{
+                  "C20002,Sml,2024-03-05,J SMITH TRUCKING,H-778", "C20003,OLD,2024-03-05,J SMITH TRUCKING,H-778",
+                  "C20004,E/S,2024-03-05,J SMITH TRUCKING,H-778", "c20001,his,2024-03-05,J SMITH TRUCKING,H-778"}));
 }
 
 TEST(IndexRebuild, ShortFilesLeaveTheirMissingFieldsBlankAndAddNoHours) {
@@ -122,11 +123,10 @@ TEST(IndexRebuild, ShortFilesLeaveTheirMissingFieldsBlankAndAddNoHours) {
     writeDownloadFile("C30004.ERR", {});
     writeDownloadFile("C30005.ERR", header("C30005", Kind2Summary));
     rebuildIndex(ps);
-    EXPECT_EQ(indexLines(), (std::vector<std::string>{"C30001,HIS,2024-03-05,J SMITH TRUCKING,H-778",
-                                                      "C30002,HIS,2024-01-01,OWNER THREE,H-3",
-                                                      "C30003,HIS, ,OWNER TWO, ",
-                                                      "C30004,E/S, , , ",
-                                                      "C30005,E/S,2024-03-05,J SMITH TRUCKING,H-778"}));
+    EXPECT_EQ(indexLines(),
+              (std::vector<std::string>{"C30001,HIS,2024-03-05,J SMITH TRUCKING,H-778",
+                                        "C30002,HIS,2024-01-01,OWNER THREE,H-3", "C30003,HIS, ,OWNER TWO, ",
+                                        "C30004,E/S, , , ", "C30005,E/S,2024-03-05,J SMITH TRUCKING,H-778"}));
     EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 9.579583 + 41.425);
     EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 18.333889 + 80.261);
 }
@@ -160,14 +160,15 @@ TEST(IndexRebuild, TheIndexHandedOverInMemoryIsTheIndexTheFileGivesBack) {
         writeDownloadFile("C5000" + std::to_string(i + 1) + (i % 2 ? ".ERR" : ".HIS"), heads[i]);
     rebuildIndex(ps);
     importIndex(ps);
-    EXPECT_TRUE(ps.index.rebuilt.empty());   // taken, not kept beside the table
+    EXPECT_TRUE(ps.index.rebuilt.empty());  // taken, not kept beside the table
     const std::vector<std::string> fromMemory = tableFields(ps);
     ASSERT_EQ(fromMemory.size(), heads.size());
     freeIndex(ps.index);
-    importIndex(ps);   // no rebuild before it: VANTOLIX.IND is read
+    importIndex(ps);  // no rebuild before it: VANTOLIX.IND is read
     EXPECT_EQ(tableFields(ps), fromMemory);
     // A comma in the owner stays inside it, as a semicolon: the heater serial keeps its place.
-    EXPECT_NE(std::find(fromMemory.begin(), fromMemory.end(), "C50001|HIS|2024-03-05|SMITH; JOHN|H-1"), fromMemory.end());
+    EXPECT_NE(std::find(fromMemory.begin(), fromMemory.end(), "C50001|HIS|2024-03-05|SMITH; JOHN|H-1"),
+              fromMemory.end());
 }
 
 TEST(IndexRebuild, AnOverlongHeaderLineIsCutAndDoesNotShiftTheNextLines) {
@@ -194,8 +195,8 @@ TEST(IndexRebuild, SeparatorsInHeaderLinesAndNamesStayInsideTheirValues) {
     writeDownloadFile("C3\n4.ERR", {"OWNER", "2024-03-05", "H1", "C34", Kind2Summary});
     writeDownloadFile("C5\r.ERR", {"OWNER", "2024-03-05", "H1", "C5", Kind2Summary});
     rebuildIndex(ps);
-    EXPECT_EQ(indexLines(), (std::vector<std::string>{"C12345,HIS,2024-03-05,SMITH; JONES,H-7;78",
-                                                      "C1;2,E/S,2024-03-05,OWNER,H1"}));
+    EXPECT_EQ(indexLines(),
+              (std::vector<std::string>{"C12345,HIS,2024-03-05,SMITH; JONES,H-7;78", "C1;2,E/S,2024-03-05,OWNER,H1"}));
     // What was written is what the index reads.
     importIndex(ps);
     ASSERT_EQ(ps.index.table.size(), 2u);
@@ -215,7 +216,7 @@ TEST(IndexRebuild, AFileWhoseHoursWouldOverflowTheFleetSumIsPassedOver) {
     EXPECT_TRUE(std::isfinite(ps.files.fleetFlameHours));
     EXPECT_TRUE(std::isfinite(ps.files.fleetTotalHours));
     EXPECT_GE(ps.files.fleetTotalHours, 1.7e308);
-    EXPECT_EQ(indexLines().size(), 3u);   // still indexed
+    EXPECT_EQ(indexLines().size(), 3u);  // still indexed
 }
 
 TEST(IndexRebuild, FleetTotalsTakeTheThirdAndFourthValuesOfTheSummaryLine) {
@@ -226,12 +227,12 @@ TEST(IndexRebuild, FleetTotalsTakeTheThirdAndFourthValuesOfTheSummaryLine) {
     };
     const Case cases[] = {
         {Kind2Summary, 41.425, 80.261},
-        {",,1.5,,2.5,3.5,4", 3.5, 4.0},       // a run of commas is one separator
-        {"1,2,  7.25x,8.5 h", 7.25, 8.5},     // the number a value begins with
-        {"1,2,abc,5.5", 0.0, 5.5},            // a value without a number adds 0
+        {",,1.5,,2.5,3.5,4", 3.5, 4.0},    // a run of commas is one separator
+        {"1,2,  7.25x,8.5 h", 7.25, 8.5},  // the number a value begins with
+        {"1,2,abc,5.5", 0.0, 5.5},         // a value without a number adds 0
         {"1,2,nan,inf", 0.0, 0.0},
-        {"1,2,+-3,+4", 0.0, 4.0},             // one sign at most
-        {"1,2,3", 0.0, 0.0},                  // fewer than four values add nothing
+        {"1,2,+-3,+4", 0.0, 4.0},  // one sign at most
+        {"1,2,3", 0.0, 0.0},       // fewer than four values add nothing
         {"", 0.0, 0.0},
     };
     for (const Case& k : cases) {
@@ -291,7 +292,9 @@ TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     writeDownloadFile("C40001.HIS", header("C40001", HistorySummary));
-    writeFileBytes("C40002.HIS", std::string("\x7f" "ELF\x02\x01\x01\0\0\0 random", 17));
+    writeFileBytes("C40002.HIS", std::string("\x7f"
+                                             "ELF\x02\x01\x01\0\0\0 random",
+                                             17));
     ASSERT_EQ(::mkfifo("C40003.HIS", 0644), 0);
     ASSERT_EQ(::mkdir("C40004.ERR", 0755), 0);
     // A sparse file: only its head is read, and it is no text.
@@ -301,7 +304,7 @@ TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
         ASSERT_EQ(::ftruncate(::fileno(f), 1LL << 30), 0);
         std::fclose(f);
     }
-    writeDownloadFile("C40006.ERR", {"SHORT", "2024-01-01"});   // short: taken, as ever
+    writeDownloadFile("C40006.ERR", {"SHORT", "2024-01-01"});  // short: taken, as ever
     auto before = std::chrono::steady_clock::now();
     rebuildIndex(ps);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
@@ -316,7 +319,7 @@ TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
                         "C40005.OLD: not a download file (line 1 is not text)",
                     }));
     tellFilesNotRead(ps);
-    EXPECT_TRUE(ps.index.filesNotRead.empty());   // told once
+    EXPECT_TRUE(ps.index.filesNotRead.empty());  // told once
     std::string screen;
     for (int row = 1; row <= ScreenRows; ++row) screen += screenRow(ps.console, row) + "\n";
     EXPECT_NE(screen.find(" Not read: C40003.HIS: is a FIFO, not a download file"), std::string::npos) << screen;

@@ -51,27 +51,28 @@ TEST(IndexTable, MissingFileGivesAnEmptyTableThatIsStillSaved) {
 TEST(IndexTable, ImportSplitsAtRunsOfCommasAndCopesWithShortAndLongLines) {
     TempFolder folder;
     const std::string longOwner(50, 'W');
-    const std::string longLine = "C7,HIS,01/01/08," + std::string(120, 'X') + ",TAIL1,TAIL2";   // 124 characters, then more
-    writeFileBytes(IndexFileName, "C2,HIS,03/07/08,ZED,H2\r\n"
-                                  ",,C1,,E/S,,01/01/08,ADAMS,H1,EXTRA\r\n"
-                                  "C3,OLD\r\n"
-                                  "\r\n"
-                                  ",,,\r\n"
-                                  "C4,HIS, , , \r\n"
-                                  "C5,SML,12/31/2008xyz," + longOwner + ",HEATER-SERIAL-0123456789\n" +
-                                  longLine + "\r\n" +
-                                  "C6,HIS,1/1/08,NOEND,H6");
+    const std::string longLine =
+        "C7,HIS,01/01/08," + std::string(120, 'X') + ",TAIL1,TAIL2";  // 124 characters, then more
+    writeFileBytes(IndexFileName,
+                   "C2,HIS,03/07/08,ZED,H2\r\n"
+                   ",,C1,,E/S,,01/01/08,ADAMS,H1,EXTRA\r\n"
+                   "C3,OLD\r\n"
+                   "\r\n"
+                   ",,,\r\n"
+                   "C4,HIS, , , \r\n"
+                   "C5,SML,12/31/2008xyz," +
+                       longOwner + ",HEATER-SERIAL-0123456789\n" + longLine + "\r\n" + "C6,HIS,1/1/08,NOEND,H6");
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     importIndex(ps);
     const std::vector<std::string> expected = {
-        "C3|OLD| | | ",   // a short line: missing fields take one blank
-        "C4|HIS| | | ",   // blanks come back as blanks
-        "XXXXXXXX|TAI|TAIL2| | ",   // the rest of the long line, read as a line of its own
+        "C3|OLD| | | ",            // a short line: missing fields take one blank
+        "C4|HIS| | | ",            // blanks come back as blanks
+        "XXXXXXXX|TAI|TAIL2| | ",  // the rest of the long line, read as a line of its own
         "C1|E/S|01/01/08|ADAMS|H1",
         "C6|HIS|1/1/08|NOEND|H6",
-        "C5|SML|12/31/2008|" + std::string(40, 'W') + "|HEATER-SERIAL-0",   // cut to what the line holds
-        "C7|HIS|01/01/08|" + std::string(40, 'X') + "| ",   // the first 124 characters of the long line
+        "C5|SML|12/31/2008|" + std::string(40, 'W') + "|HEATER-SERIAL-0",  // cut to what the line holds
+        "C7|HIS|01/01/08|" + std::string(40, 'X') + "| ",                  // the first 124 characters of the long line
         "C2|HIS|03/07/08|ZED|H2",
     };
     EXPECT_EQ(ps.index.count, static_cast<int>(ps.index.table.size()));
@@ -82,18 +83,18 @@ TEST(IndexTable, ImportSplitsAtRunsOfCommasAndCopesWithShortAndLongLines) {
 TEST(IndexTable, SortIsByOwnerThenModuleSerialByteForByte) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    sortIndex(ps.index);   // an empty table is left alone
-    ps.index.table = {record("C2", "HIS", "d", "smith", "h"),    record("C9", "HIS", "d", "SMITHSON", "h"),
-                     record("C2", "HIS", "d", "SMITH", "h"),    record("C10", "HIS", "d", "SMITH", "h"),
-                     record("c1", "HIS", "d", "SMITH", "h"),    record("C1", "HIS", "d", "SMITH", "h"),
-                     record("C5", "HIS", "d", "", "h"),         record("C0", "HIS", "d", " ", "h"),
-                     record("C3", "HIS", "d", "\xC4LTEN", "h")};
+    sortIndex(ps.index);  // an empty table is left alone
+    ps.index.table = {record("C2", "HIS", "d", "smith", "h"),   record("C9", "HIS", "d", "SMITHSON", "h"),
+                      record("C2", "HIS", "d", "SMITH", "h"),   record("C10", "HIS", "d", "SMITH", "h"),
+                      record("c1", "HIS", "d", "SMITH", "h"),   record("C1", "HIS", "d", "SMITH", "h"),
+                      record("C5", "HIS", "d", "", "h"),        record("C0", "HIS", "d", " ", "h"),
+                      record("C3", "HIS", "d", "\xC4LTEN", "h")};
     ps.index.count = static_cast<int>(ps.index.table.size());
     sortIndex(ps.index);
     std::vector<std::string> order;
     for (const IndexRecord& r : ps.index.table) order.push_back(r.owner.str() + "/" + r.moduleSerial.str());
-    const std::vector<std::string> expected = {"/C5",         " /C0",      "SMITH/C1", "SMITH/C10", "SMITH/C2",
-                                               "SMITH/c1",    "SMITHSON/C9", "smith/C2", "\xC4LTEN/C3"};
+    const std::vector<std::string> expected = {"/C5",      " /C0",        "SMITH/C1", "SMITH/C10",  "SMITH/C2",
+                                               "SMITH/c1", "SMITHSON/C9", "smith/C2", "\xC4LTEN/C3"};
     EXPECT_EQ(order, expected);
 }
 
@@ -105,8 +106,9 @@ struct AddCase {
 TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.index.table = {record("C12345", "SML", "01/01/07", "ALPHA", "H1"), record("c12345", "HIS", "01/01/07", "BETA", "H2"),
-                     record("C99", "HIS", "01/01/07", "ZULU", "H3")};
+    ps.index.table = {record("C12345", "SML", "01/01/07", "ALPHA", "H1"),
+                      record("c12345", "HIS", "01/01/07", "BETA", "H2"),
+                      record("C99", "HIS", "01/01/07", "ZULU", "H3")};
     ps.index.count = 3;
     ps.download.ownerName = std::string(79, 'O');
     ps.download.downloadDate = "03/07/2008 morning";
@@ -115,12 +117,16 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
     ps.view.fileKind = FileKind::History;
     addToIndex(ps);
     ASSERT_EQ(ps.index.table.size(), 3u);
-    EXPECT_EQ(fields(ps.index.table[0]), "c12345|HIS|01/01/07|BETA|H2");   // the second entry is left alone
+    EXPECT_EQ(fields(ps.index.table[0]), "c12345|HIS|01/01/07|BETA|H2");  // the second entry is left alone
     EXPECT_EQ(fields(ps.index.table[1]), "c12345|HIS|03/07/2008 m|" + std::string(40, 'O') + "|HEATER-SERIAL-N");
     EXPECT_EQ(fields(ps.index.table[2]), "C99|HIS|01/01/07|ZULU|H3");
     EXPECT_TRUE(ps.index.changed);
 
-    const AddCase cases[] = {{FileKind::History, "HIS"}, {FileKind::OldError, "OLD"}, {FileKind::Error, "E/S"}, {FileKind::Start, "E/S"}, {FileKind::None, "E/S"}};
+    const AddCase cases[] = {{FileKind::History, "HIS"},
+                             {FileKind::OldError, "OLD"},
+                             {FileKind::Error, "E/S"},
+                             {FileKind::Start, "E/S"},
+                             {FileKind::None, "E/S"}};
     for (const AddCase& c : cases) {
         ps.index.table.clear();
         ps.index.count = 0;
@@ -133,7 +139,7 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
         addToIndex(ps);
         ASSERT_EQ(ps.index.table.size(), 3u);
         EXPECT_EQ(ps.index.count, 3);
-        EXPECT_EQ(ps.index.table[1].moduleSerial.str(), "C1");   // between ABLE and ZED
+        EXPECT_EQ(ps.index.table[1].moduleSerial.str(), "C1");  // between ABLE and ZED
         EXPECT_EQ(ps.index.table[1].kind.str(), c.kind) << static_cast<int>(c.fileKind);
         EXPECT_TRUE(ps.index.changed);
     }
@@ -159,9 +165,9 @@ TEST(IndexTable, SaveWritesBlanksForEmptyFieldsAndReadsBackTheSame) {
 TEST(IndexTable, ReadingThenSavingGivesBackTheValuesRead) {
     const std::string Nul(1, '\0');
     const struct {
-        std::string line;       // one line of VANTOLIX.IND
-        std::string values;     // the values read, and read again after a save
-        std::string saved;      // the line the save writes
+        std::string line;    // one line of VANTOLIX.IND
+        std::string values;  // the values read, and read again after a save
+        std::string saved;   // the line the save writes
     } cases[] = {
         {"C1,HIS,03/07/08,SMITH,H1\r\n", "C1|HIS|03/07/08|SMITH|H1", "C1,HIS,03/07/08,SMITH,H1\r\n"},
         // A value that begins with a NUL is empty: it is one blank, so no field shifts.
@@ -204,7 +210,7 @@ TEST(IndexTable, SaveFailuresKeepTheOldFile) {
     for (int i = 0; i < 200; ++i)
         ps.index.table.push_back(record(("C" + std::to_string(i)).c_str(), "HIS", "03/07/08", "OWNER", "H"));
     ps.index.count = 200;
-    setWindow(ps.console, 1, 5, 80, 24);   // called from the work window
+    setWindow(ps.console, 1, 5, 80, 24);  // called from the work window
     const std::string previous = "C1,HIS,01/01/08,OLD OWNER,H1\r\n";
     {
         // A write fails (the file size limit stands in for a full disk).

@@ -13,10 +13,22 @@
 
 namespace {
 
-const Bytes Kind3Exchange = {WireEsc, WireEnq, WireEnq, WireSoh, WireDle, WireSoh, CommandHeader,
-                             WireSoh, CommandHistoryBlock, WireEsc};
-const Bytes Kind2Exchange = {WireEsc, WireEnq, WireEnq, WireSoh, WireDle, WireEsc, WireEnq, WireSoh, CommandHeader,
-                             WireSoh, CommandWordBlock, WireSoh, CommandRecordBlock, WireEsc};
+const Bytes Kind3Exchange = {
+    WireEsc, WireEnq, WireEnq, WireSoh, WireDle, WireSoh, CommandHeader, WireSoh, CommandHistoryBlock, WireEsc};
+const Bytes Kind2Exchange = {WireEsc,
+                             WireEnq,
+                             WireEnq,
+                             WireSoh,
+                             WireDle,
+                             WireEsc,
+                             WireEnq,
+                             WireSoh,
+                             CommandHeader,
+                             WireSoh,
+                             CommandWordBlock,
+                             WireSoh,
+                             CommandRecordBlock,
+                             WireEsc};
 
 constexpr std::uint8_t StatusNoticeAttr = (LightGrey << 4) | Yellow;
 
@@ -83,12 +95,8 @@ struct FaultCase {
 // Replies that arrive whole but are wrong or malformed: the download runs to its end.
 TEST(DownloadSequence, CheckFailuresEndInBadData) {
     const FaultCase cases[] = {
-        {3, SimFault::LowerCase, true},
-        {2, SimFault::LowerCase, true},
-        {3, SimFault::BadCrc, false},
-        {2, SimFault::BadChecksum, false},
-        {3, SimFault::OddDigits, false},
-        {3, SimFault::Overlong, false},
+        {3, SimFault::LowerCase, true},    {2, SimFault::LowerCase, true},  {3, SimFault::BadCrc, false},
+        {2, SimFault::BadChecksum, false}, {3, SimFault::OddDigits, false}, {3, SimFault::Overlong, false},
     };
     for (const FaultCase& t : cases) {
         auto rig = rigWithModule(t.kind, t.fault);
@@ -97,9 +105,10 @@ TEST(DownloadSequence, CheckFailuresEndInBadData) {
         const char* name = simFaultName(t.fault);
         EXPECT_FALSE(ps.abortRequested) << name;
         EXPECT_EQ(ps.link.dataValid, t.valid) << name;
-        EXPECT_EQ(screenRow(ps.console, 25), statusRow(t.valid ? "DOWNLOAD COMPLETED" : "DOWNLOAD ERROR  *** BAD DATA ***"))
+        EXPECT_EQ(screenRow(ps.console, 25),
+                  statusRow(t.valid ? "DOWNLOAD COMPLETED" : "DOWNLOAD ERROR  *** BAD DATA ***"))
             << name;
-        EXPECT_EQ(rig->terminal.bells, t.valid ? 0 : 1) << name;   // completed without a beep, then the alert
+        EXPECT_EQ(rig->terminal.bells, t.valid ? 0 : 1) << name;  // completed without a beep, then the alert
         EXPECT_EQ(moduleOf(*rig).received, t.kind == 3 ? Kind3Exchange : Kind2Exchange) << name;
     }
 }
@@ -107,10 +116,10 @@ TEST(DownloadSequence, CheckFailuresEndInBadData) {
 TEST(DownloadSequence, EscDuringTheHistoryBlockStopsIt) {
     auto rig = rigWithModule(3);
     ProgramState& ps = rig->ps();
-    pressKey(rig->terminal, charKey('\x1b'), 30000 * Millis);   // the history takes over two minutes
+    pressKey(rig->terminal, charKey('\x1b'), 30000 * Millis);  // the history takes over two minutes
     downloadOnce(ps);
     Bytes expected(Kind3Exchange.begin(), Kind3Exchange.end() - 1);
-    expected.push_back(WireSyn);   // and no break: the download was aborted
+    expected.push_back(WireSyn);  // and no break: the download was aborted
     EXPECT_EQ(moduleOf(*rig).received, expected);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_EQ(screenRow(ps.console, 25), statusRow("DOWNLOAD ABORTED"));
@@ -135,7 +144,7 @@ TEST(DownloadSequence, EachStepReturnsWhatCameOfItAndWhy) {
         const char* name;
         int kind;
         SimFault fault;
-        std::int64_t escAt;   // 0: no key
+        std::int64_t escAt;  // 0: no key
         LinkOutcome connected, downloaded;
     };
     const Case cases[] = {
@@ -170,10 +179,10 @@ TEST(DownloadSequence, ModuleUnpluggedAfterTheHeader) {
     const std::int64_t escAt = 60000 * Millis;
     // A key that is not Esc is read and dropped: its read shows what the user sees then.
     pressKey(rig->terminal, charKey('x'), escAt - 1000 * Millis);
-    pressKey(rig->terminal, charKey('\x1b'), escAt);   // at "[Esc] >Continue"
+    pressKey(rig->terminal, charKey('\x1b'), escAt);  // at "[Esc] >Continue"
     downloadOnce(ps);
-    Bytes expected = {WireEsc, WireEnq, WireEnq, WireSoh, WireDle, WireSoh, CommandHeader,
-                      WireSoh, WireSoh, WireSoh, WireSoh};
+    Bytes expected = {WireEsc,       WireEnq, WireEnq, WireSoh, WireDle, WireSoh,
+                      CommandHeader, WireSoh, WireSoh, WireSoh, WireSoh};
     EXPECT_EQ(moduleOf(*rig).received, expected);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_TRUE(rig->terminal.script.empty());
@@ -196,7 +205,7 @@ TEST(DownloadSequence, EscAtThePollBeforeTheTypeQuery) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
     ps.link.up = true;
-    queueFromModule(*rig, std::string(1, static_cast<char>(WireAck)), 5 * Millis);   // answers the ENQ only
+    queueFromModule(*rig, std::string(1, static_cast<char>(WireAck)), 5 * Millis);  // answers the ENQ only
     pressKey(rig->terminal, charKey('\x1b'), 100 * Millis);
     typeText(rig->terminal, "Y");
     downloadSequence(ps);
@@ -229,6 +238,8 @@ TEST(DownloadSequenceImages, APreviousDownloadLeavesNothingBehind) {
     std::fill(std::begin(ps.download.RecordBlock), std::end(ps.download.RecordBlock), std::uint8_t{0xAA});
     std::fill(std::begin(ps.download.WordBlock), std::end(ps.download.WordBlock), 0x1234u);
     EXPECT_TRUE(downloadOnce(ps));
-    EXPECT_TRUE(std::all_of(std::begin(ps.download.RecordBlock), std::end(ps.download.RecordBlock), [](std::uint8_t b) { return b == 0; }));
-    EXPECT_TRUE(std::all_of(std::begin(ps.download.WordBlock), std::end(ps.download.WordBlock), [](std::uint32_t w) { return w == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(ps.download.RecordBlock), std::end(ps.download.RecordBlock),
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(ps.download.WordBlock), std::end(ps.download.WordBlock),
+                            [](std::uint32_t w) { return w == 0; }));
 }

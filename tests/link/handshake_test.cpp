@@ -29,8 +29,8 @@ TEST(EstablishConnection, AnswersThatCountAsListening) {
 TEST(EstablishConnection, SilentModuleGetsFourPollsThenTheError) {
     auto rig = rigWithModule(3, SimFault::Silent);
     ProgramState& ps = rig->ps();
-    typeText(rig->terminal, "x", 1500 * Millis);               // ignored after the error
-    pressKey(rig->terminal, charKey('\x1b'), 3000 * Millis);   // ends it without a question
+    typeText(rig->terminal, "x", 1500 * Millis);              // ignored after the error
+    pressKey(rig->terminal, charKey('\x1b'), 3000 * Millis);  // ends it without a question
     establishConnection(ps);
     EXPECT_EQ(moduleOf(*rig).received, WakeAndFourPolls);
     EXPECT_TRUE(ps.abortRequested);
@@ -41,7 +41,7 @@ TEST(EstablishConnection, SilentModuleGetsFourPollsThenTheError) {
     EXPECT_TRUE(screenHas(ps.console, "               and Velthar Control Module power connection"));
     EXPECT_EQ(screenRow(ps.console, 25), statusRow(StatusContinue));
     EXPECT_FALSE(screenHas(ps.console, "Abort downloading"));
-    EXPECT_GE(ps.clock.virtualMicros, 3000 * Millis);   // the x did not end it
+    EXPECT_GE(ps.clock.virtualMicros, 3000 * Millis);  // the x did not end it
 }
 
 TEST(EstablishConnection, EscThenNoResumesWithTheSameTurnCount) {
@@ -60,7 +60,7 @@ TEST(EstablishConnection, EscThenNoResumesWithTheSameTurnCount) {
 TEST(EstablishConnection, EscThenYesAbortsThePolling) {
     auto rig = rigWithModule(3, SimFault::Silent);
     ProgramState& ps = rig->ps();
-    pressKey(rig->terminal, charKey('\x1b'), 500 * Millis);   // the wake-up pause, then 300 turns
+    pressKey(rig->terminal, charKey('\x1b'), 500 * Millis);  // the wake-up pause, then 300 turns
     typeText(rig->terminal, "Y");
     establishConnection(ps);
     EXPECT_TRUE(ps.abortRequested);
@@ -72,10 +72,10 @@ TEST(EstablishConnection, EscThenYesAbortsThePolling) {
 TEST(EstablishConnection, BusyLineIsWaitedOutBeforeTheWakeUp) {
     auto rig = rigWithModule(3, SimFault::Busy);
     ProgramState& ps = rig->ps();
-    flushInput(ps);            // start-up looks at the port: the module starts sending
+    flushInput(ps);  // start-up looks at the port: the module starts sending
     sleepMillis(ps.clock, 100);
     establishConnection(ps);
-    EXPECT_TRUE(ps.link.up);   // woken only once it had finished (it ignores polls until then)
+    EXPECT_TRUE(ps.link.up);  // woken only once it had finished (it ignores polls until then)
     std::string row = rowWith(ps.console, " VCM busy ... Please wait ");
     ASSERT_EQ(row.rfind(" VCM busy ... Please wait ...", 0), 0u) << row;
     EXPECT_NE(row.find("... Connected @ 1200 baud"), std::string::npos) << row;
@@ -162,14 +162,14 @@ namespace {
 TEST(WaitForAckAfterFailure, KeysTypedAheadDoNotHoldEscBack) {
     auto rig = rigWithModule(3, SimFault::Silent);
     ProgramState& ps = rig->ps();
-    const std::int64_t typedAt = 2000 * Millis;   // well after the 800-turn failure
+    const std::int64_t typedAt = 2000 * Millis;  // well after the 800-turn failure
     for (int i = 0; i < 40; ++i) pressKey(rig->terminal, charKey('x'), typedAt);
     pressKey(rig->terminal, charKey('\x1b'), typedAt);
     waitForAck(ps, WireEnq);
     EXPECT_TRUE(ps.link.failed);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_TRUE(rig->terminal.script.empty());
-    EXPECT_LT(ps.clock.virtualMicros, typedAt + 1000 * Millis);   // one 500 ms turn, not forty
+    EXPECT_LT(ps.clock.virtualMicros, typedAt + 1000 * Millis);  // one 500 ms turn, not forty
 }
 
 }  // namespace
@@ -182,7 +182,7 @@ TEST(PollingLoops, AnExtendedKeyIsTakenWhole) {
     const struct {
         const char* name;
         SimFault fault;
-        bool (*run)(TestRig& rig);   // true when the loop ended as it does without the key
+        bool (*run)(TestRig& rig);  // true when the loop ended as it does without the key
     } cases[] = {
         {"busy wait and acknowledge", SimFault::Busy,
          [](TestRig& rig) {
@@ -217,7 +217,7 @@ TEST(PollingLoops, AnExtendedKeyIsTakenWhole) {
         auto rig = rigWithModule(3, c.fault);
         pressKey(rig->terminal, namedKey(NamedKey::F6, true));
         EXPECT_TRUE(c.run(*rig)) << c.name;
-        EXPECT_TRUE(rig->terminal.script.empty()) << c.name;   // the key was read
+        EXPECT_TRUE(rig->terminal.script.empty()) << c.name;  // the key was read
         EXPECT_EQ(rig->console().pendingKeyCode, -1) << c.name;
         EXPECT_FALSE(keyAvailable(rig->console())) << c.name;
     }

@@ -50,7 +50,7 @@ TEST(LookAhead, AskingTwiceReadsOneByte) {
     queueFromModule(*rig, "AB");
     EXPECT_TRUE(byteWaiting(ps));
     EXPECT_TRUE(byteWaiting(ps));
-    EXPECT_EQ(moduleOf(*rig).outgoing.size(), 1u);   // the second call read nothing
+    EXPECT_EQ(moduleOf(*rig).outgoing.size(), 1u);  // the second call read nothing
     EXPECT_EQ(takeByte(ps.port), 'A');
     EXPECT_TRUE(byteWaiting(ps));
     EXPECT_EQ(takeByte(ps.port), 'B');
@@ -61,7 +61,7 @@ TEST(LookAhead, FlushTakesWhatHasArrivedAndLeavesTheRest) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
     queueFromModule(*rig, "012");
-    queueFromModule(*rig, "34", 10 * Millis);   // still on its way
+    queueFromModule(*rig, "34", 10 * Millis);  // still on its way
     ps.link.receiveLength = 7;
     flushInput(ps);
     EXPECT_EQ(ps.link.receiveLength, 0);
@@ -73,18 +73,14 @@ TEST(LookAhead, FlushTakesWhatHasArrivedAndLeavesTheRest) {
 
 struct PromptCase {
     const char* keys;
-    int prompts;        // times the prompt was shown
+    int prompts;  // times the prompt was shown
     bool aborted;
 };
 
 TEST(AskComPort, KeysThatAreNoAnswerAskAgain) {
     const PromptCase cases[] = {
-        {"\r", 1, false},
-        {"3\r", 2, false},
-        {"A\r", 2, false},
-        {"\b\r", 2, false},
-        {"\x1bN", 1, false},
-        {"\x1bY", 1, true},
+        {"\r", 1, false},   {"3\r", 2, false},   {"A\r", 2, false},
+        {"\b\r", 2, false}, {"\x1bN", 1, false}, {"\x1bY", 1, true},
     };
     for (const PromptCase& t : cases) {
         auto rig = rigWithByteSource();
@@ -115,7 +111,7 @@ TEST(AskComPort, AnExtendedKeyIsNoAnswer) {
 TEST(AskComPort, UnreadableConsoleAbortsInsteadOfAskingForever) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
-    ps.console.backend.readEvent = nullptr;   // every key read now fails
+    ps.console.backend.readEvent = nullptr;  // every key read now fails
     askComPort(ps);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_EQ(rowsStartingWith(ps.console, " Enter COM Port [1,2]: <1> "), 1);
@@ -130,7 +126,7 @@ TEST(AskComPort, ChoosingAPortReopensItsDevice) {
     ps.options.simulate = false;
     ps.options.com1Path = "/nonexistent/vantolix-com1";
     ps.options.com2Path = pty.slavePath;
-    EXPECT_FALSE(openPort(ps, "COM1"));   // shows nothing and takes no key
+    EXPECT_FALSE(openPort(ps, "COM1"));  // shows nothing and takes no key
     typeText(rig->terminal, "2");
     askComPort(ps);
     EXPECT_EQ(ps.comPort, 2);
@@ -154,12 +150,12 @@ TEST(PortFailures, MissingDeviceIsSilentAndTheLinkWaitsRunOut) {
     ps.options.com1Path = "/nonexistent/vantolix-com1";
     pressKey(rig->terminal, charKey('\x1b'), 5000 * Millis);  // after the link error
     EXPECT_FALSE(openPort(ps, "COM1"));
-    EXPECT_EQ(rig->terminal.script.size(), 1u);               // no box waited for a key
+    EXPECT_EQ(rig->terminal.script.size(), 1u);  // no box waited for a key
     establishConnection(ps);
     EXPECT_TRUE(screenHas(ps.console, " *** ERROR *** CONNECTION NOT ESTABLISHED (WFA)"));
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_TRUE(rig->terminal.script.empty());
-    EXPECT_EQ(rig->terminal.readsPastEnd, 0);   // no second box took a key
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);  // no second box took a key
 }
 
 TEST(PortFailures, DeviceGoneMidUseIsReportedOnce) {
@@ -170,7 +166,7 @@ TEST(PortFailures, DeviceGoneMidUseIsReportedOnce) {
     ps.options.simulate = false;
     ps.options.com1Path = pty.slavePath;
     ASSERT_TRUE(openPort(ps, "COM1"));
-    pty.closeMaster();   // the adapter is pulled out
+    pty.closeMaster();  // the adapter is pulled out
     typeText(rig->terminal, "\r");
     for (int turn = 0; turn < 500; ++turn) {
         EXPECT_FALSE(byteWaiting(ps));
@@ -192,7 +188,7 @@ TEST(AskComPort, ADeviceThatDoesNotOpenIsToldInFullAndInABoxOfTheUsersWords) {
     EXPECT_FALSE(openPort(ps, "COM1"));
     KeyWaitScreens seen;
     seen.attach(ps.console);
-    typeText(rig->terminal, "\r\r\x1bY");   // Enter, the box's OK, Esc, abort
+    typeText(rig->terminal, "\r\r\x1bY");  // Enter, the box's OK, Esc, abort
     askComPort(ps);
     EXPECT_TRUE(ps.abortRequested);
     // The question names the failure before any key is asked for.
@@ -231,7 +227,7 @@ TEST(AskComPort, ADeviceThatDoesNotOpenIsToldInWholeWordsWhateverTheLengthOfItsN
         EXPECT_FALSE(openPort(ps, "COM1"));
         KeyWaitScreens seen;
         seen.attach(ps.console);
-        typeText(rig->terminal, "\x1bY");   // Esc, abort
+        typeText(rig->terminal, "\x1bY");  // Esc, abort
         askComPort(ps);
         const std::string said = "There is no serial device " + ps.options.com1Path +
                                  ". Run 'vantolix --list-ports' to see the serial devices present.";
@@ -240,7 +236,7 @@ TEST(AskComPort, ADeviceThatDoesNotOpenIsToldInWholeWordsWhateverTheLengthOfItsN
         ASSERT_FALSE(rows.empty());
         std::string joined;
         for (const std::string& row : rows) {
-            EXPECT_LE(row.size(), 79u) << row;   // the terminal's own wrap would cut a word
+            EXPECT_LE(row.size(), 79u) << row;  // the terminal's own wrap would cut a word
             joined += (joined.empty() ? "" : " ") + row.substr(row.find_first_not_of(' '));
         }
         EXPECT_EQ(joined, said);
@@ -259,18 +255,18 @@ TEST(AskComPort, EnterTriesAFailedDeviceAgain) {
     ps.options.simulate = false;
     ps.options.com1Path = folder.path + "/adapter";
     ASSERT_TRUE(openPort(ps, "COM1"));
-    first.reset();                      // the adapter is pulled out
-    typeText(rig->terminal, "\r");      // dismisses the one ComRead box
+    first.reset();                  // the adapter is pulled out
+    typeText(rig->terminal, "\r");  // dismisses the one ComRead box
     EXPECT_FALSE(byteWaiting(ps));
-    ASSERT_EQ(unlink("adapter"), 0);    // and plugged in again: a new device behind the name
+    ASSERT_EQ(unlink("adapter"), 0);  // and plugged in again: a new device behind the name
     ASSERT_EQ(symlink(second.slavePath.c_str(), "adapter"), 0);
-    typeText(rig->terminal, "\r");      // Enter keeps COM1
+    typeText(rig->terminal, "\r");  // Enter keeps COM1
     askComPort(ps);
     EXPECT_EQ(ps.comPort, 1);
     EXPECT_TRUE(ps.port.isOpen);
     sendByte(ps, WireEnq);
     pollfd arrival{second.master, POLLIN, 0};
-    ASSERT_EQ(poll(&arrival, 1, 2000), 1);   // never block the test on a byte that is not sent
+    ASSERT_EQ(poll(&arrival, 1, 2000), 1);  // never block the test on a byte that is not sent
     char got = 0;
     EXPECT_EQ(read(second.master, &got, 1), 1);
     EXPECT_EQ(got, WireEnq);
@@ -307,7 +303,7 @@ TEST(SerialDevices, ListedByIdFirstWithoutLinksWhoseDeviceHasGone) {
     dev.plug("ttyUSB0", FtdiId);
     dev.plug("ttyACM0", "");
     ASSERT_EQ(symlink((dev.folder.path + "/ttyUSB7").c_str(), (dev.byId + "/usb-Unplugged-if00-port0").c_str()), 0);
-    writeFileBytes(dev.folder.path + "/tty3", "");   // no serial device name: never looked at
+    writeFileBytes(dev.folder.path + "/tty3", "");  // no serial device name: never looked at
     const std::vector<std::string> expected = {dev.byId + "/" + FtdiId, dev.folder.path + "/ttyACM0",
                                                dev.folder.path + "/ttyUSB0"};
     EXPECT_EQ(listSerialDevices(dev.folders()), expected);
@@ -322,11 +318,9 @@ TEST(SerialDevices, TheFoldersComeFromTheTestsVariableOrAreTheSystems) {
         std::string byId, devices;
     };
     const Case cases[] = {
-        {nullptr, "/dev/serial/by-id", "/dev"},
-        {"", "/dev/serial/by-id", "/dev"},
-        {"/t/dev", "/dev/serial/by-id", "/dev"},   // one folder is not enough
-        {":/t/dev", "/dev/serial/by-id", "/dev"},
-        {"/t/by-id:/t/dev", "/t/by-id", "/t/dev"},
+        {nullptr, "/dev/serial/by-id", "/dev"},   {"", "/dev/serial/by-id", "/dev"},
+        {"/t/dev", "/dev/serial/by-id", "/dev"},  // one folder is not enough
+        {":/t/dev", "/dev/serial/by-id", "/dev"}, {"/t/by-id:/t/dev", "/t/by-id", "/t/dev"},
     };
     for (const Case& c : cases) {
         DeviceFolders f = deviceFoldersFrom(c.text);
@@ -373,7 +367,7 @@ TEST(AskComPort, WithItsDeviceAbsentAndOneAdapterPresentEnterTakesTheAdapter) {
     EXPECT_NE(question.find("  4 = " + laptop.dev.folder.path + "/ttyUSB0"), std::string::npos) << question;
     EXPECT_NE(question.find(" COM1 has no device; Enter takes 3 = "), std::string::npos) << question;
     EXPECT_EQ(ps.comPort, 1);
-    EXPECT_FALSE(ps.settings.changed);   // the configuration keeps COM1
+    EXPECT_FALSE(ps.settings.changed);  // the configuration keeps COM1
     EXPECT_EQ(ps.options.com1Path, byId);
     EXPECT_EQ(ps.portMemory.pending[0], byId);
     EXPECT_TRUE(screenHas(ps.console, " Install serial cable from COM1 port to Velthar Control Module"));
@@ -387,7 +381,7 @@ TEST(AskComPort, ANumberFromThreeUsesThatDeviceForTheComPortInUse) {
     ps.comPort = 2;
     laptop.dev.plug("ttyUSB0", FtdiId);
     PtyPair& second = laptop.dev.plug("ttyUSB1", "");
-    typeText(laptop.rig->terminal, "5");   // 3 and 4 are the first adapter's names
+    typeText(laptop.rig->terminal, "5");  // 3 and 4 are the first adapter's names
     askComPort(ps);
     // Two adapters: Enter keeps its meaning, the default is the COM port in use.
     const std::string question = laptop.seen.firstShowing(" Enter COM Port [1,2]: <2>");
@@ -404,7 +398,7 @@ TEST(AskComPort, ANumberWithoutADeviceAndTheSimulatedModuleOfferNothing) {
     LaptopRig laptop;
     ProgramState& ps = laptop.ps;
     laptop.dev.plug("ttyUSB0", "");
-    typeText(laptop.rig->terminal, "4\x1bY");   // 4 is no device here: asked again, then Esc
+    typeText(laptop.rig->terminal, "4\x1bY");  // 4 is no device here: asked again, then Esc
     askComPort(ps);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_EQ(ps.options.com1Path, laptop.dev.folder.path + "/ttyS0");

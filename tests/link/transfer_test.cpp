@@ -89,7 +89,7 @@ TEST(Decoders, TypeReplyTakesItsValuesEvenWhenTheSumFails) {
     ps.link.TypeReply[3] = 0x77;
     setReply(ps, "0102A5");
     decodeTypeReply(ps);
-    EXPECT_FALSE(ps.link.dataValid);   // 0x01 + 0x02 + 0xA5 = 0xA8
+    EXPECT_FALSE(ps.link.dataValid);  // 0x01 + 0x02 + 0xA5 = 0xA8
     EXPECT_EQ(ps.download.typeCode, 1);
     EXPECT_EQ(ps.download.firmwareVersion, 0xA502);
     EXPECT_EQ(ps.download.modelBits, 0x77);
@@ -98,8 +98,8 @@ TEST(Decoders, TypeReplyTakesItsValuesEvenWhenTheSumFails) {
 TEST(Decoders, NeverWritePastTheirImage) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    ps.download.WordBlock[0] = 0x12345678;   // the field right after HeaderBlock
-    setReply(ps, std::string(2 * (HeaderBlockCapacity + 1), '0'));   // all zero: the sum passes
+    ps.download.WordBlock[0] = 0x12345678;                          // the field right after HeaderBlock
+    setReply(ps, std::string(2 * (HeaderBlockCapacity + 1), '0'));  // all zero: the sum passes
     decodeHeaderBlock(ps);
     EXPECT_FALSE(ps.link.dataValid);
     EXPECT_EQ(ps.download.WordBlock[0], 0x12345678u);
@@ -147,7 +147,7 @@ TEST(ReceiveBlock, OneProgressMarkPerStep) {
         ps.link.moduleKind = t.kind;
         ps.link.up = true;
         setWindow(ps.console, 1, 25, 80, 25);
-        printText(ps.console, " DOWNLOADING> %s", std::string(20, ProgressMark).c_str());   // stale marks
+        printText(ps.console, " DOWNLOADING> %s", std::string(20, ProgressMark).c_str());  // stale marks
         queueFromModule(*rig, std::string(static_cast<std::size_t>(t.characters), '0') + Sub);
         receiveBlock(ps, true);
         EXPECT_EQ(countOnRow(ps.console, 25, ProgressMark), t.marks) << t.kind << " " << t.characters;
@@ -188,7 +188,7 @@ TEST(QueryModuleType, AckAloneIsKind2) {
     ProgramState& ps = rig->ps();
     ps.link.up = true;
     ps.link.TypeReply[0] = 0x55;
-    queueFromModule(*rig, Ack, 10 * Millis);   // after the stale input is dropped
+    queueFromModule(*rig, Ack, 10 * Millis);  // after the stale input is dropped
     EXPECT_EQ(queryModuleType(ps), 2);
     EXPECT_EQ(ps.link.receiveLength, 0);
     EXPECT_EQ(ps.link.TypeReply[0], 0x55);
@@ -202,7 +202,7 @@ TEST(QueryModuleType, TypeReplyIsKind3AndDecoded) {
     ps.link.dataValid = true;
     queueFromModule(*rig, Dle + "0102A5" + Sub, 10 * Millis);
     EXPECT_EQ(queryModuleType(ps), 3);
-    EXPECT_EQ(ps.link.receiveLength, 6);   // the DLE is dropped
+    EXPECT_EQ(ps.link.receiveLength, 6);  // the DLE is dropped
     EXPECT_EQ(ps.link.TypeReply[2], 0xA5);
     EXPECT_EQ(ps.download.firmwareVersion, 0xA502);
     EXPECT_FALSE(ps.link.dataValid);

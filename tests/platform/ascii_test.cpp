@@ -16,13 +16,18 @@ TEST(HexDigit, LowerCaseLettersAndTheCharactersAroundTheRanges) {
         EXPECT_EQ(hexDigitValue(c), -1) << static_cast<int>(c);
         EXPECT_FALSE(isHexDigit(c)) << static_cast<int>(c);
     }
-    EXPECT_EQ(hexDigitValue(static_cast<char>(0xC1)), -1);   // a byte past ASCII is no digit
+    EXPECT_EQ(hexDigitValue(static_cast<char>(0xC1)), -1);  // a byte past ASCII is no digit
 }
 
 TEST(AsciiCase, OnlyTheLettersAToZChange) {
     struct Case {
         char in, out;
-    } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'`', '`'}, {'{', '{'}, {'0', '0'},
+    } cases[] = {{'a', 'A'},
+                 {'z', 'Z'},
+                 {'A', 'A'},
+                 {'`', '`'},
+                 {'{', '{'},
+                 {'0', '0'},
                  {static_cast<char>(0xE4), static_cast<char>(0xE4)}};
     for (const Case& c : cases) EXPECT_EQ(upperAscii(c.in), c.out) << static_cast<int>(c.in);
     EXPECT_EQ(upperAsciiCode('q'), 'Q');

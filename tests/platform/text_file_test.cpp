@@ -24,7 +24,7 @@ TEST(TextFile, LineFeedsLandAsCrLfAndCrLfInAFormatAsCrCrLf) {
     EXPECT_EQ(writeText(w, "TWO\r\n\f"), 6);
     ASSERT_TRUE(commitWriter(w));
     EXPECT_EQ(readFileBytes("OUT.TXT"), "ONE\r\nTWO\r\r\n\f");
-    EXPECT_EQ(listFolder("."), std::vector<std::string>{"OUT.TXT"});   // no temporary file left
+    EXPECT_EQ(listFolder("."), std::vector<std::string>{"OUT.TXT"});  // no temporary file left
 }
 
 TEST(TextFile, AFailedWriteLeavesThePreviousFileAndNoTemporaryFile) {
@@ -43,7 +43,7 @@ TEST(TextFile, AFailedWriteLeavesThePreviousFileAndNoTemporaryFile) {
 }
 
 mode_t modeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -67,7 +67,7 @@ TEST(TextFile, EachInjectedFailureOfTheSaveLeavesTheOldFileAndNoTemporaryFile) {
         TextWriter w;
         bool opened = openAtomicWriter(w, "OUT.TXT", &faults);
         EXPECT_EQ(opened, k.call != FileCall::Create);
-        writeText(w, std::string(100000, 'x'));   // more than the writer keeps back
+        writeText(w, std::string(100000, 'x'));  // more than the writer keeps back
         EXPECT_FALSE(commitWriter(w));
         EXPECT_EQ(w.lastErrno, k.failErrno);
         EXPECT_EQ(readFileBytes("OUT.TXT"), "previous\r\n");
@@ -106,7 +106,7 @@ TEST(TextFile, AFolderSyncThatFailsLeavesTheFileSavedButUnconfirmed) {
     EXPECT_EQ(readFileBytes("OUT.TXT"), "new\r\n");
     ASSERT_TRUE(openAtomicWriter(w, "OUT.TXT", &faults));
     EXPECT_TRUE(commitWriter(w));
-    EXPECT_FALSE(w.landedUnconfirmed);   // a sync that works confirms it
+    EXPECT_FALSE(w.landedUnconfirmed);  // a sync that works confirms it
 }
 
 // A commit kept undoable: undone, the name holds its old file again (or none, when there
@@ -116,12 +116,12 @@ TEST(TextFile, AKeptOldFileComesBackOrGoes) {
         const char* what;
         bool existed;
         bool undo;
-        bool noLinks;   // a file system without hard links (FAT): the old bytes are kept
+        bool noLinks;  // a file system without hard links (FAT): the old bytes are kept
     };
-    for (const Case& k : {Case{"undone over an old file", true, true, false}, Case{"undone over none", false, true, false},
-                          Case{"kept over an old file", true, false, false},
-                          Case{"undone without links", true, true, true},
-                          Case{"kept without links", true, false, true}}) {
+    for (const Case& k :
+         {Case{"undone over an old file", true, true, false}, Case{"undone over none", false, true, false},
+          Case{"kept over an old file", true, false, false}, Case{"undone without links", true, true, true},
+          Case{"kept without links", true, false, true}}) {
         SCOPED_TRACE(k.what);
         TempFolder folder;
         if (k.existed) writeFileBytes("C1.ERR", "old\r\nwith\nbare line feeds\r\r\n");
@@ -168,13 +168,13 @@ TEST(TextFile, ASymbolicLinkIsWrittenThroughAndStaysALink) {
     ASSERT_TRUE(makeFolder("DATA"));
     writeFileBytes("DATA/REAL.HIS", "old");
     ASSERT_EQ(symlink("DATA/REAL.HIS", "C1.HIS"), 0);
-    ASSERT_EQ(symlink("DATA/MISSING.HIS", "C2.HIS"), 0);   // a link to a file still to come
+    ASSERT_EQ(symlink("DATA/MISSING.HIS", "C2.HIS"), 0);  // a link to a file still to come
     for (const char* name : {"C1.HIS", "C2.HIS"}) {
         TextWriter w;
         ASSERT_TRUE(openAtomicWriter(w, name));
         writeText(w, "new\n");
         ASSERT_TRUE(commitWriter(w));
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(lstat(name, &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
         EXPECT_EQ(readFileBytes(name), "new\r\n");
@@ -189,7 +189,7 @@ TEST(TextFile, TheSweepRemovesAbandonedTemporaryFilesButNotOneBeingWritten) {
     writeFileBytes(".profile", "not ours");
     writeFileBytes(".VANTOLIX.IND.short", "not the pattern");
     TextWriter w;
-    ASSERT_TRUE(openAtomicWriter(w, "VANTOLIX.IND"));   // another program's save in progress
+    ASSERT_TRUE(openAtomicWriter(w, "VANTOLIX.IND"));  // another program's save in progress
     const std::string writing = w.tempPath;
     std::vector<std::string> finals;
     for (const TemporaryFile& t : listTemporaryFiles(".")) {
@@ -228,8 +228,8 @@ TEST(TextFile, AHangUpDuringASaveEndsTheProgramOnlyAfterTheSave) {
                 writeText(w, "second half");
                 if (end == SaveEnd::Commit) commitWriter(w);
                 if (end == SaveEnd::Abandon) abandonWriter(w);
-            }   // SaveEnd::Forget: the writer goes out of scope here
-            _exit(0);   // not reached: the hang-up ends the program before
+            }          // SaveEnd::Forget: the writer goes out of scope here
+            _exit(0);  // not reached: the hang-up ends the program before
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -274,7 +274,7 @@ TEST(TextFile, AWriterLeftOpenIsAbandonedWhenItGoesOutOfScope) {
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"OUT.TXT"});
     EXPECT_EQ(openDescriptors(), descriptors);
     EXPECT_FALSE(hangUpHeld());
-    TextWriter next;   // the lock is gone: the next save of the file goes through
+    TextWriter next;  // the lock is gone: the next save of the file goes through
     ASSERT_TRUE(openAtomicWriter(next, "OUT.TXT"));
     writeText(next, "new");
     ASSERT_TRUE(commitWriter(next));
@@ -305,7 +305,7 @@ TEST(TextFile, ReadersGoingOutOfScopeCloseTheirFiles) {
     {
         TextReader r;
         ASSERT_TRUE(openTextReader(r, "IN.TXT"));
-        ASSERT_TRUE(openTextReader(r, "IN.TXT"));   // a second open closes the first
+        ASSERT_TRUE(openTextReader(r, "IN.TXT"));  // a second open closes the first
         char buffer[16];
         HeadReader h;
         ASSERT_TRUE(openHeadReader(h, "IN.TXT", buffer, sizeof buffer));
@@ -323,8 +323,8 @@ TEST(TextFile, ChunksEndAfterTheLineFeedOrAtTheCharacterLimit) {
     std::vector<std::string> chunks;
     while (readTextChunk(r, line, 119)) chunks.push_back(line);
     closeTextReader(r);
-    const std::vector<std::string> expected = {"AB\n", std::string(119, 'x'), std::string(11, 'x') + "\n",
-                                               "C\rD\n", "LAST"};
+    const std::vector<std::string> expected = {"AB\n", std::string(119, 'x'), std::string(11, 'x') + "\n", "C\rD\n",
+                                               "LAST"};
     EXPECT_EQ(chunks, expected);
     std::string withEnd = "X\r\n";
     stripLineEnd(withEnd);
@@ -361,7 +361,8 @@ TEST(TextFile, TheHeadReaderChunksAsTheStreamReaderDoes) {
     // writer) and a device are told by what they are.
     ASSERT_EQ(::mkdir("SUB", 0755), 0);
     ASSERT_EQ(::mkfifo("PIPE", 0644), 0);
-    const std::pair<const char*, const char*> others[] = {{"SUB", "a folder"}, {"PIPE", "a FIFO"}, {"/dev/null", "a device"}};
+    const std::pair<const char*, const char*> others[] = {
+        {"SUB", "a folder"}, {"PIPE", "a FIFO"}, {"/dev/null", "a device"}};
     for (const auto& [path, what] : others) {
         char buffer[16];
         HeadReader head;
@@ -369,7 +370,8 @@ TEST(TextFile, TheHeadReaderChunksAsTheStreamReaderDoes) {
         EXPECT_STREQ(head.failure.notRegular, what) << path;
         TextReader other;
         EXPECT_FALSE(openTextReader(other, path)) << path;
-        EXPECT_EQ(openFailureText(other.failure, "a download file"), std::string("is ") + what + ", not a download file");
+        EXPECT_EQ(openFailureText(other.failure, "a download file"),
+                  std::string("is ") + what + ", not a download file");
     }
     TextReader missing;
     EXPECT_FALSE(openTextReader(missing, "MISSING"));
@@ -394,7 +396,7 @@ TEST(FolderOps, NamesAreFoundWithoutRegardToLetterCase) {
     EXPECT_EQ(resolveNameIgnoringCase("C12345.HIS"), "c12345.his");
     EXPECT_EQ(resolveNameIgnoringCase("C99999.HIS"), "C99999.HIS");
     ASSERT_TRUE(makeFolder("SUB"));
-    EXPECT_FALSE(fileExistsIgnoringCase(".", "sub"));   // a folder is not a file
+    EXPECT_FALSE(fileExistsIgnoringCase(".", "sub"));  // a folder is not a file
     EXPECT_FALSE(makeFolder("MISSING/SUB"));
 }
 

@@ -18,16 +18,31 @@ LineTable tableOf(std::initializer_list<const char*> lines) {
 }
 
 TEST(Decoding, HoursTexts) {
-    struct Case { const char* field; const char* text; };
+    struct Case {
+        const char* field;
+        const char* text;
+    };
     const Case cases[] = {
-        {"1.5", "1:30:00.0"},     {"9.75", "9:45:00.0"},     {"0.01", "0:00:36.0"},
-        {"0.000", "0:00:00.0"},   {"0.25", "0:15:00.0"},     {"123.5", "123:30:00.0"},
-        {"2.589", "2:35:20.4"},   {"9.579583", "9:34:46.4"},  // 344864.988 tenths: cut, not rounded
-        {"0.0000277", "0:00:00.0"}, {"0.000055", "0:00:00.1"},  // 0.997 and 1.98 tenths
-        {"", "0:00:00.0"},        {" ", "0:00:00.0"},        {"  2.5x", "2:30:00.0"},
-        {"abc", "0:00:00.0"},     {"1e999", "0:00:00.0"},    {"nan", "0:00:00.0"},
+        {"1.5", "1:30:00.0"},
+        {"9.75", "9:45:00.0"},
+        {"0.01", "0:00:36.0"},
+        {"0.000", "0:00:00.0"},
+        {"0.25", "0:15:00.0"},
+        {"123.5", "123:30:00.0"},
+        {"2.589", "2:35:20.4"},
+        {"9.579583", "9:34:46.4"},  // 344864.988 tenths: cut, not rounded
+        {"0.0000277", "0:00:00.0"},
+        {"0.000055", "0:00:00.1"},  // 0.997 and 1.98 tenths
+        {"", "0:00:00.0"},
+        {" ", "0:00:00.0"},
+        {"  2.5x", "2:30:00.0"},
+        {"abc", "0:00:00.0"},
+        {"1e999", "0:00:00.0"},
+        {"nan", "0:00:00.0"},
         // The tenths are an unsigned 32-bit count: past 2^31 still right, past 2^32 wrapped.
-        {"100000", "100000:00:00.0"}, {"119305", "0:21:10.4"}, {"-1", "119303:38:49.6"},
+        {"100000", "100000:00:00.0"},
+        {"119305", "0:21:10.4"},
+        {"-1", "119303:38:49.6"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatHours(c.field), c.text) << c.field;
 }
@@ -38,7 +53,7 @@ TEST(Decoding, RoundingHalfAwayFromZero) {
     EXPECT_EQ(roundHalfAway(-2.5), -3.0);
     EXPECT_EQ(roundHalfAway(-2.49), -2.0);
     EXPECT_EQ(roundHalfAway(-12.5), -13.0);
-    EXPECT_FALSE(std::signbit(roundHalfAway(-0.2)));   // shown as 0, never -0
+    EXPECT_FALSE(std::signbit(roundHalfAway(-0.2)));  // shown as 0, never -0
 }
 
 TEST(Decoding, NumbersAndFields) {
@@ -58,12 +73,12 @@ TEST(Decoding, NumbersAndFields) {
 
 TEST(Decoding, RecordValues) {
     RecordValues cold = splitRecordLine(" , , ,1.0,130,9,0,0,-12.5,24.0\n", FileKind::Error);
-    EXPECT_EQ(cold.code, 2);   // 130 keeps its low five bits
+    EXPECT_EQ(cold.code, 2);  // 130 keeps its low five bits
     EXPECT_EQ(cold.state, 9);
     EXPECT_EQ(cold.celsius, -13.0);
     EXPECT_EQ(cold.fahrenheit, 9.0);
     EXPECT_EQ(cold.switchClass, SwitchClass::SwitchedOff);
-    EXPECT_EQ(cold.powerHours, "");   // kind 2 lines have no fields 10 and 12
+    EXPECT_EQ(cold.powerHours, "");  // kind 2 lines have no fields 10 and 12
 
     RecordValues hot = splitRecordLine(" , , ,1.0,000,000,150,62.3,+85.0,24.0,23.7,3,2.5\n", FileKind::History);
     EXPECT_EQ(hot.celsius, 85.0);
@@ -72,21 +87,30 @@ TEST(Decoding, RecordValues) {
     EXPECT_EQ(hot.secondVoltage, "23.7");
     EXPECT_EQ(hot.powerHours, "2.5");
 
-    struct Case { const char* line; FileKind kind; SwitchClass expected; };
+    struct Case {
+        const char* line;
+        FileKind kind;
+        SwitchClass expected;
+    };
     const Case classes[] = {
         {" , , ,1,101,107,0,0,0,0", FileKind::History, SwitchClass::SwitchedOn},
         {" , , ,1,102,0,0,0,0,0", FileKind::History, SwitchClass::SwitchedOff},
-        {" , , ,1,5,9,0,0,0,0", FileKind::History, SwitchClass::None},   // history files go by the code
+        {" , , ,1,5,9,0,0,0,0", FileKind::History, SwitchClass::None},  // history files go by the code
         {" , , ,1,0,8,0,0,0,0", FileKind::Start, SwitchClass::SwitchedOn},
         {" , , ,1,0,0,0,0,0,0", FileKind::OldError, SwitchClass::Download},
         {" , , ,1,102,3,0,0,0,0", FileKind::Error, SwitchClass::None},  // other files go by the state
-        {"", FileKind::Error, SwitchClass::Download},                    // nothing there reads as 0
+        {"", FileKind::Error, SwitchClass::Download},                   // nothing there reads as 0
     };
     for (const Case& c : classes) EXPECT_EQ(splitRecordLine(c.line, c.kind).switchClass, c.expected) << c.line;
 }
 
 TEST(Decoding, StateTextsOfEveryLayout) {
-    struct Case { int state; const char* shortText; const char* historyText; const char* detailedText; };
+    struct Case {
+        int state;
+        const char* shortText;
+        const char* historyText;
+        const char* detailedText;
+    };
     const Case cases[] = {
         {0, "      Download    ", "      Download    ", " Download   "},
         {1, "      Standby     ", "        1         ", "   1        "},
@@ -124,24 +148,31 @@ TEST(Decoding, StateTextsOfEveryLayout) {
 }
 
 TEST(Decoding, EventAndErrorTexts) {
-    struct EventCase { int code; const char* text; };
+    struct EventCase {
+        int code;
+        const char* text;
+    };
     const EventCase events[] = {
-        {100, "Powered On  "}, {101, "Switched On "}, {102, "Switched Off"}, {103, "Cycled On   "},
-        {104, "Cycled Off  "}, {105, "Jumper      "}, {106, "106         "}, {99, "            "},
-        {0, "            "},
+        {100, "Powered On  "}, {101, "Switched On "}, {102, "Switched Off"},
+        {103, "Cycled On   "}, {104, "Cycled Off  "}, {105, "Jumper      "},
+        {106, "106         "}, {99, "            "},  {0, "            "},
     };
     for (const EventCase& e : events) {
         EXPECT_EQ(eventText(e.code, Layout::History), std::string("      ") + e.text) << e.code;
         EXPECT_EQ(eventText(e.code, Layout::Detailed), std::string(" ") + e.text) << e.code;
     }
 
-    struct ErrorCase { int code; const char* text; const char* detailed; };
+    struct ErrorCase {
+        int code;
+        const char* text;
+        const char* detailed;
+    };
     const ErrorCase errors[] = {
-        {1, "Start (1)         ", "  1"},  {2, "Flame Out (2)     ", "  2"},  {3, "Coolant Flow (3)  ", "  3"},
-        {4, "Overheat (4)      ", "  4"},  {5, "Voltage (5)       ", "  5"},  {6, "Flame Sensor (6)  ", "  6"},
-        {7, "Temp Sensor (7)   ", "  7"},  {8, "Fuel Pump (8)     ", "  8"},  {9, "Compressor (9)    ", "  9"},
-        {10, "Ignition Coil (10)", " 10"}, {11, "Coolant Pump (11) ", " 11"}, {12, "Blower (12)       ", " 12"},
-        {13, "Sleeper Fan (13)  ", " 13"}, {14, "UEC -  14         ", " 14"}, {99, "UEC -  99         ", " 99"},
+        {1, "Start (1)         ", "  1"},  {2, "Flame Out (2)     ", "  2"},   {3, "Coolant Flow (3)  ", "  3"},
+        {4, "Overheat (4)      ", "  4"},  {5, "Voltage (5)       ", "  5"},   {6, "Flame Sensor (6)  ", "  6"},
+        {7, "Temp Sensor (7)   ", "  7"},  {8, "Fuel Pump (8)     ", "  8"},   {9, "Compressor (9)    ", "  9"},
+        {10, "Ignition Coil (10)", " 10"}, {11, "Coolant Pump (11) ", " 11"},  {12, "Blower (12)       ", " 12"},
+        {13, "Sleeper Fan (13)  ", " 13"}, {14, "UEC -  14         ", " 14"},  {99, "UEC -  99         ", " 99"},
         {0, "                  ", "   "},  {100, "                  ", "   "},
     };
     for (const ErrorCase& e : errors) {
@@ -150,15 +181,20 @@ TEST(Decoding, EventAndErrorTexts) {
         EXPECT_EQ(errorText(e.code, Layout::Detailed), e.detailed) << e.code;
     }
     // A code field of 130 reads as 2.
-    EXPECT_EQ(errorText(splitRecordLine(" , , ,1,130,0,0,0,0,0", FileKind::Error).code, Layout::Short), "     Flame Out (2)     ");
+    EXPECT_EQ(errorText(splitRecordLine(" , , ,1,130,0,0,0,0,0", FileKind::Error).code, Layout::Short),
+              "     Flame Out (2)     ");
 }
 
 TEST(Decoding, FlameClassByModel) {
-    struct Case { int flame; int model; const char* text; };
+    struct Case {
+        int flame;
+        int model;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, 0, " G  0"},   {1, 0, " O  1"},   {200, 5, " O200"},
-        {164, 6, " G164"}, {165, 6, " F165"}, {177, 6, " F177"}, {178, 6, " O178"},
-        {162, 7, " G162"}, {163, 7, " F163"}, {176, 7, " F176"}, {177, 7, " O177"},
+        {0, 0, " G  0"},   {1, 0, " O  1"},   {200, 5, " O200"}, {164, 6, " G164"},
+        {165, 6, " F165"}, {177, 6, " F177"}, {178, 6, " O178"}, {162, 7, " G162"},
+        {163, 7, " F163"}, {176, 7, " F176"}, {177, 7, " O177"},
     };
     for (const Case& c : cases) EXPECT_EQ(flameText(c.flame, c.model, Layout::Detailed), c.text) << c.flame;
     EXPECT_EQ(flameText(150, 7, Layout::History), "");
@@ -177,7 +213,7 @@ TEST(Decoding, HeaderOfHistoryFile) {
     EXPECT_EQ(h.totalCycles, "321");
     EXPECT_EQ(h.flameHours, "41.425");
     EXPECT_EQ(h.totalHours, "80.261");
-    EXPECT_EQ(h.dutyCycle, 52.0);   // 51.61 %
+    EXPECT_EQ(h.dutyCycle, 52.0);  // 51.61 %
     EXPECT_EQ(h.powerHours, "2.071250");
     EXPECT_EQ(h.firmwareVersion, "0258");
     EXPECT_EQ(h.configText, "9C");
@@ -194,11 +230,16 @@ TEST(Decoding, HeaderOfHistoryFile) {
 }
 
 TEST(Decoding, ConfigurationTexts) {
-    struct Case { const char* text; int byte; const char* model; const char* volts; };
+    struct Case {
+        const char* text;
+        int byte;
+        const char* model;
+        const char* volts;
+    };
     const Case cases[] = {
         {"9C", 156, "RM250/3100", "24V"}, {"2C", 44, "Mod 3", "12V"}, {"18", 24, "Mod 6", "24V"},
         {"9c", 156, "RM250/3100", "24V"},  // lower-case digits read as hexadecimal too
-        {"G1", 0, "Mod 0", "24V"},         {"9", 0, "Mod 0", "24V"}, {"9C0", 0, "Mod 0", "24V"},
+        {"G1", 0, "Mod 0", "24V"},        {"9", 0, "Mod 0", "24V"},   {"9C0", 0, "Mod 0", "24V"},
     };
     for (const Case& c : cases) {
         std::string summary = std::string("1,2,3,4,000,000,150,61.0,+78.4,24.0,24.0,0,2.0,03,0258,") + c.text;
@@ -223,7 +264,7 @@ TEST(Decoding, ShortFileAndShortSummaryGiveEmptyValues) {
     parseFileHeader(h, tableOf({"O", "D", "H", "C", "3,1234,41.425"}), FileKind::History);
     EXPECT_EQ(h.flameHours, "41.425");
     EXPECT_EQ(h.totalHours, "");
-    EXPECT_EQ(h.dutyCycle, 0.0);   // no total hours: no division
+    EXPECT_EQ(h.dutyCycle, 0.0);  // no total hours: no division
     EXPECT_EQ(h.firmwareVersion, "");
 
     parseFileHeader(h, tableOf({"O", "D", "H", "C", "3,1234,41.425,0.000,1,1,150,-22.2,31.8,24.0"}), FileKind::Error);
@@ -246,7 +287,7 @@ TEST(Decoding, RowsOfEachLayout) {
     // Even a temperature of hundreds of digits is shown whole, the rest of the row after it.
     RecordValues hotter = splitRecordLine(" , , ,1.5,0,0,0,0,1e200,24.0\n", FileKind::Error);
     std::string hotRow = recordRowText(hotter, Layout::Short, 0);
-    EXPECT_GT(hotRow.size(), 78u + 2 * 195u);   // both temperatures of about 200 digits
+    EXPECT_GT(hotRow.size(), 78u + 2 * 195u);  // both temperatures of about 200 digits
     EXPECT_EQ(hotRow.substr(hotRow.size() - 30), "                          24.0");
     // A value wider than its column pushes the rest to the right.
     RecordValues wide = splitRecordLine(" , , ,1.5,0,0,0,0,20,123.45\n", FileKind::Error);

@@ -32,7 +32,8 @@ LineTable tableOf(const std::string& bytes) {
 }
 
 const std::string Header = "O'NEIL\r\n12/05/2006\r\nH-778\r\nC12345\r\n";
-const std::string HistorySummary = "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C\r\n";
+const std::string HistorySummary =
+    "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C\r\n";
 const std::string Kind2Summary = "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n";
 const std::string Kind2Record = " , , ,9.579,101,107,150,62.3,31.8,24.0\r\n";
 
@@ -47,8 +48,8 @@ std::string randomBytes(std::size_t n, unsigned seed) {
 
 TEST(DownloadFile, NamesInAnyCase) {
     const std::pair<const char*, FileKind> cases[] = {
-        {"C12345.HIS", FileKind::History}, {"c1.err", FileKind::Error}, {"dir.d/C1.Str", FileKind::Start},
-        {"C1.OLD", FileKind::OldError},    {"C1.SML", FileKind::None},  {"C1", FileKind::None},
+        {"C12345.HIS", FileKind::History}, {"c1.err", FileKind::Error},    {"dir.d/C1.Str", FileKind::Start},
+        {"C1.OLD", FileKind::OldError},    {"C1.SML", FileKind::None},     {"C1", FileKind::None},
         {".HIS", FileKind::None},          {"dir.HIS/C1", FileKind::None},
     };
     for (const auto& [name, kind] : cases) EXPECT_EQ(downloadKindOfName(name), kind) << name;
@@ -59,31 +60,34 @@ TEST(DownloadFile, TheRuleTakesWhatTheViewerShowsAndTellsWhyItRefusesTheRest) {
         const char* name;
         std::string bytes;
         FileKind kind;
-        const char* why;   // nullptr: taken
+        const char* why;  // nullptr: taken
     };
-    const std::string longOwner(300, 'A');   // spans three entries of the viewer's table
+    const std::string longOwner(300, 'A');  // spans three entries of the viewer's table
     const Case cases[] = {
         {"history file", Header + HistorySummary, FileKind::History, nullptr},
         {"error file with records", Header + Kind2Summary + Kind2Record, FileKind::Error, nullptr},
-        {"kind 2 summary line with an 11th field", Header + "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0,7\r\n", FileKind::Error,
-         nullptr},
+        {"kind 2 summary line with an 11th field", Header + "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0,7\r\n",
+         FileKind::Error, nullptr},
         {"too few summary fields: shown blank", Header + "1,2,3\r\n", FileKind::History, nullptr},
-        {"only three header lines, as the index takes them", "O'NEIL\r\n12/05/2006\r\nH-778\r\n", FileKind::History, nullptr},
+        {"only three header lines, as the index takes them", "O'NEIL\r\n12/05/2006\r\nH-778\r\n", FileKind::History,
+         nullptr},
         {"empty", "", FileKind::Start, nullptr},
         {"a header line longer than the viewer's entries", longOwner + "\r\n12/05/2006\r\nH\r\nC1\r\n" + Kind2Summary,
          FileKind::Start, nullptr},
         {"no final line end", Header + "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0", FileKind::OldError, nullptr},
-        {"a tab, a CR and a DOS end mark", "O'NEIL\tTRUCKS\r\r\n12/05/2006\r\nH\r\nC1\r\n\x1a", FileKind::Error, nullptr},
-        {"binary bytes past the head are records the viewer shows", Header + Kind2Summary + std::string("\0\x01\x02", 3),
-         FileKind::Error, nullptr},
-        {"a NUL byte in the owner", std::string("O'N\0IL\r\n", 8) + "12/05/2006\r\nH\r\nC1\r\n" + Kind2Summary, FileKind::Error,
-         "not a download file (line 1 is not text)"},
+        {"a tab, a CR and a DOS end mark", "O'NEIL\tTRUCKS\r\r\n12/05/2006\r\nH\r\nC1\r\n\x1a", FileKind::Error,
+         nullptr},
+        {"binary bytes past the head are records the viewer shows",
+         Header + Kind2Summary + std::string("\0\x01\x02", 3), FileKind::Error, nullptr},
+        {"a NUL byte in the owner", std::string("O'N\0IL\r\n", 8) + "12/05/2006\r\nH\r\nC1\r\n" + Kind2Summary,
+         FileKind::Error, "not a download file (line 1 is not text)"},
         {"an escape in the summary line", Header + "3,1234,\x1b[2J,80.261\r\n", FileKind::OldError,
          "not a download file (line 5 is not text)"},
         {"random bytes", randomBytes(4096, 7), FileKind::History, "not a download file (line 1 is not text)"},
-        {"zero bytes, as a sparse file reads", std::string(20000, '\0'), FileKind::History, "not a download file (line 1 is not text)"},
-        {"a line longer than any download file's", Header + std::string(DownloadLineLimit + 1, '1') + "\r\n", FileKind::Error,
-         "not a download file (line 5 is over 8192 characters)"},
+        {"zero bytes, as a sparse file reads", std::string(20000, '\0'), FileKind::History,
+         "not a download file (line 1 is not text)"},
+        {"a line longer than any download file's", Header + std::string(DownloadLineLimit + 1, '1') + "\r\n",
+         FileKind::Error, "not a download file (line 5 is over 8192 characters)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +100,8 @@ TEST(DownloadFile, TheRuleTakesWhatTheViewerShowsAndTellsWhyItRefusesTheRest) {
         }
         TempFolder folder;
         std::string name = std::string("c1.") + extensionOf(c.kind);
-        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));   // found in any case
+        for (char& ch : name)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));  // found in any case
         writeFileBytes(name, c.bytes);
         DownloadFile f;
         std::string readWhy;

@@ -52,10 +52,10 @@ TEST(LineWriters, Kind2RecordLinesNewestFirstInEachRing) {
     ps->coolantMode = 6;
     putRecord(*ps, 0, {0x31, 0x00, 0x12, 0x34, 0x57, 0x80, 0xA4, 0xC0});
     putRecord(*ps, 99, {0x21, 0x00, 0x00, 0x01, 0, 0, 0, 0});
-    putRecord(*ps, 98, {0x21, 0x00, 0x00, 0x00, 9, 9, 9, 9});   // empty slot
+    putRecord(*ps, 98, {0x21, 0x00, 0x00, 0x00, 9, 9, 9, 9});  // empty slot
     putRecord(*ps, 100, {0x08, 0xFF, 0xFF, 0xFF, 10, 128, 164, 192});
     putRecord(*ps, 254, {0x09, 0x00, 0x00, 0x02, 10, 128, 164, 192});
-    putRecord(*ps, 150, {0x0A, 0x00, 0x00, 0x03, 10, 128, 164, 192});   // a start slot: .OLD reads it
+    putRecord(*ps, 150, {0x0A, 0x00, 0x00, 0x03, 10, 128, 164, 192});  // a start slot: .OLD reads it
     ps->RecordBlock[RecordNextErrorAt] = 1;
     ps->RecordBlock[RecordNextStartAt] = 101;
     int lines = 0;
@@ -85,7 +85,7 @@ TEST(LineWriters, Kind2RecordLinesNewestFirstInEachRing) {
 TEST(LineWriters, HistorySummaryAndRecordLinesWorkedExamples) {
     auto ps = std::make_unique<DownloadContents>();
     setHistorySummaryExample(*ps);
-    ps->coolantMode = 4;   // history files never use the alternate formula
+    ps->coolantMode = 4;  // history files never use the alternate formula
     SummaryHours hours;
     EXPECT_EQ(bytesWritten([&](TextWriter& out) { hours = writeHistorySummary(*ps, out); }),
               "123456,321,9.579583,18.333889,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,2C\r\n");
@@ -93,8 +93,8 @@ TEST(LineWriters, HistorySummaryAndRecordLinesWorkedExamples) {
     EXPECT_DOUBLE_EQ(hours.totalHours, 660020.0 / 36000.0);
 
     std::uint8_t* h = ps->HistoryBlock;
-    const std::uint8_t example[16] = {101, 107, 0x45, 0x23, 0x01, 0x00, 0x21, 0x43, 0x05, 0x00,
-                                      150, 120, 140, 192, 190, 3};
+    const std::uint8_t example[16] = {101,  107,  0x45, 0x23, 0x01, 0x00, 0x21, 0x43,
+                                      0x05, 0x00, 150,  120,  140,  192,  190,  3};
     std::memcpy(h + 16 * 1, example, 16);
     const std::uint8_t emptyState[16] = {5, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     std::memcpy(h + 16 * 0, emptyState, 16);
@@ -115,7 +115,7 @@ TEST(LineWriters, HeaderLinesKeepTheirPlacesWhenEmpty) {
     ps->moduleSerialEntry = "C123456789";
     EXPECT_EQ(bytesWritten([&](TextWriter& out) { writeFileHeader(*ps, out); }),
               "SMITH J\r\n03/07/08\r\n\r\nC123456789\r\n");
-    ps->ownerName = "%s%n";   // outside text is never a format
+    ps->ownerName = "%s%n";  // outside text is never a format
     ps->downloadDate = "";
     EXPECT_EQ(bytesWritten([&](TextWriter& out) { writeFileHeader(*ps, out); }), "%s%n\r\n\r\n\r\nC123456789\r\n");
 }

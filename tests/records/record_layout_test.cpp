@@ -56,8 +56,8 @@ TEST(RecordLayout, Kind2RecordsPassOverZeroCounters) {
         for (int b : bytes) block[static_cast<std::size_t>(slot * 8 + i++)] = static_cast<std::uint8_t>(b);
     };
     put(5, {0x31, 0x00, 0x12, 0x34, 0x57, 0x80, 0xA4, 0xC0});
-    put(4, {0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});   // zero counter: empty whatever else it holds
-    put(3, {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00});   // counter 1: not empty
+    put(4, {0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});  // zero counter: empty whatever else it holds
+    put(3, {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00});  // counter 1: not empty
     put(99, {0x20, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4});
     std::vector<Kind2Record> records = kind2RecordsNewestFirst(block.data(), ErrorRing, 6);
     ASSERT_EQ(records.size(), 3u);
@@ -103,7 +103,7 @@ TEST(RecordLayout, Kind2TotalsTakeTheBitsOfTheirWords) {
     std::uint32_t words[74] = {};
     words[56] = 0xF3AB;
     words[57] = 0xFFFF;
-    words[58] = 0xFF12;   // bits 8-15 are not part of the counter
+    words[58] = 0xFF12;  // bits 8-15 are not part of the counter
     words[59] = 0x0001;
     words[60] = 65535;
     words[61] = 7;

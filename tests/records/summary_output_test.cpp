@@ -44,13 +44,14 @@ TEST(SummaryChart, EachPointIsOneHalfOfItsCell) {
     EXPECT_EQ(c.low, 0);
     EXPECT_EQ(c.high, 110);
     auto at = [&c](int row, int column) { return c.cells[static_cast<std::size_t>(row * c.columns + column)]; };
-    EXPECT_EQ(at(5, 0), LowerHalf);    // 0: level 0, bottom row
-    EXPECT_EQ(at(0, 10), UpperHalf);   // 110: level 11, top row
-    EXPECT_EQ(at(3, 5), UpperHalf);    // 50 of 110: level 5, the upper half of row 3 (levels 4 and 5)
+    EXPECT_EQ(at(5, 0), LowerHalf);   // 0: level 0, bottom row
+    EXPECT_EQ(at(0, 10), UpperHalf);  // 110: level 11, top row
+    EXPECT_EQ(at(3, 5), UpperHalf);   // 50 of 110: level 5, the upper half of row 3 (levels 4 and 5)
     int lit = 0;
     for (std::uint8_t cell : c.cells) lit += cell != 0;
     EXPECT_EQ(lit, 3);
-    EXPECT_EQ(c.errorMarks, (std::vector<bool>{false, false, false, false, false, false, false, false, false, false, true}));
+    EXPECT_EQ(c.errorMarks,
+              (std::vector<bool>{false, false, false, false, false, false, false, false, false, false, true}));
     // All at the same hours: the middle column; one reading only: the middle level.
     Chart one = drawChart(summaryOf({point(7, 30)}), ChartReading::Coolant, 11, 6);
     EXPECT_EQ(one.cells[static_cast<std::size_t>(3 * 11 + 5)], UpperHalf);
@@ -59,7 +60,8 @@ TEST(SummaryChart, EachPointIsOneHalfOfItsCell) {
 
 TEST(SummaryChart, LinesAre79ColumnsWithTheScaleTheMarksAndTheHours) {
     DownloadSummary s = summaryOf({point(1.5, -12), point(9.75, 85, true)});
-    std::vector<std::string> lines = chartLines(drawChart(s, ChartReading::Coolant), ChartReading::Coolant, PlainChartGlyphs);
+    std::vector<std::string> lines =
+        chartLines(drawChart(s, ChartReading::Coolant), ChartReading::Coolant, PlainChartGlyphs);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(ChartRows + 2));
     for (const std::string& line : lines) EXPECT_EQ(line.size(), 79u) << line;
     EXPECT_EQ(lines[0].substr(0, 8), "    85|" + std::string(1, lines[0][7]));
@@ -70,8 +72,8 @@ TEST(SummaryChart, LinesAre79ColumnsWithTheScaleTheMarksAndTheHours) {
     EXPECT_EQ(lines[ChartRows + 1].substr(70), "9:45:00.0");
     EXPECT_NE(lines[ChartRows + 1].find("Coolant temperature (C)"), std::string::npos);
     // No readings at all: no scale, and the title says so.
-    std::vector<std::string> none = chartLines(drawChart(DownloadSummary{}, ChartReading::Voltage), ChartReading::Voltage,
-                                               PlainChartGlyphs);
+    std::vector<std::string> none =
+        chartLines(drawChart(DownloadSummary{}, ChartReading::Voltage), ChartReading::Voltage, PlainChartGlyphs);
     EXPECT_EQ(none[0].substr(0, 7), "      |");
     EXPECT_NE(none.back().find("Input voltage (V): no readings"), std::string::npos);
 }
@@ -84,11 +86,11 @@ TEST(SummaryJson, MissingValuesAreNullAndNumbersBare) {
     s.header.totalCycles = " ";
     std::string json = summaryJson(s, "C1.STR");
     EXPECT_EQ(json.back(), '\n');
-    for (const char* part : {"\"file\":\"C1.STR\"", "\"kind\":\"start\"", "\"owner\":\"A \\\"quoted\\\" name\"",
-                             "\"total_hours\":80.261", "\"total_cycles\":null", "\"power_hours\":null",
-                             "\"model\":null", "\"records\":0", "\"first_hours\":null", "\"errors\":[]",
-                             "\"events\":null", "\"states\":[]", "\"coolant_c\":null", "\"second_voltage\":null",
-                             "\"flame_classes\":null"})
+    for (const char* part :
+         {"\"file\":\"C1.STR\"", "\"kind\":\"start\"", "\"owner\":\"A \\\"quoted\\\" name\"", "\"total_hours\":80.261",
+          "\"total_cycles\":null", "\"power_hours\":null", "\"model\":null", "\"records\":0", "\"first_hours\":null",
+          "\"errors\":[]", "\"events\":null", "\"states\":[]", "\"coolant_c\":null", "\"second_voltage\":null",
+          "\"flame_classes\":null"})
         EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
     EXPECT_EQ(json.find("nan"), std::string::npos);
     EXPECT_EQ(json.find("inf"), std::string::npos);
@@ -111,7 +113,8 @@ TEST(SummaryPrintout, EveryLineFitsEightyColumns) {
 }
 
 TEST(SummaryReport, TextsFromTheFileAreEscapedAndThePageFetchesNothing) {
-    EXPECT_EQ(htmlEscaped("<a href='x'>\"&\"</a>\x01"), "&lt;a href=&#39;x&#39;&gt;&quot;&amp;&quot;&lt;/a&gt;&#xFFFD;");
+    EXPECT_EQ(htmlEscaped("<a href='x'>\"&\"</a>\x01"),
+              "&lt;a href=&#39;x&#39;&gt;&quot;&amp;&quot;&lt;/a&gt;&#xFFFD;");
     ReportedFile f{"<b>.ERR", summaryOf({point(1, 20), point(2, 30, true), point(3, 25)})};
     f.summary.header.owner = "<script>alert(1)</script>";
     f.summary.header.heaterSerial = "H&1";
@@ -121,7 +124,8 @@ TEST(SummaryReport, TextsFromTheFileAreEscapedAndThePageFetchesNothing) {
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(page.find("H&amp;1"), std::string::npos);
     EXPECT_NE(page.find("&lt;b&gt;.ERR"), std::string::npos);
-    for (const char* outside : {"http", "src=", "<link", "@import", "url("}) EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    for (const char* outside : {"http", "src=", "<link", "@import", "url("})
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
     EXPECT_NE(page.find("@media print"), std::string::npos);
     EXPECT_NE(page.find("No savings inputs yet"), std::string::npos);
     auto count = [&page](const std::string& what) {
@@ -129,7 +133,7 @@ TEST(SummaryReport, TextsFromTheFileAreEscapedAndThePageFetchesNothing) {
         for (std::size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
         return n;
     };
-    EXPECT_EQ(count("<circle class=\"point\""), 2 * 3);       // both charts, a point per record
+    EXPECT_EQ(count("<circle class=\"point\""), 2 * 3);  // both charts, a point per record
     EXPECT_EQ(count("<line class=\"error-mark\""), 2 * 1);
 }
 
@@ -149,7 +153,7 @@ TEST(SummaryReport, SavingsAreTheSavingsBoxsFigures) {
     EXPECT_NE(page.find("savings on this unit: $327.66"), std::string::npos);
     EXPECT_NE(page.find("1.21 l/hr"), std::string::npos);
     EXPECT_NE(page.find("All 2 files"), std::string::npos);
-    EXPECT_NE(page.find("$655.32"), std::string::npos);   // both heaters together
+    EXPECT_NE(page.find("$655.32"), std::string::npos);  // both heaters together
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct CurrencyCase {
     char startCurrency;
     double fuel, engine, maintenance;
     const char* keys;
-    const char* offered;     // the prompt as shown
+    const char* offered;  // the prompt as shown
     char currency;
     double wantFuel, wantEngine, wantMaintenance;
     bool changed;
@@ -45,7 +45,8 @@ struct CurrencyCase {
 
 TEST(SavingsQuestions, CurrencyQuestionLoadsSwitchesAndKeepsValues) {
     const CurrencyCase cases[] = {
-        {"first run, Enter", '?', 0, 0, 0, "\r", "Canadian costs or US costs [C/U]: <U> ", 'U', 1.10, 1.0, 1.13, true, false},
+        {"first run, Enter", '?', 0, 0, 0, "\r", "Canadian costs or US costs [C/U]: <U> ", 'U', 1.10, 1.0, 1.13, true,
+         false},
         {"first run, C", '?', 0, 0, 0, "c", "<U> ", 'C', 0.50, 3.8, 1.74, true, false},
         {"first run, other key asks again", '?', 0, 0, 0, "xu", "<U> ", 'U', 1.10, 1.0, 1.13, true, false},
         {"damaged letter counts as none", 'Z', 7, 7, 7, "\r", "<U> ", 'U', 1.10, 1.0, 1.13, true, false},
@@ -53,9 +54,11 @@ TEST(SavingsQuestions, CurrencyQuestionLoadsSwitchesAndKeepsValues) {
         {"C again changes nothing", 'C', 0.57, 3.79, 1.74, "C", "<C> ", 'C', 0.57, 3.79, 1.74, false, false},
         {"Enter keeps C", 'C', 0.57, 3.79, 1.74, "\r", "<C> ", 'C', 0.57, 3.79, 1.74, false, false},
         {"C back to U", 'C', 0.5713564147425922, 3.785413, 1.74, "u", "<C> ", 'U', 1.10, 1.0, 1.13, true, false},
-        {"a cost too large to convert becomes 0", 'U', 1.10, 1e308, 1.13, "c", "<U> ", 'C', 0.5713564147425922, 0.0, 1.74, true, false},
+        {"a cost too large to convert becomes 0", 'U', 1.10, 1e308, 1.13, "c", "<U> ", 'C', 0.5713564147425922, 0.0,
+         1.74, true, false},
         // "x" is unexpected: the "c" after it is swallowed, then Enter keeps U.
-        {"key after an unexpected one is swallowed", 'U', 1.10, 1.0, 1.13, "xc\r", "<U> ", 'U', 1.10, 1.0, 1.13, false, false},
+        {"key after an unexpected one is swallowed", 'U', 1.10, 1.0, 1.13, "xc\r", "<U> ", 'U', 1.10, 1.0, 1.13, false,
+         false},
         {"Esc", 'U', 1.10, 1.0, 1.13, "\x1b", "<U> ", 'U', 1.10, 1.0, 1.13, false, true},
         {"Esc on the first run", '?', 0, 0, 0, "\x1b", "<U> ", '?', 0, 0, 0, false, true},
     };
@@ -149,9 +152,9 @@ struct CostCase {
 
 TEST(SavingsQuestions, CostLinesTakeTheNumberAtTheirStart) {
     const CostCase cases[] = {
-        {"\r", 1.10, false},      {"2.5\r", 2.5, true},   {"ABC\r", 0.0, true},   {"-3\r", -3.0, true},
+        {"\r", 1.10, false},     {"2.5\r", 2.5, true},    {"ABC\r", 0.0, true},  {"-3\r", -3.0, true},
         {"1.5XYZ\r", 1.5, true}, {" 0.75\r", 0.75, true}, {".5\r", 0.5, true},   {"1E2\r", 100.0, true},
-        {"NAN\r", 0.0, true},     {"INF\r", 0.0, true},    {"0X10\r", 0.0, true}, {"1E999\r", 0.0, true},
+        {"NAN\r", 0.0, true},    {"INF\r", 0.0, true},    {"0X10\r", 0.0, true}, {"1E999\r", 0.0, true},
         {"12,5\r", 12.0, true},
     };
     for (void (*ask)(ProgramState&) : {askFuelCost, askEngineFuel, askMaintenanceCost}) {
@@ -161,7 +164,7 @@ TEST(SavingsQuestions, CostLinesTakeTheNumberAtTheirStart) {
             setInputs(ps.savings.inputs, 'U', 1.10, 1.10, 1.10);
             typeText(rig->terminal, k.typed);
             ask(ps);
-            double value = ask == askFuelCost ? ps.savings.inputs.fuelCost
+            double value = ask == askFuelCost     ? ps.savings.inputs.fuelCost
                            : ask == askEngineFuel ? ps.savings.inputs.engineFuelPerHour
                                                   : ps.savings.inputs.maintenancePerHour;
             EXPECT_DOUBLE_EQ(value, k.want) << k.typed;
@@ -199,7 +202,7 @@ struct ModelCase {
     const char* name;
     int startIndex;
     std::vector<KeyEvent> keys;
-    const char* lastPrompt;   // the model shown in the prompt when it was accepted
+    const char* lastPrompt;  // the model shown in the prompt when it was accepted
     int wantIndex;
     bool aborted;
 };
@@ -222,13 +225,24 @@ TEST(SavingsQuestions, HeaterModelPromptCyclesAndMatchesPrefixes) {
         {"longer than the name", 0, chars("K600\r\r"), "<K60> ", 0, false},
         {"Left on K60 shows TESSA40", 0, {key(NamedKey::Left), key(NamedKey::Enter)}, "<TESSA40> ", 3, false},
         {"Right on TESSA40 shows K60", 3, {key(NamedKey::Right), key(NamedKey::Enter)}, "<K60> ", 0, false},
-        {"Home Up PgUp go back", 3,
-         {key(NamedKey::Home), key(NamedKey::Up), key(NamedKey::PageUp), key(NamedKey::Enter)}, "<K60> ", 0, false},
-        {"End Down PgDn go on", 0,
-         {key(NamedKey::End), key(NamedKey::Down), key(NamedKey::PageDown), key(NamedKey::Enter)}, "<TESSA40> ", 3,
+        {"Home Up PgUp go back",
+         3,
+         {key(NamedKey::Home), key(NamedKey::Up), key(NamedKey::PageUp), key(NamedKey::Enter)},
+         "<K60> ",
+         0,
          false},
-        {"other extended keys change nothing", 2, {key(NamedKey::Insert), key(NamedKey::F1), key(NamedKey::Enter)},
-         "<RM3100> ", 2, false},
+        {"End Down PgDn go on",
+         0,
+         {key(NamedKey::End), key(NamedKey::Down), key(NamedKey::PageDown), key(NamedKey::Enter)},
+         "<TESSA40> ",
+         3,
+         false},
+        {"other extended keys change nothing",
+         2,
+         {key(NamedKey::Insert), key(NamedKey::F1), key(NamedKey::Enter)},
+         "<RM3100> ",
+         2,
+         false},
         {"a typed name after cycling", 0, plus({key(NamedKey::Right)}, chars("T\r")), "<RM250> T", 3, false},
         {"Esc", 2, {key(NamedKey::Esc)}, "<RM3100> ", 2, true},
         {"a model outside the table counts as K60", 9, chars("\r"), "<K60> ", 0, false},
@@ -244,7 +258,8 @@ TEST(SavingsQuestions, HeaterModelPromptCyclesAndMatchesPrefixes) {
         WindowSave promptLine;
         saveWindow(ps.console, promptLine);
         askHeaterModel(ps, promptLine);
-        std::string expectedStart = std::string(" Enter heater model or select with cursor control keys: ") + k.lastPrompt;
+        std::string expectedStart =
+            std::string(" Enter heater model or select with cursor control keys: ") + k.lastPrompt;
         EXPECT_EQ(screenRow(ps.console, 14).substr(0, expectedStart.size()), expectedStart) << k.name;
         EXPECT_EQ(ps.abortRequested, k.aborted) << k.name;
         if (k.aborted) {

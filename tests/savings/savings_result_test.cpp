@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string V = "\xB3";   // code page 437 frame bytes
+const std::string V = "\xB3";  // code page 437 frame bytes
 const std::string H = "\xCD";
 
 std::string repeat(const std::string& s, int n) {
@@ -63,13 +63,13 @@ TEST(SavingsComputation, WorkedCases) {
 
 TEST(SavingsComputation, AResultThatOverflowsCountsAsZero) {
     SavingsInputs in;
-    in.fuelCost = in.engineFuelPerHour = in.maintenancePerHour = 3e38;   // the file's largest
+    in.fuelCost = in.engineFuelPerHour = in.maintenancePerHour = 3e38;  // the file's largest
     in.heaterFuelPerHour = 0.32;
     SavingsResults r = computeSavings(in, 1e-300, 1e308, 1e308, 1e308);
-    EXPECT_EQ(r.thisUnit, 0.0);   // -inf
-    EXPECT_EQ(r.allUnits, 0.0);   // inf - inf
+    EXPECT_EQ(r.thisUnit, 0.0);  // -inf
+    EXPECT_EQ(r.allUnits, 0.0);  // inf - inf
     r = computeSavings(in, 2.0, 1.0, 1e300, 0.0);
-    EXPECT_EQ(r.allUnits, 0.0);   // inf
+    EXPECT_EQ(r.allUnits, 0.0);  // inf
     EXPECT_DOUBLE_EQ(r.thisUnit, 2.0 * (9e76 + 3e38) - 0.32 * 3e38);
 }
 
@@ -78,9 +78,18 @@ TEST(SavingsComputation, HoursAreTheNumberAtTheStartOfTheText) {
         const char* text;
         double value;
     };
-    const Case cases[] = {{"100.000000", 100.0}, {"18.333889", 18.333889}, {" 7.5", 7.5},  {"12:30:00", 12.0},
-                          {"", 0.0},             {"hours", 0.0},           {"-3", -3.0},   {"inf", 0.0},
-                          {"nan", 0.0},          {"0x20", 0.0},            {"2e3", 2000.0}, {"1e999", 0.0}};
+    const Case cases[] = {{"100.000000", 100.0},
+                          {"18.333889", 18.333889},
+                          {" 7.5", 7.5},
+                          {"12:30:00", 12.0},
+                          {"", 0.0},
+                          {"hours", 0.0},
+                          {"-3", -3.0},
+                          {"inf", 0.0},
+                          {"nan", 0.0},
+                          {"0x20", 0.0},
+                          {"2e3", 2000.0},
+                          {"1e999", 0.0}};
     for (const Case& k : cases) EXPECT_DOUBLE_EQ(leadingNumber(k.text), k.value) << k.text;
 }
 
@@ -104,8 +113,7 @@ const ShownCase shownCases[] = {
      "Your fuel and maintenance cost savings on this unit is $201.88",
      "And your cost savings for all FLEET units is $598.60"},
     {"Canadian", inputs('C', 0.50, 3.8, 1.74, 0.32 * 3.785413), "100.000000", "60.000000", 0, 0, "FLEET",
-     "Savings = 100.00 hrs idling x ((3.80 l/hr x $0.50/l)",
-     "        + $1.74/hr) - (60.00 hrs x 1.21 l/hr x $0.50/l)",
+     "Savings = 100.00 hrs idling x ((3.80 l/hr x $0.50/l)", "        + $1.74/hr) - (60.00 hrs x 1.21 l/hr x $0.50/l)",
      "Your fuel and maintenance cost savings on this unit is $327.66",
      "And your cost savings for all FLEET units is $0.00"},
     {"negative, long index name", inputs('U', 1.10, 1.0, 1.13, 0.71), "10.0", "100.0", 10, 100, "NORTHFLEET22",
@@ -116,8 +124,7 @@ const ShownCase shownCases[] = {
     {"header texts that are not numbers", inputs('U', 1.10, 1.0, 1.13, 0.32), "", "n/a", 0, 0, "",
      "Savings = 0.00 hrs idling x ((1.00 gal/hr x $1.10/gal)",
      "        + $1.13/hr) - (0.00 hrs x 0.32 gal/hr x $1.10/gal)",
-     "Your fuel and maintenance cost savings on this unit is $0.00",
-     "And your cost savings for all  units is $0.00"},
+     "Your fuel and maintenance cost savings on this unit is $0.00", "And your cost savings for all  units is $0.00"},
 };
 
 void setUpViewedFile(ProgramState& ps, const ShownCase& k) {
@@ -205,7 +212,7 @@ TEST(SavingsBox, ManyDigitsAreNotCutToTheBox) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     ShownCase k = shownCases[0];
-    k.totalHours = "1237940039285380274899124224";   // 2 to the 90th, exact in a double
+    k.totalHours = "1237940039285380274899124224";  // 2 to the 90th, exact in a double
     setUpViewedFile(ps, k);
     setWindow(ps.console, 1, 10, 80, 24);
     showSavings(ps);

@@ -59,7 +59,7 @@ TEST(ConfigScenario, AConfiguredFolderDeletedSinceTheLastRunIsReplacedByTheStart
     writeFileBytes("VANTOLIX.CFG", "6\r\n1\r\n0\r\n0\r\n0\r\n0\r\n?\r\n.\r\n" + folder.path + "/GONE\r\n  \r\n  \r\n");
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    typeText(rig->terminal, "x");   // the key after the message
+    typeText(rig->terminal, "x");  // the key after the message
     startUp(ps);
     EXPECT_TRUE(screenContains(ps.console, " *** ERROR *** " + folder.path + "/GONE directory not found"));
     EXPECT_EQ(currentFolder(), folder.path);
@@ -99,7 +99,7 @@ TEST(ConfigScenario, SettingsThatCannotBeReadAreToldAndNeverWrittenOver) {
             ps.fileFaults.onlyFile = "VANTOLIX.CFG";
         }
         MemoryTerminal& t = rig->terminal;
-        typeText(t, " ");   // the key after the message
+        typeText(t, " ");  // the key after the message
         startUp(ps);
         ASSERT_EQ(t.shownAtKeyWaits.size(), 1u);
         const std::string& seen = t.shownAtKeyWaits[0];
@@ -110,7 +110,7 @@ TEST(ConfigScenario, SettingsThatCannotBeReadAreToldAndNeverWrittenOver) {
         EXPECT_NE(seen.find("\n [Esc] >Continue"), std::string::npos) << seen;
         EXPECT_EQ(ps.comPort, 1);
         EXPECT_EQ(ps.settings.downloadFolder.str(), folder.path);
-        enterDownloadFolder(ps);   // a step that changes the settings
+        enterDownloadFolder(ps);  // a step that changes the settings
         EXPECT_TRUE(ps.settings.changed);
         shutDown(ps);
         EXPECT_FALSE(ps.settings.saveFailed);
@@ -171,8 +171,8 @@ TEST(FolderScenario, AFolderWhereNoFileCanBeMadeIsRefusedWithItsReason) {
         ps.fileFaults.failAt = 1;
         ps.fileFaults.failErrno = k.failErrno;
         MemoryTerminal& t = rig->terminal;
-        typeText(t, "\r\r");                     // the COM port, the folder as it is
-        pressKey(t, namedKey(NamedKey::Esc));   // at the folder question asked again
+        typeText(t, "\r\r");                   // the COM port, the folder as it is
+        pressKey(t, namedKey(NamedKey::Esc));  // at the folder question asked again
         runDownload(ps);
         ASSERT_EQ(t.shownAtKeyWaits.size(), 3u);
         const std::vector<std::string> rows = rowsOf(t.shownAtKeyWaits[2]);
@@ -195,15 +195,15 @@ TEST(FolderScenario, AMessageOfTheFolderStepIsNotWrittenOverByTheNextQuestion) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     startUp(ps);
-    ps.fileFaults.call = FileCall::Fsync;   // the index is empty: nothing to write, only to sync
+    ps.fileFaults.call = FileCall::Fsync;  // the index is empty: nothing to write, only to sync
     ps.fileFaults.failAt = 1;
     ps.fileFaults.andAfter = true;
     ps.fileFaults.failErrno = ENOSPC;
     ps.fileFaults.onlyFile = "VANTOLIX.IND";
     MemoryTerminal& t = rig->terminal;
-    typeText(t, "\r\r  ");                  // the COM port, the folder, the keys after the messages
-    pressKey(t, namedKey(NamedKey::Esc));   // at the date
-    typeText(t, "y");                       // abort the download
+    typeText(t, "\r\r  ");                 // the COM port, the folder, the keys after the messages
+    pressKey(t, namedKey(NamedKey::Esc));  // at the date
+    typeText(t, "y");                      // abort the download
     runDownload(ps);
     const int dateWait = keyWaitShowing(t, " Enter Download Date: <");
     ASSERT_GE(dateWait, 0);

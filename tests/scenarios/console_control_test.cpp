@@ -24,12 +24,12 @@ TEST(ConsoleControl, CtrlCWhilePollingSendsByteThreeAndGoesOn) {
     SimModule& module = attachSimulatedModule(*rig, options);
     openPort(ps, "COM1");
     installConsoleControl(ps);
-    pressKey(rig->terminal, ctrlKey('c'), 300 * 1000);    // while the module is polled
+    pressKey(rig->terminal, ctrlKey('c'), 300 * 1000);      // while the module is polled
     pressKey(rig->terminal, charKey('\x1b'), 1500 * 1000);  // after the connection error
     establishConnection(ps);
     EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 1);
     EXPECT_EQ(rig->terminal.bells, 1);
-    EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 5), 4);   // polling went on
+    EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 5), 4);  // polling went on
     EXPECT_TRUE(ps.link.failed);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_FALSE(screenContains(ps.console, "Abort downloading"));
@@ -51,7 +51,7 @@ TEST(ConsoleControl, CtrlCDuringAPauseIsNoKeyForTheNextPrompt) {
     pauseMillis(ps.console, 1000);
     EXPECT_EQ(rig->terminal.bells, 1);
     EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 1);
-    EXPECT_EQ(ps.clock.virtualMicros, 1000 * 1000);   // the pause kept its length
+    EXPECT_EQ(ps.clock.virtualMicros, 1000 * 1000);  // the pause kept its length
     EXPECT_EQ(readKey(ps.console), 'a');
     closePort(ps.port);
 }
@@ -66,7 +66,7 @@ TEST(ConsoleControl, AnInterruptSignalReachesTheSimulatedModule) {
     openPort(ps, "COM1");
     installConsoleControl(ps);
     std::raise(SIGINT);
-    EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 0);   // not from the handler
+    EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 0);  // not from the handler
     EXPECT_FALSE(keyAvailable(ps.console));
     EXPECT_FALSE(keyAvailable(ps.console));
     EXPECT_EQ(std::count(module.received.begin(), module.received.end(), 3), 1);

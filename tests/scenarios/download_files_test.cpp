@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* Dialogue = "\r" "\r" "\r" "smith j\r" "h-1\r" "c12345\r";   // COM port, folder, date, ...
+constexpr const char* Dialogue = DownloadDialogueKeys;
 constexpr std::int64_t Second = 1000000;
 
 // The link's polling loops drop keys typed ahead and a question drops the keys typed
@@ -148,12 +148,12 @@ TEST(DownloadScenario, Kind3WritesTheHistoryFileAndItsIndexEntry) {
     const std::uint8_t* h = m.history;
     const double flame = little(h + 8172, 4) / 36000.0, total = little(h + 8176, 4) / 36000.0;
     const double volts = m.header[3] * 31.847 / 255.0;
-    EXPECT_EQ(lines[4], format("%u,%u,%1.6f,%1.6f,000,000,%03u,%1.1f,%+05.1f,%1.1f,%1.1f,0,%1.6f,%02u,%04u,%02X",
-                               little(h + 8169, 3), little(h + 8184, 2), flame, total, unsigned{m.header[0]},
-                               (m.header[1] - 79) * 25.0 / 93.0 + 50.0,
-                               coolantFromTable(historyCoolantTable, m.header[2]), volts, volts,
-                               little(h + 8180, 4) / 36000.0, unsigned{m.typeReply[0]},
-                               m.typeReply[1] + 256u * m.typeReply[2], unsigned{m.typeReply[3]}));
+    EXPECT_EQ(
+        lines[4],
+        format("%u,%u,%1.6f,%1.6f,000,000,%03u,%1.1f,%+05.1f,%1.1f,%1.1f,0,%1.6f,%02u,%04u,%02X", little(h + 8169, 3),
+               little(h + 8184, 2), flame, total, unsigned{m.header[0]}, (m.header[1] - 79) * 25.0 / 93.0 + 50.0,
+               coolantFromTable(historyCoolantTable, m.header[2]), volts, volts, little(h + 8180, 4) / 36000.0,
+               unsigned{m.typeReply[0]}, m.typeReply[1] + 256u * m.typeReply[2], unsigned{m.typeReply[3]}));
     int next = static_cast<int>(little(h + 8186, 2));
     int used = 0;
     std::string newest;
@@ -171,8 +171,9 @@ TEST(DownloadScenario, Kind3WritesTheHistoryFileAndItsIndexEntry) {
     EXPECT_EQ(lines[5], newest);
     EXPECT_EQ(static_cast<int>(lines.size()), 5 + used);
     // And the whole file is what the line writers give for the images.
-    EXPECT_EQ(file, ExpectedHeader + written(ps, [](const DownloadContents& s, TextWriter& o) { writeHistorySummary(s, o); }) +
-                        written(ps, [](const DownloadContents& s, TextWriter& o) { writeHistoryRecords(s, o); }));
+    EXPECT_EQ(file, ExpectedHeader + written(ps, [](const DownloadContents& s, TextWriter& o) {
+                        writeHistorySummary(s, o);
+                    }) + written(ps, [](const DownloadContents& s, TextWriter& o) { writeHistoryRecords(s, o); }));
 
     EXPECT_EQ(ps.view.fileKind, FileKind::History);
     EXPECT_EQ(ps.view.lastFileName.str(), "C12345");
@@ -271,18 +272,19 @@ TEST(DownloadScenario, AnAbortedTransferWritesNothing) {
     auto rig = startWithModule(3, false, SimFault::None, true);
     ProgramState& ps = rig->ps();
     typeText(rig->terminal, Dialogue);
-    pressKey(rig->terminal, namedKey(NamedKey::Esc), ps.clock.virtualMicros + 30 * Second);   // mid-history
-    answerKey(rig->terminal, charKey('x'));   // any key but Alt+J at the notice
+    pressKey(rig->terminal, namedKey(NamedKey::Esc), ps.clock.virtualMicros + 30 * Second);  // mid-history
+    answerKey(rig->terminal, charKey('x'));  // any key but Alt+J at the notice
     runDownload(ps);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_TRUE(ps.abortRequested);
     const std::vector<std::uint8_t>& sent = ps.simulatedModule->received;
-    EXPECT_NE(std::find(sent.begin(), sent.end(), 22), sent.end());   // the stop byte: Esc came mid-block
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 22), sent.end());  // the stop byte: Esc came mid-block
     EXPECT_FALSE(std::filesystem::exists("C12345.HIS"));
     EXPECT_TRUE(ps.index.table.empty());
     bool interrupted = false;
     for (int r = 1; r <= 25; ++r)
-        interrupted = interrupted || screenRow(ps.console, r).find("DOWNLOAD PROCESS INTERRUPTED!") != std::string::npos;
+        interrupted =
+            interrupted || screenRow(ps.console, r).find("DOWNLOAD PROCESS INTERRUPTED!") != std::string::npos;
     EXPECT_TRUE(interrupted);
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* Dialogue = "\r" "\r" "\r" "smith j\r" "h-1\r" "c12345\r";
+constexpr const char* Dialogue = DownloadDialogueKeys;
 constexpr std::int64_t Second = 1000000;
 constexpr const char* StatusFailure = "Fleet database not updated: ";
 
@@ -77,8 +77,8 @@ std::vector<std::vector<std::string>> downloadsIn(const std::string& target) {
     EXPECT_NE(engine, nullptr) << error;
     std::vector<std::vector<std::string>> rows;
     SqlRows found;
-    if (engine == nullptr ||
-        !engine->execute("SELECT file_name, sha256, record_count FROM download ORDER BY file_name", {}, &found, error)) {
+    if (engine == nullptr || !engine->execute("SELECT file_name, sha256, record_count FROM download ORDER BY file_name",
+                                              {}, &found, error)) {
         ADD_FAILURE() << error;
         return rows;
     }
@@ -152,7 +152,7 @@ TEST(FleetImportAfterDownload, TheSettingNamesTheDatabaseOrTurnsItOff) {
 }
 
 TEST(FleetImportAfterDownload, AFailureIsToldAndTheDownloadStaysAsItIs) {
-    userFoldersApart();   // before the settings of this test
+    userFoldersApart();  // before the settings of this test
     // The files of the same download with the import turned off.
     std::string expected;
     {

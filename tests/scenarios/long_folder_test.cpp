@@ -36,9 +36,9 @@ std::string lineOf(const std::string& bytes, int number) {
 TEST(LongFolder, IsKeptWholeAtStartAndAtADownload) {
     struct Case {
         const char* what;
-        bool settings;            // VANTOLIX.CFG is there
-        const char* folderLine;   // its line 9, relative to the test's folder ("" for an empty line)
-        bool notFound;            // the configured folder is reported missing first
+        bool settings;           // VANTOLIX.CFG is there
+        const char* folderLine;  // its line 9, relative to the test's folder ("" for an empty line)
+        bool notFound;           // the configured folder is reported missing first
     };
     const Case cases[] = {
         {"first run in a long start folder", false, "", false},
@@ -60,12 +60,17 @@ TEST(LongFolder, IsKeptWholeAtStartAndAtADownload) {
         ProgramState& ps = rig->ps();
         KeyWaitScreens seen;
         seen.attach(ps.console);
-        if (c.notFound) typeText(rig->terminal, "x");   // the not-found message
+        if (c.notFound) typeText(rig->terminal, "x");  // the not-found message
         startUp(ps);
         EXPECT_EQ(ps.settings.downloadFolder.str(), deep);
         // A download: Enter keeps the folder at its prompt, Esc at the date ends it.
-        typeText(rig->terminal, "d" "\r" "\r" "\x1b" "y");
-        typeText(rig->terminal, "y");   // the exit question
+        typeText(rig->terminal,
+                 "d"
+                 "\r"
+                 "\r"
+                 "\x1b"
+                 "y");
+        typeText(rig->terminal, "y");  // the exit question
         runMainProgram(ps);
         shutDown(ps);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0);
@@ -78,7 +83,7 @@ TEST(LongFolder, IsKeptWholeAtStartAndAtADownload) {
         EXPECT_FALSE(seen.anyShowing("too long"));
         std::string dateQuestion = seen.firstShowing(" Enter Download Date: <");
         EXPECT_EQ(dateQuestion.find("not found"), std::string::npos) << dateQuestion;
-        EXPECT_EQ(foldersUnder(root.path), before);   // nothing created
+        EXPECT_EQ(foldersUnder(root.path), before);  // nothing created
         EXPECT_EQ(lineOf(readFileBytes(deep + "/VANTOLIX.CFG"), 9), deep);
         EXPECT_TRUE(fs::exists(deep + "/VANTOLIX.IND"));
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* Dialogue = "\r" "\r" "\r" "smith j\r" "h-1\r" "c12345\r";   // COM port, folder, date, ...
+constexpr const char* Dialogue = DownloadDialogueKeys;
 constexpr std::int64_t Second = 1000000;
 const std::string OldBytes = "an earlier download\r\n";
 
@@ -58,8 +58,8 @@ std::vector<std::string> referenceDownload(int kind) {
 
 // What the user is to read of a failure, and what is to be on disk.
 enum class Told {
-    NothingSaved,   // "Unable to record into" the failing file, nothing of the download saved
-    SavedUnconfirmed,   // renamed into place, the folder not synced: saved, its durability not confirmed
+    NothingSaved,      // "Unable to record into" the failing file, nothing of the download saved
+    SavedUnconfirmed,  // renamed into place, the folder not synced: saved, its durability not confirmed
 };
 
 struct SaveFailure {
@@ -67,10 +67,10 @@ struct SaveFailure {
     int kind;
     FileCall call;
     int failErrno;
-    const char* failingFile;   // the one file whose save fails
+    const char* failingFile;  // the one file whose save fails
     Told told;
-    const char* advice;        // the advice line after "Nothing of this download was saved"
-    const char* pairLine;      // what is told of the other file of a pair; "" for none
+    const char* advice;    // the advice line after "Nothing of this download was saved"
+    const char* pairLine;  // what is told of the other file of a pair; "" for none
 };
 
 constexpr const char* SpaceAdvice = "Free some space on this disk, or choose another folder";
@@ -121,7 +121,7 @@ TEST_P(DownloadSaveFailure, IsToldAtTheNextKeyWaitAndTheOldFileStays) {
             const bool saved = k.told == Told::SavedUnconfirmed;
             typeText(rig->terminal, Dialogue);
             typeAfterDownload(*rig, std::string(overExisting ? names.size() : 0, 'y') + " ", 1);
-            if (saved) typeAfterDownload(*rig, "n", 2);   // "View this file now"
+            if (saved) typeAfterDownload(*rig, "n", 2);  // "View this file now"
             const std::size_t before = rig->terminal.shownAtKeyWaits.size();
             runDownload(ps);
 
@@ -142,7 +142,8 @@ TEST_P(DownloadSaveFailure, IsToldAtTheNextKeyWaitAndTheOldFileStays) {
             if (*k.pairLine != '\0') EXPECT_NE(seen.find(k.pairLine), std::string::npos) << seen;
             EXPECT_NE(seen.find("\n [Esc] >Continue"), std::string::npos) << seen;
             if (saved)
-                EXPECT_NE(rig->terminal.shownAtKeyWaits.back().find("View this file now [Y/N]? <Y>"), std::string::npos);
+                EXPECT_NE(rig->terminal.shownAtKeyWaits.back().find("View this file now [Y/N]? <Y>"),
+                          std::string::npos);
             EXPECT_EQ(rig->terminal.readsPastEnd, 0);
             EXPECT_TRUE(rig->terminal.script.empty());
 
@@ -154,7 +155,7 @@ TEST_P(DownloadSaveFailure, IsToldAtTheNextKeyWaitAndTheOldFileStays) {
                 else if (overExisting) EXPECT_EQ(readFileBytes(names[i]), OldBytes) << names[i];
             }
             std::sort(expectedEntries.begin(), expectedEntries.end());
-            EXPECT_EQ(folderEntries(), expectedEntries);   // no temporary file, nothing else
+            EXPECT_EQ(folderEntries(), expectedEntries);  // no temporary file, nothing else
             // A saved download is entered in the index under its owner; one that was not
             // leaves the index as the old files gave it.
             const bool indexed = std::any_of(ps.index.table.begin(), ps.index.table.end(), [](const IndexRecord& r) {
@@ -168,9 +169,10 @@ TEST_P(DownloadSaveFailure, IsToldAtTheNextKeyWaitAndTheOldFileStays) {
 INSTANTIATE_TEST_SUITE_P(EachFileAndCall, DownloadSaveFailure, ::testing::ValuesIn(Failures));
 
 void writeHistoryFile(const std::string& path, const char* owner, const char* serial) {
-    writeFileBytes(path, std::string(owner) + "\r\n03/07/2008\r\nH-77\r\n" + serial +
-                             "\r\n123456,321,9.579583,18.333889,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,2C\r\n"
-                             " , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.071250\r\n");
+    writeFileBytes(path,
+                   std::string(owner) + "\r\n03/07/2008\r\nH-77\r\n" + serial +
+                       "\r\n123456,321,9.579583,18.333889,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,2C\r\n"
+                       " , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.071250\r\n");
 }
 
 void failIndexFile(ProgramState& ps, FileCall call, int failErrno, int failAt, bool andAfter) {
@@ -189,7 +191,7 @@ struct IndexSaveFailure {
     const char* status;
 };
 const IndexSaveFailure IndexFailures[] = {
-    {FileCall::Create, EROFS, " INDEX MISSING"},   // a folder that cannot be written
+    {FileCall::Create, EROFS, " INDEX MISSING"},  // a folder that cannot be written
     {FileCall::Write, ENOSPC, " INDEX FULL"},
     {FileCall::Rename, EIO, " INDEX FULL"},
 };
@@ -222,13 +224,13 @@ TEST(IndexSaveFailureScenario, AtStartUpTheIndexIsKeptInMemoryAndToldOnce) {
         ProgramState& ps = rig->ps();
         failIndexFile(ps, k.call, k.failErrno, 1, true);
         MemoryTerminal& t = rig->terminal;
-        typeText(t, " ");                           // the key after the message
-        pressKey(t, namedKey(NamedKey::Enter));    // empty serial: the index list
-        pressKey(t, namedKey(NamedKey::Esc));      // leaves it
-        typeText(t, "c23456\r");                   // looked up in the index
-        pressKey(t, namedKey(NamedKey::Esc));      // leaves the scrolling list
-        typeText(t, "nn");                         // no printout, no savings
-        pressKey(t, namedKey(NamedKey::Esc));      // leaves the serial prompt
+        typeText(t, " ");                        // the key after the message
+        pressKey(t, namedKey(NamedKey::Enter));  // empty serial: the index list
+        pressKey(t, namedKey(NamedKey::Esc));    // leaves it
+        typeText(t, "c23456\r");                 // looked up in the index
+        pressKey(t, namedKey(NamedKey::Esc));    // leaves the scrolling list
+        typeText(t, "nn");                       // no printout, no savings
+        pressKey(t, namedKey(NamedKey::Esc));    // leaves the serial prompt
         startUp(ps);
         expectToldAtWait(t, 0, k);
         ASSERT_EQ(ps.index.table.size(), 2u);
@@ -244,8 +246,8 @@ TEST(IndexSaveFailureScenario, AtStartUpTheIndexIsKeptInMemoryAndToldOnce) {
         EXPECT_EQ(t.shownAtKeyWaits.size(), waits);
         EXPECT_EQ(t.readsPastEnd, 0);
         EXPECT_EQ(readFileBytes("VANTOLIX.IND"), StaleIndex);
-        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.HIS", "C23456.HIS", "PRINTOUT.TXT",
-                                                             "VANTOLIX.CFG", "VANTOLIX.IND"}));
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.HIS", "C23456.HIS", "PRINTOUT.TXT", "VANTOLIX.CFG",
+                                                             "VANTOLIX.IND"}));
     }
 }
 
@@ -263,7 +265,7 @@ TEST(IndexSaveFailureScenario, AfterAChangeOfFolderTheFailureStaysUntilAKey) {
         failIndexFile(ps, k.call, k.failErrno, k.call == FileCall::Write ? 1 : 2, false);
         typeText(rig->terminal, " ");
         enterDownloadFolder(ps);
-        ASSERT_EQ(rig->terminal.shownAtKeyWaits.size(), 1u);   // the one key it waited for
+        ASSERT_EQ(rig->terminal.shownAtKeyWaits.size(), 1u);  // the one key it waited for
         expectToldAtWait(rig->terminal, 0, k);
         ASSERT_EQ(ps.index.table.size(), 1u);
         EXPECT_EQ(ps.index.table[0].owner.str(), "ACME TRUCKING");
@@ -284,12 +286,12 @@ TEST(IndexSaveFailureScenario, AtTheEndTheFailureStaysUntilAKey) {
         failIndexFile(ps, k.call, k.failErrno, 1, false);
         typeText(rig->terminal, " ");
         shutDown(ps);
-        ASSERT_EQ(rig->terminal.shownAtKeyWaits.size(), 1u);   // the one key it waited for
+        ASSERT_EQ(rig->terminal.shownAtKeyWaits.size(), 1u);  // the one key it waited for
         expectToldAtWait(rig->terminal, 0, k);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0);
         EXPECT_EQ(readFileBytes("VANTOLIX.IND"), saved);
-        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.HIS", "PRINTOUT.TXT", "VANTOLIX.CFG",
-                                                             "VANTOLIX.IND"}));
+        EXPECT_EQ(folderEntries(),
+                  (std::vector<std::string>{"C12345.HIS", "PRINTOUT.TXT", "VANTOLIX.CFG", "VANTOLIX.IND"}));
     }
 }
 
@@ -334,12 +336,13 @@ TEST(StaleSaveScenario, LeftOverTemporaryFilesAreRemovedAtStartUpAndAfterAChange
     ASSERT_TRUE(makeFolder("FLEET"));
     writeFileBytes("FLEET/.c777.err.ABCDEF", "half a download");
     writeFileBytes("FLEET/.C778.STR.ABCDEF", "half a download");
-    TextWriter other;   // another program saving into FLEET at the same time
+    TextWriter other;  // another program saving into FLEET at the same time
     ASSERT_TRUE(openAtomicWriter(other, currentFolder() + "/FLEET/C779.HIS"));
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     startUp(ps);
-    EXPECT_EQ(folderEntries(), (std::vector<std::string>{".notes.txt.abcdef", "FLEET", "PRINTOUT.TXT", "VANTOLIX.IND"}));
+    EXPECT_EQ(folderEntries(),
+              (std::vector<std::string>{".notes.txt.abcdef", "FLEET", "PRINTOUT.TXT", "VANTOLIX.IND"}));
     ps.settings.downloadFolder = currentFolder() + "/FLEET";
     enterDownloadFolder(ps);
     const std::string writing = other.tempPath.substr(other.tempPath.rfind('/') + 1);
@@ -367,7 +370,7 @@ struct PrintoutFlow {
     void viewAndPrint() {
         MemoryTerminal& t = rig->terminal;
         typeText(t, "c12345\r");
-        pressKey(t, namedKey(NamedKey::Esc));   // leaves the scrolling list
+        pressKey(t, namedKey(NamedKey::Esc));  // leaves the scrolling list
         typeText(t, "yn");
         viewDownloadFile(ps, ViewAskSerial);
     }
@@ -401,10 +404,8 @@ TEST(PrintoutFailureScenario, APrintoutFileThatCannotBeCreatedIsToldWhenAskedToP
     flow.viewAndPrint();
     const std::string expected = "PRINTOUT.TXT cannot be created in " + currentFolder() + ": Permission denied";
     const std::string status = flow.statusAtSavingsQuestion(0);
-    if (expected.size() <= 78)
-        EXPECT_EQ(status.substr(0, 1 + expected.size()), " " + expected);
-    else
-        EXPECT_NE(status.find(": Permission denied"), std::string::npos) << status;
+    if (expected.size() <= 78) EXPECT_EQ(status.substr(0, 1 + expected.size()), " " + expected);
+    else EXPECT_NE(status.find(": Permission denied"), std::string::npos) << status;
     EXPECT_EQ(status.find("PRINTOUT.TXT cannot be created in "), 1u) << status;
     EXPECT_EQ(flow.rig->terminal.readsPastEnd, 0);
 }

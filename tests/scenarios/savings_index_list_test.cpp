@@ -27,13 +27,13 @@ TEST(SavingsAndIndexList, PickFromTheListViewAndCostWithPrintout) {
     attachSimulatedModule(*rig, SimOptions{});
     startUp(ps);
     MemoryTerminal& t = rig->terminal;
-    pressKey(t, namedKey(NamedKey::Enter));   // empty serial: the index list
-    pressKey(t, namedKey(NamedKey::Down));    // the second record
+    pressKey(t, namedKey(NamedKey::Enter));  // empty serial: the index list
+    pressKey(t, namedKey(NamedKey::Down));   // the second record
     pressKey(t, namedKey(NamedKey::Enter));
-    pressKey(t, namedKey(NamedKey::Esc));     // leaves the scrolling list
-    typeText(t, "n");                         // no printout of the file
-    typeText(t, "y\r\r\r\r\ry");              // savings with the US defaults, printed
-    pressKey(t, namedKey(NamedKey::Esc));     // back at the serial prompt: leave
+    pressKey(t, namedKey(NamedKey::Esc));  // leaves the scrolling list
+    typeText(t, "n");                      // no printout of the file
+    typeText(t, "y\r\r\r\r\ry");           // savings with the US defaults, printed
+    pressKey(t, namedKey(NamedKey::Esc));  // back at the serial prompt: leave
     viewDownloadFile(ps, ViewAskSerial);
     EXPECT_EQ(t.readsPastEnd, 0);
     EXPECT_EQ(ps.view.currentFileName.str(), "C23456.HIS");
@@ -70,7 +70,7 @@ TEST(SavingsAndIndexList, AltCChangesTheFolderAndTheConfigurationKeepsIt) {
     pressKey(t, altKey('c'));
     for (std::size_t i = 0; i < startFolder.size(); ++i) pressKey(t, namedKey(NamedKey::Backspace));
     typeText(t, "NEW\r");
-    pressKey(t, namedKey(NamedKey::Esc));   // at the serial prompt again
+    pressKey(t, namedKey(NamedKey::Esc));  // at the serial prompt again
     viewDownloadFile(ps, ViewAskSerial);
     EXPECT_EQ(t.readsPastEnd, 0);
     EXPECT_TRUE(screenContains(ps.console, " or press [Enter] to view the index: <NEW INDEX> "));

@@ -17,13 +17,13 @@ TEST(Spine, StartUpShowsBannerAndStatusThenTheMainPrompt) {
     ProgramState& ps = rig->ps();
     startUp(ps);
     EXPECT_EQ(screenRow(ps.console, 2).substr(1, 22), "VELTHAR VANTOLIX 6.00d");
-    EXPECT_EQ(screenRow(ps.console, 25).substr(0, 20), " Importing Index ...");   // the last start-up step shown
+    EXPECT_EQ(screenRow(ps.console, 25).substr(0, 20), " Importing Index ...");  // the last start-up step shown
     typeText(rig->terminal, "x");
     drawBanner(ps.console, false);
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 34), " [Esc] >Exit    [Enter] ><Default>");
     EXPECT_EQ(askDownloadOrView(ps.console), 'X');
     EXPECT_EQ(screenRow(ps.console, 6).substr(0, 58), " Download a new file or view an existing file [D/V]? <V> x");
-    EXPECT_EQ(whereY(ps.console), 3);   // the prompt's own "\r\n" on each side
+    EXPECT_EQ(whereY(ps.console), 3);  // the prompt's own "\r\n" on each side
     shutDown(ps);
     EXPECT_FALSE(ps.startFolder.empty());
 }
@@ -69,7 +69,10 @@ TEST(Spine, NoAtTheExitQuestionStaysInTheProgram) {
     startUp(ps);
     // "D" starts a download; Esc at the COM port prompt and Y abort it; then N stays and
     // Esc at the main prompt ends.
-    typeText(rig->terminal, "d\x1by" "n" "\x1b");
+    typeText(rig->terminal,
+             "d\x1by"
+             "n"
+             "\x1b");
     runMainProgram(ps);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_TRUE(ps.quitRequested);
@@ -81,7 +84,7 @@ TEST(Spine, SettingsAreNotWrittenElsewhereWhenTheStartFolderHasGone) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     startUp(ps);
-    ASSERT_TRUE(ps.settings.changed);   // no VANTOLIX.CFG yet: the defaults are to be saved
+    ASSERT_TRUE(ps.settings.changed);  // no VANTOLIX.CFG yet: the defaults are to be saved
     ps.startFolder = folder.path + "/GONE";
     shutDown(ps);
     EXPECT_TRUE(ps.settings.saveFailed);

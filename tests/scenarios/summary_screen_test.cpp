@@ -62,8 +62,10 @@ struct SummaryKey : ::testing::Test {
 };
 
 TEST_F(SummaryKey, EachKindShowsItsSummaryAndEscReturnsToTheSameRows) {
-    const std::pair<FileKind, const char*> files[] = {{FileKind::History, "C12345.HIS"}, {FileKind::Error, "C12345.ERR"}, {FileKind::Start, "C12345.STR"},
-                                                  {FileKind::OldError, "C12345.OLD"}};
+    const std::pair<FileKind, const char*> files[] = {{FileKind::History, "C12345.HIS"},
+                                                      {FileKind::Error, "C12345.ERR"},
+                                                      {FileKind::Start, "C12345.STR"},
+                                                      {FileKind::OldError, "C12345.OLD"}};
     for (const auto& [kind, name] : files) {
         SCOPED_TRACE(name);
         rig = makeTestRig();
@@ -78,8 +80,8 @@ TEST_F(SummaryKey, EachKindShowsItsSummaryAndEscReturnsToTheSameRows) {
         EXPECT_NE(rowOf(summary, 1).find("Owner: OWNER <b>"), std::string::npos);
         EXPECT_EQ(rowOf(summary, 4).substr(0, 50), " 30 records from 31:00:00.0 to 60:00:00.0 total ho");
         const std::string errorName = kind == FileKind::History ? "Overheat (4)" : "Coolant Flow (3)";
-        EXPECT_EQ(rowOf(summary, 5).substr(0, 40), " " + (errorName + std::string(18, ' ')).substr(0, 18) +
-                                                          "  6 last 60:00:00    ");
+        EXPECT_EQ(rowOf(summary, 5).substr(0, 40),
+                  " " + (errorName + std::string(18, ' ')).substr(0, 18) + "  6 last 60:00:00    ");
         EXPECT_EQ(rowOf(summary, 7).substr(0, 8), kind == FileKind::History ? " Events:" : " States:");
         EXPECT_EQ(rowOf(summary, 24).substr(0, 31), " Print this summary [Y/N]? <N> ");
         // Coolant 20 to 78 C from the newest record back; the scale at the left.
@@ -105,7 +107,8 @@ TEST_F(SummaryKey, ErrorsThatDoNotFitAreCountedAsMore) {
     std::string bytes = "OWNER\r\n12/05/2006\r\nH-778\r\nC12345\r\n3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0\r\n";
     for (int code = 1; code <= 6; ++code)
         for (int n = 0; n < 7 - code; ++n)
-            bytes += " , , ," + std::to_string(code * 10 + n) + ".000," + std::to_string(code) + ",7,87,-22.2,20.0,24.0\r\n";
+            bytes +=
+                " , , ," + std::to_string(code * 10 + n) + ".000," + std::to_string(code) + ",7,87,-22.2,20.0,24.0\r\n";
     writeFileBytes("C12345.ERR", bytes);
     rig->ps().view.currentFileName = "C12345.ERR";
     rig->ps().view.fileKind = FileKind::Error;
@@ -123,8 +126,9 @@ TEST_F(SummaryKey, ErrorsThatDoNotFitAreCountedAsMore) {
 }
 
 TEST_F(SummaryKey, HoursPastTenThousandStayWholeInTheirRows) {
-    std::string bytes = "OWNER\r\n12/05/2006\r\nH-778\r\nC12345\r\n"
-                        "123456,54321,43210.5,54321.25,000,000,150,61.0,+78.4,24.0,24.0,0,12345.5,03,0258,9C\r\n";
+    std::string bytes =
+        "OWNER\r\n12/05/2006\r\nH-778\r\nC12345\r\n"
+        "123456,54321,43210.5,54321.25,000,000,150,61.0,+78.4,24.0,24.0,0,12345.5,03,0258,9C\r\n";
     bytes += " , , ,54321.250000,011,107,150,62.3,+20.0,24.0,23.7,3,2.0\r\n";
     bytes += " , , ,54300.500000,004,107,150,62.3,+21.0,24.0,23.7,3,2.0\r\n";
     writeFileBytes("C12345.HIS", bytes);
@@ -164,10 +168,10 @@ TEST_F(SummaryKey, PrintAppendsTheSummaryAndLeavesTheFilePrintoutAsItWas) {
     EXPECT_EQ(readFileBytes("PRINTOUT.TXT"), readFileBytes("EXPECTED.TXT"));
     const std::string printout = readFileBytes("PRINTOUT.TXT");
     EXPECT_NE(printout.find(" SUMMARY OF C12345.HIS\r\n"), std::string::npos);
-    EXPECT_EQ(printout.find('\xDF'), std::string::npos);   // plain characters on paper
+    EXPECT_EQ(printout.find('\xDF'), std::string::npos);  // plain characters on paper
     // The printout was told as every printout is, at the next key wait, over the summary;
     // then the list came back.
-    EXPECT_EQ(keyWaitShowing(rig->terminal, "Printing summary ..."), -1);   // a notice, no key wait on it
+    EXPECT_EQ(keyWaitShowing(rig->terminal, "Printing summary ..."), -1);  // a notice, no key wait on it
     ASSERT_EQ(waits().size(), 8u);
     EXPECT_EQ(rowOf(waits()[5], 25).substr(0, 28), " Printed to PRINTOUT.TXT in ");
     EXPECT_EQ(rowOf(waits()[5], 1).substr(0, 22), " SUMMARY OF C12345.HIS");

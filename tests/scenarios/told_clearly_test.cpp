@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t Second = 1000000;
-constexpr const char* Dialogue = "\r" "\r" "\r" "smith j\r" "h-1\r" "c12345\r";   // COM port, folder, date, ...
+constexpr const char* Dialogue = DownloadDialogueKeys;
 constexpr const char* ComPrompt = " Enter COM Port [1,2]: <";
 constexpr const char* MainPrompt = " Download a new file or view an existing file [D/V]? <V> ";
 
@@ -55,10 +55,13 @@ std::unique_ptr<TestRig> startedWithModule(int kind, SimFault fault, bool paced)
 // A device that cannot be opened makes the COM port question come again after its box,
 // before anything else of the dialogue is asked; Esc then ends the download.
 TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
-    struct Case { const char* answer; const char* askedAgain; };
+    struct Case {
+        const char* answer;
+        const char* askedAgain;
+    };
     const Case cases[] = {
-        {"\r", " Enter COM Port [1,2]: <1> "},   // Enter tries the configured port again
-        {"2", " Enter COM Port [1,2]: <2> "},    // the other port is missing too
+        {"\r", " Enter COM Port [1,2]: <1> "},  // Enter tries the configured port again
+        {"2", " Enter COM Port [1,2]: <2> "},   // the other port is missing too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -70,12 +73,12 @@ TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
         ps.options.simulate = false;
         ps.options.com1Path = folder.path + "/no-com1";
         ps.options.com2Path = folder.path + "/no-com2";
-        startUp(ps);                                         // tells the device, takes no key
+        startUp(ps);  // tells the device, takes no key
         typeText(rig->terminal, "d");
         typeText(rig->terminal, c.answer);
-        typeText(rig->terminal, "\r");                       // the box of this open
-        typeText(rig->terminal, "\x1by");                    // Esc at the question, Y at the abort
-        typeText(rig->terminal, "y");                        // the exit question
+        typeText(rig->terminal, "\r");     // the box of this open
+        typeText(rig->terminal, "\x1by");  // Esc at the question, Y at the abort
+        typeText(rig->terminal, "y");      // the exit question
         runMainProgram(ps);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0);
         // The key wait after the box: the question again, nothing of the dialogue.
@@ -91,8 +94,7 @@ TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
         EXPECT_FALSE(fs::exists("C12345.HIS"));
         // At start-up the absent device is on the status line, and no box came first.
         const std::string main = seen.firstShowing(" Download a new file or view an existing file [D/V]? <V>");
-        EXPECT_NE(main.find("COM1 not ready: no such device (" + folder.path + "/no-com1)"), std::string::npos)
-            << main;
+        EXPECT_NE(main.find("COM1 not ready: no such device (" + folder.path + "/no-com1)"), std::string::npos) << main;
         EXPECT_EQ(seen.screens.front(), main);
         shutDown(ps);
     }
@@ -103,7 +105,10 @@ TEST(PortThatCannotBeOpened, TheComPortQuestionIsAskedAgain) {
 // within the line.
 TEST(PortThatCannotBeOpened, TheStatusLineNamesTheDeviceWithinItsWidth) {
     const std::string byId = "usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0";
-    struct Case { std::string name; std::string shown; };
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
     const Case cases[] = {
         {"ttyUSB0", "ttyUSB0)"},
         {std::string(30, 'd') + "/usb-FTDI_A1-if00-port0", "(.../usb-FTDI_A1-if00-port0)"},
@@ -121,7 +126,7 @@ TEST(PortThatCannotBeOpened, TheStatusLineNamesTheDeviceWithinItsWidth) {
         ps.options.simulate = false;
         ps.options.com1Path = folder.path + "/" + c.name;
         startUp(ps);
-        typeText(rig->terminal, "\x1b");   // Esc at the main prompt ends the run
+        typeText(rig->terminal, "\x1b");  // Esc at the main prompt ends the run
         runMainProgram(ps);
         const std::vector<std::string> rows =
             screenRows(seen.firstShowing(" Download a new file or view an existing file [D/V]? <V>"));
@@ -142,8 +147,8 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
     struct Case {
         const char* what;
         SimFault fault;
-        bool pressEsc;            // Esc in the middle of the history block (or to go on after a poll error)
-        const char* shown;        // at the notice's key wait
+        bool pressEsc;      // Esc in the middle of the history block (or to go on after a poll error)
+        const char* shown;  // at the notice's key wait
         const char* notShown;
     };
     const Case cases[] = {
@@ -168,7 +173,7 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
         seen.attach(ps.console);
         typeText(rig->terminal, Dialogue);
         if (c.pressEsc) pressKey(rig->terminal, charKey('\x1b'), ps.clock.virtualMicros + 30 * Second);
-        pressKey(rig->terminal, charKey('x'), ps.clock.virtualMicros + 900 * Second);   // any key at the notice
+        pressKey(rig->terminal, charKey('x'), ps.clock.virtualMicros + 900 * Second);  // any key at the notice
         runDownload(ps);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0);
         std::string notice = seen.firstShowing(" *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!");
@@ -180,7 +185,7 @@ TEST(DownloadCutShort, TheNoticeTellsTheCause) {
         }
         EXPECT_NE(notice.find(" [Esc] >Continue"), std::string::npos) << notice;
         EXPECT_EQ(readFileBytes("C12345.HIS"), older);
-        ASSERT_EQ(ps.index.table.size(), 1u);   // only the older file's entry, from the rebuild
+        ASSERT_EQ(ps.index.table.size(), 1u);  // only the older file's entry, from the rebuild
         EXPECT_EQ(ps.index.table[0].owner.str(), "EARLIER DOWNLOAD");
         shutDown(ps);
     }
@@ -205,10 +210,10 @@ TEST(DownloadCompleteThenSilent, TheSavedFilesAreToldAndTheViewIsOffered) {
         KeyWaitScreens seen;
         seen.attach(ps.console);
         typeText(rig->terminal, Dialogue);
-        answerKey(rig->terminal, charKey('n'), ps.clock.virtualMicros + 900 * Second);   // View this file now
+        answerKey(rig->terminal, charKey('n'), ps.clock.virtualMicros + 900 * Second);  // View this file now
         runDownload(ps);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0);
-        EXPECT_TRUE(rig->terminal.script.empty());   // the view question was asked
+        EXPECT_TRUE(rig->terminal.script.empty());  // the view question was asked
         ASSERT_FALSE(seen.screens.empty());
         const std::string& last = seen.screens.back();
         EXPECT_NE(last.find(" View this file now [Y/N]? <Y>"), std::string::npos) << last;
@@ -248,10 +253,10 @@ std::string flowed(const std::string& screen) {
 TEST(CommandLineFile, AFileNamedByItsPathIsShownFromItsFolder) {
     struct Case {
         std::string argument;
-        std::string keys;          // through the view, then Esc at the main prompt
-        const char* owner;         // the file shown, by the owner on its header screen
-        const char* told;          // or the message above the main prompt
-        const char* companion;     // the companion file shown after it, from the same folder
+        std::string keys;       // through the view, then Esc at the main prompt
+        const char* owner;      // the file shown, by the owner on its header screen
+        const char* told;       // or the message above the main prompt
+        const char* companion;  // the companion file shown after it, from the same folder
     };
     const std::string tooLong = "../data/C" + std::string(79, '1') + ".HIS";
     TempFolder root;
@@ -266,7 +271,8 @@ TEST(CommandLineFile, AFileNamedByItsPathIsShownFromItsFolder) {
         // Enter at the error/start question, printed, then its start file, not printed
         {"../data/c12345.err", "\r\x1byy\x1bnn\x1b", "DATA ERROR OWNER", nullptr, "DATA START OWNER"},
         {root.path + "/data/C12345.HIS", "\x1bnn\x1b", "DATA HISTORY OWNER", nullptr, nullptr},
-        {"../data/C77777.HIS", "\x1b", nullptr, " *** ERROR *** Cannot show ../data/C77777.HIS: there is no such file", nullptr},
+        {"../data/C77777.HIS", "\x1b", nullptr, " *** ERROR *** Cannot show ../data/C77777.HIS: there is no such file",
+         nullptr},
         {"../data/C12345.TXT", "\x1b", nullptr, "Cannot show ../data/C12345.TXT: it is not a download file", nullptr},
         // A message longer than a row wraps at a blank (the terminal would cut "such").
         {"../data/abcdefghijklmnopqrs/C77777.HIS", "\x1b", nullptr,
@@ -300,7 +306,7 @@ TEST(CommandLineFile, AFileNamedByItsPathIsShownFromItsFolder) {
             EXPECT_NE(flowed(mainPrompt).find(c.told), std::string::npos) << mainPrompt;
             EXPECT_FALSE(seen.anyShowing("OWNER"));
         }
-        EXPECT_TRUE(ps.view.folder.empty());   // later views are of the download folder again
+        EXPECT_TRUE(ps.view.folder.empty());  // later views are of the download folder again
         shutDown(ps);
         EXPECT_EQ(fs::current_path().string(), root.path + "/start");
         EXPECT_FALSE(fs::exists(root.path + "/data/PRINTOUT.TXT"));

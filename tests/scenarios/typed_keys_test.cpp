@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* Dialogue = "\r" "\r" "\r" "smith j\r" "h-1\r" "c12345\r";   // COM port, folder, date, ...
+constexpr const char* Dialogue = DownloadDialogueKeys;
 constexpr std::int64_t Ms = 1000;
 constexpr std::int64_t Second = 1000000;
 const std::string OldHistoryFile = "OLD OWNER\r\n01/02/07\r\nH-0\r\nC12345\r\n";
@@ -61,7 +61,7 @@ TEST(TypedKeys, AnExtendedKeyDuringTheDownloadLeavesTheOverwriteQuestionWaiting)
         auto rig = startWithModule(true);
         ProgramState& ps = rig->ps();
         typeText(rig->terminal, Dialogue);
-        const std::int64_t pressedAt = ps.clock.virtualMicros + 30 * Second;   // mid-history
+        const std::int64_t pressedAt = ps.clock.virtualMicros + 30 * Second;  // mid-history
         pressKey(rig->terminal, k.key, pressedAt);
         watchKeyWaitFrom(rig->terminal, pressedAt);
         // Much later: N at the question, Esc at the alternate name (nothing is saved), and
@@ -72,7 +72,7 @@ TEST(TypedKeys, AnExtendedKeyDuringTheDownloadLeavesTheOverwriteQuestionWaiting)
         runDownload(ps);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << k.name;
         ASSERT_TRUE(rig->terminal.waitSeen) << k.name;
-        EXPECT_GE(rig->terminal.waitSeenAtMicros, pressedAt + 100 * Second) << k.name;   // after the transfer
+        EXPECT_GE(rig->terminal.waitSeenAtMicros, pressedAt + 100 * Second) << k.name;  // after the transfer
         EXPECT_EQ(trimmedRight(rowAtWaitWith(rig->terminal, "EXISTS, OVERWRITE")),
                   " *** WARNING *** C12345.HIS EXISTS, OVERWRITE [Y/N]? <N>")
             << k.name;
@@ -92,7 +92,7 @@ TEST(TypedKeys, ControlCharactersTypedIntoTheDialogueReachNoFile) {
     pressKey(rig->terminal, ctrlKey('j'));
     pressKey(rig->terminal, namedKey(NamedKey::Tab));
     typeText(rig->terminal, " j\rh-1\rc12345\r");
-    pressKey(rig->terminal, charKey('n'), ps.clock.virtualMicros + 1800 * Second);   // View this file now
+    pressKey(rig->terminal, charKey('n'), ps.clock.virtualMicros + 1800 * Second);  // View this file now
     runDownload(ps);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_EQ(rig->terminal.bells, 2);
@@ -111,10 +111,10 @@ TEST(TypedKeys, EscAndAnAnswerTypedDuringAPauseStayTwoKeys) {
         auto rig = startWithModule(false);
         ProgramState& ps = rig->ps();
         typeText(rig->terminal, Dialogue);
-        const std::int64_t wakeUp = ps.clock.virtualMicros;   // the dialogue takes no time
+        const std::int64_t wakeUp = ps.clock.virtualMicros;  // the dialogue takes no time
         typeBytes(rig->terminal, "\x1b", wakeUp + 50 * Ms);
         typeBytes(rig->terminal, std::string(1, answer), wakeUp + 150 * Ms);
-        if (answer == 'n') pressKey(rig->terminal, charKey('n'), wakeUp + 1800 * Second);   // View this file now
+        if (answer == 'n') pressKey(rig->terminal, charKey('n'), wakeUp + 1800 * Second);  // View this file now
         runDownload(ps);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0) << answer;
         // Y aborts before anything is fetched; N lets the download go on to its file.

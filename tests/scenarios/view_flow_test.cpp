@@ -48,10 +48,11 @@ std::string crlf(std::initializer_list<std::string> lines) {
 }
 
 const std::string HistoryFile = crlf({"NORTHERN FREIGHT", "12/05/2006", "H-778", "C12345",
-    "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C",
-    " , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.25"});
-const std::string ErrorFile = crlf({"SMITH TRUCKING", "05/11/2006", "", "C12345",
-    "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0", " , , ,2.589,3,1,87,-22.2,-0.2,24.0"});
+                                      "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C",
+                                      " , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.25"});
+const std::string ErrorFile =
+    crlf({"SMITH TRUCKING", "05/11/2006", "", "C12345", "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0",
+          " , , ,2.589,3,1,87,-22.2,-0.2,24.0"});
 
 constexpr const char* SavingsQuestion = "Do you want to calculate Velthar savings";
 constexpr const char* ErrorStartQuestion = " View the Error file or the Start file [E/S]? <E> ";
@@ -80,16 +81,20 @@ struct ViewFlow : ::testing::Test {
 };
 
 TEST_F(ViewFlow, SerialPromptLooksTheSerialUp) {
-    addEntry("c12345", "HIS");      // an entry kept in the case of its file name
+    addEntry("c12345", "HIS");  // an entry kept in the case of its file name
     addEntry("C1234567", "E/S");
-    addEntry("C55555", "his");      // the index rebuild keeps the extension's case
+    addEntry("C55555", "his");  // the index rebuild keeps the extension's case
     addEntry("C66666", "SML");
-    struct Case { const char* typed; const char* name; FileKind kind; };
+    struct Case {
+        const char* typed;
+        const char* name;
+        FileKind kind;
+    };
     const Case cases[] = {
-        {"c12345", "C12345", FileKind::History},              // typed lines arrive upper-cased
-        {"C12345 SPARE UNIT", "C12345", FileKind::History},   // the first word alone
+        {"c12345", "C12345", FileKind::History},             // typed lines arrive upper-cased
+        {"C12345 SPARE UNIT", "C12345", FileKind::History},  // the first word alone
         {"   C12345", "C12345", FileKind::History},
-        {"C1234567XY", "C1234567XY", FileKind::Error},      // 8 characters match; the name keeps all typed
+        {"C1234567XY", "C1234567XY", FileKind::Error},  // 8 characters match; the name keeps all typed
         {"C55555", "C55555", FileKind::History},
         {"C66666", "C66666", FileKind::Start},
     };
@@ -111,11 +116,11 @@ TEST_F(ViewFlow, SerialPromptLooksTheSerialUp) {
 TEST_F(ViewFlow, SerialNotInTheIndex) {
     addEntry("C1234567", "E/S");
     addEntry("C12345", "HIS");
-    for (const char* typed : {"C99999", "C123456", "C1234"}) {   // a shorter beginning matches nothing
+    for (const char* typed : {"C99999", "C123456", "C1234"}) {  // a shorter beginning matches nothing
         log.frames.clear();
         keys(std::string(typed) + "\r");
-        keys("x");                              // any key continues
-        pressKey(rig->terminal, charKey('\x1b'));   // Esc at the prompt ends the flow
+        keys("x");                                 // any key continues
+        pressKey(rig->terminal, charKey('\x1b'));  // Esc at the prompt ends the flow
         ps.abortRequested = false;
         askModuleSerial(ps);
         EXPECT_TRUE(ps.abortRequested) << typed;
@@ -147,11 +152,11 @@ TEST_F(ViewFlow, ExtendedKeyAfterTheMessageTypesNothingAtTheNextPrompt) {
 
 TEST_F(ViewFlow, BlanksOnlyAskAgainWithoutAMessage) {
     addEntry("C12345", "HIS");
-    keys("    \r.\r\x1b");   // blanks, then a typed full stop: both just ask again
+    keys("    \r.\r\x1b");  // blanks, then a typed full stop: both just ask again
     askModuleSerial(ps);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_FALSE(log.saw("Cannot find"));
-    EXPECT_EQ(rig->terminal.readsPastEnd, 0);   // no key was waited for after a message
+    EXPECT_EQ(rig->terminal.readsPastEnd, 0);  // no key was waited for after a message
     EXPECT_TRUE(ps.view.currentFileName.empty());
 }
 
@@ -165,7 +170,13 @@ TEST_F(ViewFlow, ChangeIndexKeyIsNotLookedUp) {
 }
 
 TEST_F(ViewFlow, ErrorOrStartQuestion) {
-    struct Case { std::vector<KeyEvent> keys; const char* name; FileKind kind; bool abort; bool toldKeys; };
+    struct Case {
+        std::vector<KeyEvent> keys;
+        const char* name;
+        FileKind kind;
+        bool abort;
+        bool toldKeys;
+    };
     const Case cases[] = {
         {{charKey('\r')}, "C12345.ERR", FileKind::Error, false, false},
         {{charKey('e')}, "C12345.ERR", FileKind::Error, false, false},
@@ -179,7 +190,7 @@ TEST_F(ViewFlow, ErrorOrStartQuestion) {
         log.frames.clear();
         ps.abortRequested = false;
         ps.view.currentFileName = "C12345";
-        ps.view.fileKind = FileKind::Start;   // E and S from elsewhere still get the question
+        ps.view.fileKind = FileKind::Start;  // E and S from elsewhere still get the question
         for (const KeyEvent& k : c.keys) pressKey(rig->terminal, k);
         chooseFileKind(ps);
         EXPECT_EQ(ps.view.currentFileName.str(), c.name);
@@ -188,7 +199,8 @@ TEST_F(ViewFlow, ErrorOrStartQuestion) {
         EXPECT_TRUE(log.saw(ErrorStartQuestion));
         EXPECT_EQ(log.saw(" Please press [Esc], [E], [S] or [Enter] "), c.toldKeys) << c.name;
     }
-    for (auto [kind, name] : {std::pair{FileKind::History, "C12345.HIS"}, std::pair{FileKind::OldError, "C12345.OLD"}}) {
+    for (auto [kind, name] :
+         {std::pair{FileKind::History, "C12345.HIS"}, std::pair{FileKind::OldError, "C12345.OLD"}}) {
         log.frames.clear();
         ps.view.currentFileName = "C12345";
         ps.view.fileKind = kind;
@@ -200,7 +212,14 @@ TEST_F(ViewFlow, ErrorOrStartQuestion) {
 }
 
 TEST_F(ViewFlow, CompanionQuestion) {
-    struct Case { FileKind kind; char key; int result; const char* name; FileKind newKind; const char* question; };
+    struct Case {
+        FileKind kind;
+        char key;
+        int result;
+        const char* name;
+        FileKind newKind;
+        const char* question;
+    };
     const Case cases[] = {
         {FileKind::Error, '\r', 1, "C12345.STR", FileKind::Start, " View the Start file also [Y/N]? <Y> "},
         {FileKind::Error, 'y', 1, "C12345.STR", FileKind::Start, " View the Start file also [Y/N]? <Y> "},
@@ -228,7 +247,7 @@ TEST_F(ViewFlow, CompanionQuestion) {
 }
 
 TEST_F(ViewFlow, ErrorFileThenStartFileThenSavings) {
-    writeFileBytes("c12345.err", ErrorFile);   // found whatever the case of its name
+    writeFileBytes("c12345.err", ErrorFile);  // found whatever the case of its name
     writeFileBytes("C12345.STR", ErrorFile);
     addEntry("C12345", "E/S");
     ps.view.detailed = true;
@@ -240,10 +259,10 @@ TEST_F(ViewFlow, ErrorFileThenStartFileThenSavings) {
     EXPECT_TRUE(sawTitle("START FILE    "));
     EXPECT_TRUE(log.saw(" Print this file [Y/N]? <N> "));
     EXPECT_TRUE(log.saw(SavingsQuestion));
-    EXPECT_FALSE(ps.view.detailed);   // only history files keep the detailed layout
+    EXPECT_FALSE(ps.view.detailed);  // only history files keep the detailed layout
     EXPECT_FALSE(ps.abortRequested);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
-    EXPECT_EQ(screenRow(ps.console, 4), "\xD4" + std::string(78, '\xCD') + "\xBE");   // the short banner again
+    EXPECT_EQ(screenRow(ps.console, 4), "\xD4" + std::string(78, '\xCD') + "\xBE");  // the short banner again
 }
 
 TEST_F(ViewFlow, NoToTheCompanionStillOffersSavings) {
@@ -291,7 +310,9 @@ TEST_F(ViewFlow, TheViewerTakesWhatBatchUseTakes) {
     EXPECT_TRUE(sawTitle("ERROR FILE    "));
     EXPECT_FALSE(log.saw("Cannot show"));
 
-    writeFileBytes("C12345.HIS", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\r\n", 12));
+    writeFileBytes("C12345.HIS", std::string("\x7f"
+                                             "ELF\x02\x01\x01\0\0\0\r\n",
+                                             12));
     log.frames.clear();
     ps.view.fileKind = FileKind::History;
     viewDownloadFile(ps, ViewLastFile);
@@ -317,7 +338,12 @@ TEST_F(ViewFlow, EscAtTheErrorStartQuestionEndsTheFlowWithoutTheBanner) {
 TEST_F(ViewFlow, CommandLineFile) {
     writeFileBytes("C12345.ERR", ErrorFile);
     writeFileBytes("C12345.HIS", HistoryFile);
-    struct Case { const char* argument; const char* keys; bool asked; const char* title; };
+    struct Case {
+        const char* argument;
+        const char* keys;
+        bool asked;
+        const char* title;
+    };
     const Case cases[] = {
         {"C12345.err", "\r\x1bnnn\x1b", true, "ERROR FILE    "},
         {"C12345.HIS", "\x1bnn\x1b", false, "HISTORY FILE  "},
@@ -382,11 +408,11 @@ TEST_F(ViewFlow, DamagedFiguresShowAsZeroAndSixDigitHoursShowWhole) {
     ps.files.fleetTotalHours = ps.files.fleetFlameHours = 1e308;
     ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
     keys("C12345\r");
-    key(NamedKey::Esc);     // leaves the list
-    keys("y");              // the file printed
-    keys("y\r\r\r\r\r");   // savings with the configuration's costs
-    keys("y");              // and printed
-    key(NamedKey::Esc);     // leaves the serial prompt
+    key(NamedKey::Esc);   // leaves the list
+    keys("y");            // the file printed
+    keys("y\r\r\r\r\r");  // savings with the configuration's costs
+    keys("y");            // and printed
+    key(NamedKey::Esc);   // leaves the serial prompt
     viewDownloadFile(ps, ViewAskSerial);
     commitWriter(ps.printoutStream);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
@@ -400,7 +426,8 @@ TEST_F(ViewFlow, DamagedFiguresShowAsZeroAndSixDigitHoursShowWhole) {
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(frameRow(list, 8).substr(1, 22), "Duty Cycle:        0% ");
     // 100000 hours: the row runs to column 80, shown whole, and the next row is its own.
-    const std::string row6 = recordRowText(splitRecordLine(record6, FileKind::History), Layout::Detailed, ps.view.fileHeader.modelIndex);
+    const std::string row6 =
+        recordRowText(splitRecordLine(record6, FileKind::History), Layout::Detailed, ps.view.fileHeader.modelIndex);
     ASSERT_EQ(row6.size(), 80u);
     EXPECT_EQ(row6.substr(0, 15), "100000:30:00.0 ");
     EXPECT_EQ(frameRow(list, 14), row6);

@@ -245,10 +245,19 @@ TEST(SimPacing, UnpacedEverythingIsDueAtOnce) {
 }
 
 TEST(SimFaults, NamesRoundTrip) {
-    const SimFault all[] = {SimFault::None, SimFault::Silent, SimFault::Nak, SimFault::Busy,
-                            SimFault::BadChecksum, SimFault::BadCrc, SimFault::UnplugAfterHeader, SimFault::UnplugAfterData,
-                            SimFault::Stall, SimFault::OddDigits, SimFault::Overlong,
-                            SimFault::LowerCase, SimFault::Noise};
+    const SimFault all[] = {SimFault::None,
+                            SimFault::Silent,
+                            SimFault::Nak,
+                            SimFault::Busy,
+                            SimFault::BadChecksum,
+                            SimFault::BadCrc,
+                            SimFault::UnplugAfterHeader,
+                            SimFault::UnplugAfterData,
+                            SimFault::Stall,
+                            SimFault::OddDigits,
+                            SimFault::Overlong,
+                            SimFault::LowerCase,
+                            SimFault::Noise};
     for (SimFault f : all) {
         SimFault back = SimFault::None;
         ASSERT_TRUE(simFaultFromName(simFaultName(f), back)) << simFaultName(f);

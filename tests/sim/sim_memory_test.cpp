@@ -26,8 +26,8 @@ std::uint32_t little32(const std::uint8_t* p) {
 
 struct RingWalk {
     int filled = 0;
-    bool inOrder = true;     // newest first, the counters never rise
-    std::set<int> codes;     // first bytes of the filled slots
+    bool inOrder = true;  // newest first, the counters never rise
+    std::set<int> codes;  // first bytes of the filled slots
     std::uint32_t newest = 0;
 };
 
@@ -52,14 +52,16 @@ RingWalk walkRing(const std::uint8_t* block, int first, int slots, int next, int
 }
 
 RingWalk kind2Ring(const SimMemory& m, int first, int slots, int next) {
-    return walkRing(m.records, first, slots, next, 8, [](const std::uint8_t* r) { return big24(r + 1); },
-                    [](const std::uint8_t* r) { return big24(r + 1) == 0; });
+    return walkRing(
+        m.records, first, slots, next, 8, [](const std::uint8_t* r) { return big24(r + 1); },
+        [](const std::uint8_t* r) { return big24(r + 1) == 0; });
 }
 
 RingWalk historyRing(const SimMemory& m) {
     int next = m.history[8186] | (m.history[8187] << 8);
-    return walkRing(m.history, 0, 510, next, 16, [](const std::uint8_t* r) { return little32(r + 6); },
-                    [](const std::uint8_t* r) { return r[1] == 0; });
+    return walkRing(
+        m.history, 0, 510, next, 16, [](const std::uint8_t* r) { return little32(r + 6); },
+        [](const std::uint8_t* r) { return r[1] == 0; });
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ struct LineCase {
 
 const LineCase LineCases[] = {
     {"VANTOLIX-TRACE 1 VANTOLIX 6.00d 2026-12-21 13:05:12 +0000 COM1=/dev/ttyS0 COM2=/dev/ttyS1 args:",
-     TraceLineKind::Header, 0, {}},
+     TraceLineKind::Header,
+     0,
+     {}},
     {"12.345678 < ACK", TraceLineKind::Received, 12345678, {6}},
     {"0.000001 > SOH", TraceLineKind::Sent, 1, {1}},
     {"1.500000 open /dev/ttyUSB0 1200 8N1 raw", TraceLineKind::Open, 1500000, {}},
@@ -94,7 +96,7 @@ TEST(TraceFormat, LinesAreReadByTheirEventWord) {
 
 struct BadLine {
     const char* text;
-    const char* error;   // what the message must say
+    const char* error;  // what the message must say
 };
 
 const BadLine BadLines[] = {

@@ -8,7 +8,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::int64_t Start = 50000000;   // the replay's own clock when a test begins
+constexpr std::int64_t Start = 50000000;  // the replay's own clock when a test begins
 
 const char* const Exchange =
     "VANTOLIX-TRACE 1 VANTOLIX 6.00d 2026-12-21 13:05:12 +0000 COM1=/dev/ttyS0 COM2=/dev/ttyS1 args:\n"
@@ -31,7 +31,9 @@ ReplayModule replayOf(const std::string& text, ReplayPacing pacing) {
     return m;
 }
 
-void send(ReplayModule& m, const Bytes& bytes, std::int64_t now) { replayHostWrite(m, bytes.data(), bytes.size(), now); }
+void send(ReplayModule& m, const Bytes& bytes, std::int64_t now) {
+    replayHostWrite(m, bytes.data(), bytes.size(), now);
+}
 
 // Everything due by `now`.
 Bytes due(ReplayModule& m, std::int64_t now) {
@@ -44,12 +46,12 @@ Bytes due(ReplayModule& m, std::int64_t now) {
 TEST(TraceReplay, AnswersEachCommandOnlyAfterTheProgramSentIt) {
     ReplayModule m = replayOf(Exchange, ReplayPacing::None);
     replayContact(m, Start);
-    EXPECT_EQ(due(m, Start), Bytes({'1', '2'}));   // sent before any command
+    EXPECT_EQ(due(m, Start), Bytes({'1', '2'}));  // sent before any command
     send(m, {27}, Start + 10);
-    EXPECT_EQ(due(m, Start + 10), Bytes());        // the trace's ESC had no answer
+    EXPECT_EQ(due(m, Start + 10), Bytes());  // the trace's ESC had no answer
     send(m, {5}, Start + 20);
     EXPECT_EQ(due(m, Start + 20), Bytes({6}));
-    send(m, {1}, Start + 30);                      // half of a two-byte line
+    send(m, {1}, Start + 30);  // half of a two-byte line
     EXPECT_EQ(due(m, Start + 30), Bytes());
     send(m, {16}, Start + 40);
     EXPECT_EQ(due(m, Start + 40), Bytes({16, '0', '3', '5', '1', 26}));
@@ -59,8 +61,8 @@ TEST(TraceReplay, AnswersEachCommandOnlyAfterTheProgramSentIt) {
 
 struct PacingCase {
     ReplayPacing pacing;
-    std::int64_t ackDue;       // after the ENQ, sent at Start
-    std::int64_t lastDue;      // of the type reply's SUB, after the DLE sent at Start + 1 s
+    std::int64_t ackDue;   // after the ENQ, sent at Start
+    std::int64_t lastDue;  // of the type reply's SUB, after the DLE sent at Start + 1 s
 };
 
 constexpr std::int64_t ByteMicros = 1000000 / 120;
@@ -75,7 +77,7 @@ TEST(TraceReplay, PacesAsRecordedAtTheLineSpeedOrAtOnce) {
     for (const PacingCase& c : PacingCases) {
         ReplayModule m = replayOf(Exchange, c.pacing);
         replayContact(m, Start);
-        const std::int64_t t = Start + 10000000;   // the first bytes have long gone
+        const std::int64_t t = Start + 10000000;  // the first bytes have long gone
         due(m, t);
         send(m, {27, 5}, t);
         EXPECT_EQ(replayNextDue(m), t + c.ackDue) << static_cast<int>(c.pacing);
@@ -95,7 +97,8 @@ TEST(TraceReplay, ACommandTheTraceDidNotHaveIsToldAndTheModuleFallsSilent) {
     send(m, {27}, Start);
     send(m, {1, 5}, Start + 1500000);
     ASSERT_EQ(m.notices.size(), 1u);
-    EXPECT_EQ(m.notices[0], "1.500000 s: expected line 5: > ENQ; received > SOH ENQ; the module is silent from here on");
+    EXPECT_EQ(m.notices[0],
+              "1.500000 s: expected line 5: > ENQ; received > SOH ENQ; the module is silent from here on");
     send(m, {5}, Start + 1600000);
     send(m, {1, 16}, Start + 1700000);
     EXPECT_EQ(due(m, Start + 9000000), Bytes());
@@ -105,11 +108,11 @@ TEST(TraceReplay, ACommandTheTraceDidNotHaveIsToldAndTheModuleFallsSilent) {
 TEST(TraceReplay, ACtrlCNeitherSideExpectsLeavesTheReplayOnItsTrace) {
     std::string trace = std::string(Exchange) + "2.400000 key Ctrl+C\n2.400001 > ETX\n2.500000 > SOH\n2.600000 < ACK\n";
     ReplayModule m = replayOf(trace, ReplayPacing::None);
-    send(m, {27, 3, 5}, Start);            // a Ctrl+C the trace did not have
+    send(m, {27, 3, 5}, Start);  // a Ctrl+C the trace did not have
     EXPECT_EQ(due(m, Start), Bytes({'1', '2', 6}));
     send(m, {1, 16}, Start + 10);
     due(m, Start + 10);
-    send(m, {1}, Start + 20);              // the trace's Ctrl+C does not come
+    send(m, {1}, Start + 20);  // the trace's Ctrl+C does not come
     EXPECT_EQ(due(m, Start + 20), Bytes({6}));
     ASSERT_EQ(m.notices.size(), 2u);
     EXPECT_NE(m.notices[0].find("received > ETX (Ctrl+C) that the trace did not have: let pass"), std::string::npos);
@@ -127,11 +130,12 @@ TEST(TraceReplay, MoreCommandsThanTheTraceHadAreTold) {
 }
 
 TEST(TraceReplay, ADeviceThatWentGoesAfterWhatItSentBeforeIt) {
-    std::string trace = std::string(Exchange) + "2.400000 > SOH\n2.500000 < ACK \"0\"\n2.600000 gone /dev/ttyS0 errno 5 (Input/output error)\n";
+    std::string trace = std::string(Exchange) +
+                        "2.400000 > SOH\n2.500000 < ACK \"0\"\n2.600000 gone /dev/ttyS0 errno 5 (Input/output error)\n";
     ReplayModule m = replayOf(trace, ReplayPacing::Recorded);
     replayContact(m, Start);
     send(m, {27, 5, 1, 16, 1}, Start);
-    EXPECT_FALSE(replayDeviceGone(m, Start + 200000));   // the ACK is still to go
+    EXPECT_FALSE(replayDeviceGone(m, Start + 200000));  // the ACK is still to go
     EXPECT_EQ(due(m, Start + 10000000), Bytes({'1', '2', 6, 16, '0', '3', '5', '1', 26, 6, '0'}));
     EXPECT_TRUE(replayDeviceGone(m, Start + 10000000));
 }
@@ -144,7 +148,8 @@ struct BadTrace {
 const BadTrace BadTraces[] = {
     {"", "line 1: expected the header line"},
     {"0.100000 > ENQ\n", "line 1: expected the header line (VANTOLIX-TRACE 1 ...) before the first event"},
-    {"VANTOLIX-TRACE 1 x\n2.000000 > ENQ\n1.000000 < ACK\n", "line 3: expected a time not before 2.000000, found 1.000000"},
+    {"VANTOLIX-TRACE 1 x\n2.000000 > ENQ\n1.000000 < ACK\n",
+     "line 3: expected a time not before 2.000000, found 1.000000"},
     {"VANTOLIX-TRACE 1 x\n\n1.000000 > ENQ\n1.1 < ACK\n", "line 4: expected the time in seconds"},
     {"VANTOLIX-TRACE 1 x\n1.000000 > ENQ\n1.100000 < ACK \"12\n1.200000 > SOH\n", "line 3: expected the closing \""},
 };

@@ -9,7 +9,7 @@
 struct KeyWaitScreens {
     TerminalBackend inner;
     const Console* console = nullptr;
-    std::vector<std::string> screens;   // the 25 rows, one "\n" after each, per key wait
+    std::vector<std::string> screens;  // the 25 rows, one "\n" after each, per key wait
 
     // Puts itself between the console and its backend (attach after the backend).
     void attach(Console& c);

@@ -12,7 +12,7 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::int64_t Millis = 1000;   // virtual clock microseconds
+constexpr std::int64_t Millis = 1000;  // virtual clock microseconds
 
 // A program whose COM1 is a simulated module of `kind` with `fault`.
 inline std::unique_ptr<TestRig> rigWithModule(int kind, SimFault fault = SimFault::None, bool paced = true) {

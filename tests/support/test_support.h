@@ -8,6 +8,10 @@
 #include "frame/program_state.h"
 #include "tests/support/temp_folder.h"
 
+// The keys of the download dialogue as the scenarios type them: Enter at the COM port,
+// the folder and the date, then the owner, the heater serial and the module serial.
+constexpr const char* DownloadDialogueKeys = "\r\r\rsmith j\rh-1\rc12345\r";
+
 struct TestRig {
     std::unique_ptr<ProgramState> state;
     MemoryTerminal terminal;

@@ -33,7 +33,7 @@ bool watches(const pollfd* fds, nfds_t count) {
 
 long forwardPpoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
     timespec copy{};
-    if (timeout) copy = *timeout;   // the kernel writes the time left into it
+    if (timeout) copy = *timeout;  // the kernel writes the time left into it
     return syscall(SYS_ppoll, fds, count, timeout ? &copy : nullptr, mask, mask ? _NSIG / 8 : 0);
 }
 
@@ -61,7 +61,7 @@ extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const s
 
 namespace {
 
-constexpr auto ByteTime = std::chrono::microseconds(1000000 / 120);   // 1200 baud, 8N1
+constexpr auto ByteTime = std::chrono::microseconds(1000000 / 120);  // 1200 baud, 8N1
 constexpr int ReplyDigits = 96;
 
 TEST(DeviceCalls, AReplyAtTheLineSpeedCostsAtMostTwoCallsPerByte) {

@@ -24,8 +24,9 @@ std::string crlf(std::initializer_list<std::string> lines) {
     return bytes;
 }
 
-const std::string HistoryHeaderLines = crlf({"NORTHERN FREIGHT", "12/05/2006", "H-778", "C12345",
-    "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C"});
+const std::string HistoryHeaderLines =
+    crlf({"NORTHERN FREIGHT", "12/05/2006", "H-778", "C12345",
+          "123456,321,41.425,80.261,000,000,150,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C"});
 const std::string ErrorHeaderLines =
     crlf({"SMITH TRUCKING", "05/11/2006", "", "C777", "3,1234,41.425,80.261,1,1,150,-22.2,31.8,24.0"});
 
@@ -103,8 +104,8 @@ TEST_F(PrintFixture, OnePageOfAHistoryFile) {
                            L(" Duty Cycle:       52%" + blanks(13) + "Download Date: 12/05/2006") + L("") +
                            L(" TOTAL HOURS       STATE/EVENT         COOLANT        ERROR               INPUT ") +
                            L("                                     TEMPERATURE                         VOLTAGE") +
-                           L("HOURS:MN:SEC                         (C)     (F)                                ") + L("") +
-                           L("   80:15:39.6      Download           78     172                          24.0") +
+                           L("HOURS:MN:SEC                         (C)     (F)                                ") +
+                           L("") + L("   80:15:39.6      Download           78     172                          24.0") +
                            L("    9:34:46.4      Switched On        78     172                          24.0") + L("") +
                            L("   10:30:00.0      Switched Off       20      68                          24.0");
     for (int i = 0; i < 42 - 4; ++i) expected += L("");
@@ -130,7 +131,7 @@ TEST_F(PrintFixture, DetailedPageHeader) {
 }
 
 TEST_F(PrintFixture, PagesOfAnErrorFile) {
-    viewed("C777.ERR", ErrorHeaderLines + errorRecords(45), FileKind::Error);   // 50 lines: 2 pages
+    viewed("C777.ERR", ErrorHeaderLines + errorRecords(45), FileKind::Error);  // 50 lines: 2 pages
     printDownloadFile(ps, "C777.ERR");
     std::string bytes = printout();
     std::vector<std::string> pages = pagesOf(bytes);
@@ -147,13 +148,13 @@ TEST_F(PrintFixture, PagesOfAnErrorFile) {
     ASSERT_EQ(first.size(), 42u);
     EXPECT_EQ(first[0], ErrorSummaryRow);
     EXPECT_EQ(first[41], ErrorRecordRow);
-    ASSERT_EQ(second.size(), 42u);   // the last four records, then blank lines
+    ASSERT_EQ(second.size(), 42u);  // the last four records, then blank lines
     for (int i = 0; i < 4; ++i) EXPECT_EQ(second[static_cast<std::size_t>(i)], ErrorRecordRow);
     for (int i = 4; i < 42; ++i) EXPECT_EQ(second[static_cast<std::size_t>(i)], "");
 }
 
 TEST_F(PrintFixture, ExactlyFullLastPageIsFollowedByABlankPage) {
-    viewed("C777.STR", ErrorHeaderLines + errorRecords(41), FileKind::Start);   // summary + 41 records = 42 units
+    viewed("C777.STR", ErrorHeaderLines + errorRecords(41), FileKind::Start);  // summary + 41 records = 42 units
     printDownloadFile(ps, "C777.STR");
     std::vector<std::string> pages = pagesOf(printout());
     ASSERT_EQ(pages.size(), 2u);
@@ -198,7 +199,7 @@ TEST_F(PrintFixture, PageLimitOfEachLayout) {
     for (bool detailed : {false, true}) {
         SCOPED_TRACE(detailed ? "detailed" : "history");
         ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
-        viewed("C12345.HIS", HistoryHeaderLines + records, FileKind::History, detailed);   // the viewer holds 524 lines
+        viewed("C12345.HIS", HistoryHeaderLines + records, FileKind::History, detailed);  // the viewer holds 524 lines
         printDownloadFile(ps, "C12345.HIS");
         std::vector<std::string> pages = pagesOf(printout());
         int limit = detailed ? 13 : 5;
@@ -237,7 +238,8 @@ TEST_F(PrintFixture, QuestionLeavesTheHeaderBlockAndClearsTheRowsBelowIt) {
     for (int row = 1; row <= 9; ++row) header.push_back(screenRow(ps.console, row));
     typeText(rig->terminal, "y");
     askPrintFile(ps);
-    for (int row = 1; row <= 9; ++row) EXPECT_EQ(screenRow(ps.console, row), header[static_cast<std::size_t>(row - 1)]) << row;
+    for (int row = 1; row <= 9; ++row)
+        EXPECT_EQ(screenRow(ps.console, row), header[static_cast<std::size_t>(row - 1)]) << row;
     for (int row = 10; row <= 24; ++row) EXPECT_EQ(screenRow(ps.console, row), blanks(80)) << row;
     // The status line says where the printout went.
     const std::string told = "Printed to PRINTOUT.TXT in " + currentFolder();
@@ -277,7 +279,7 @@ namespace {
 TEST_F(PrintFixture, APrintoutIsOnDiskAsSoonAsItIsMade) {
     viewed("C777.ERR", ErrorHeaderLines + errorRecords(3), FileKind::Error);
     printDownloadFile(ps, "C777.ERR");
-    const std::string onDisk = readFileBytes("PRINTOUT.TXT");   // the stream is still open
+    const std::string onDisk = readFileBytes("PRINTOUT.TXT");  // the stream is still open
     EXPECT_EQ(onDisk, printout());
     EXPECT_EQ(onDisk.back(), '\f');
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string V = "\xB3";   // the box's side
+const std::string V = "\xB3";  // the box's side
 
 // An 80-column row: box sides in columns 1 and 80, texts placed at their columns.
 std::string boxRow(std::initializer_list<std::pair<int, std::string>> texts) {
@@ -32,8 +32,7 @@ std::string crlf(std::initializer_list<std::string> lines) {
     return bytes;
 }
 
-const std::string HistorySummary =
-    "123456,321,41.425,80.261,000,000,000,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C";
+const std::string HistorySummary = "123456,321,41.425,80.261,000,000,000,61.0,+78.4,24.0,24.0,0,2.071250,03,0258,9C";
 
 // A history file whose record n (line n) has n hours, so a row tells which line it shows.
 std::string numberedHistoryFile(int lineCount) {
@@ -87,7 +86,8 @@ TEST_F(ViewerFixture, HeaderScreenOfHistoryFile) {
     EXPECT_EQ(screenRow(c, 2), boxRow({{2, "VELTHAR VANTOLIX 6.00d"}, {51, "HISTORY FILE  "}}));
     EXPECT_EQ(screenRow(c, 4), boxRow({}));
     EXPECT_EQ(screenRow(c, 5), boxRow({{2, "Total Hours:    80:15:39.6"}, {44, "Owner: NORTHERN FREIGHT         "}}));
-    EXPECT_EQ(screenRow(c, 6), boxRow({{2, "Flame Hours:    41:25:30.0   "}, {34, "Heater Serial #: H-778          "}}));
+    EXPECT_EQ(screenRow(c, 6),
+              boxRow({{2, "Flame Hours:    41:25:30.0   "}, {34, "Heater Serial #: H-778          "}}));
     EXPECT_EQ(screenRow(c, 7), boxRow({{2, "Total Cycles:    321   "}, {37, "VCM Serial #: C12345  "}}));
     EXPECT_EQ(screenRow(c, 8), boxRow({{2, "Duty Cycle:       52%     "}, {36, "Download Date: 12/05/2006       "}}));
     EXPECT_EQ(screenRow(c, 9), "\xD4" + std::string(78, '\xCD') + "\xBE");
@@ -100,11 +100,12 @@ TEST_F(ViewerFixture, HeaderScreenOfHistoryFile) {
     EXPECT_EQ(screenRow(c, 3), screenRow(banner->console(), 3));
     for (int row = 1; row <= 12; ++row) EXPECT_EQ(cellAttr(c, 40, row), Blue | LightGrey << 4) << row;
     // The summary line is the first row: code 0, state 0, in cyan.
-    EXPECT_EQ(screenRow(c, 13), plainRow({{1, "   80:15:39.6      Download           78     172                          24.0"}}));
+    EXPECT_EQ(screenRow(c, 13),
+              plainRow({{1, "   80:15:39.6      Download           78     172                          24.0"}}));
     EXPECT_EQ(cellAttr(c, 1, 13), Cyan);
     EXPECT_EQ(screenRow(c, 14), std::string(80, ' '));
     EXPECT_EQ(screenRow(c, 25), plainRow({{2, "[Esc] >Exit    [ALT-S] >Summary"}}));
-    EXPECT_EQ(whereX(c), 76);   // parked: no key moved the list
+    EXPECT_EQ(whereX(c), 76);  // parked: no key moved the list
     EXPECT_EQ(whereY(c), 11);
 }
 
@@ -117,13 +118,16 @@ TEST_F(ViewerFixture, HeaderScreenOfErrorFile) {
     EXPECT_EQ(screenRow(c, 2), boxRow({{2, "VELTHAR VANTOLIX 6.00d"}, {51, "ERROR FILE    "}}));
     EXPECT_EQ(screenRow(c, 4), boxRow({}));
     EXPECT_EQ(screenRow(c, 5), boxRow({{2, "Total Hours:    80:15:39.6"}, {44, "Owner: SMITH TRUCKING           "}}));
-    EXPECT_EQ(screenRow(c, 6), boxRow({{2, "Flame Hours:    41:25:30.0   "}, {34, "Heater Serial #:                "}}));
+    EXPECT_EQ(screenRow(c, 6),
+              boxRow({{2, "Flame Hours:    41:25:30.0   "}, {34, "Heater Serial #:                "}}));
     EXPECT_EQ(screenRow(c, 7), boxRow({{2, "Total Cycles:   1234   "}, {37, "VCM Serial #: C12345 E"}}));
     EXPECT_EQ(screenRow(c, 8), boxRow({{2, "Duty Cycle:       52%     "}, {36, "Download Date: 05/11/2006       "}}));
     EXPECT_EQ(screenRow(c, 10), " TOTAL HOURS       STATE/EVENT         COOLANT        ERROR               INPUT ");
-    EXPECT_EQ(screenRow(c, 13), plainRow({{1, "   80:15:39.6      Standby            32      90     Start (1)            24.0"}}));
+    EXPECT_EQ(screenRow(c, 13),
+              plainRow({{1, "   80:15:39.6      Standby            32      90     Start (1)            24.0"}}));
     EXPECT_EQ(cellAttr(c, 1, 13), White);
-    EXPECT_EQ(screenRow(c, 14), plainRow({{1, "    2:35:20.4      Standby             0      32     Coolant Flow (3)     24.0"}}));
+    EXPECT_EQ(screenRow(c, 14),
+              plainRow({{1, "    2:35:20.4      Standby             0      32     Coolant Flow (3)     24.0"}}));
 }
 
 TEST_F(ViewerFixture, DetailedLayoutKeySwitchesHistoryFiles) {
@@ -133,14 +137,16 @@ TEST_F(ViewerFixture, DetailedLayoutKeySwitchesHistoryFiles) {
     view();
     Console& c = ps.console;
     EXPECT_TRUE(ps.view.detailed);
-    EXPECT_EQ(screenRow(c, 4), boxRow({{2, "Power Hours:     1:00:00.0"}, {44, "Model: RM250/3100-24V FW Ver:0258 9C"}}));
+    EXPECT_EQ(screenRow(c, 4),
+              boxRow({{2, "Power Hours:     1:00:00.0"}, {44, "Model: RM250/3100-24V FW Ver:0258 9C"}}));
     EXPECT_EQ(screenRow(c, 10), " TOTAL HOURS  STATE       EVENT         E FLAME COOLANT   INPUT    POWER HOURS  ");
     EXPECT_EQ(screenRow(c, 11), "                                                 TEMP    VOLTAGE                ");
     EXPECT_EQ(screenRow(c, 12), "HOURS:MN:SEC                                    (C) (F) (FI) (IN) HOURS:MN:SEC  ");
     // Same position as before the switch, rows in the detailed layout.
-    EXPECT_EQ(screenRow(c, 13), plainRow({{1, "   17:00:00.0 Run                       5 G150   20  68 24.0 23.7     1:00:00.0"}}));
+    EXPECT_EQ(screenRow(c, 13),
+              plainRow({{1, "   17:00:00.0 Run                       5 G150   20  68 24.0 23.7     1:00:00.0"}}));
     expectListFrom(17);
-    EXPECT_EQ(screenRow(c, 25), plainRow({{2, StatusDefaultHelp}}));   // the banner's text after redrawing
+    EXPECT_EQ(screenRow(c, 25), plainRow({{2, StatusDefaultHelp}}));  // the banner's text after redrawing
 
     // A second press goes back to the history layout.
     rig->terminal.script.clear();
@@ -148,7 +154,8 @@ TEST_F(ViewerFixture, DetailedLayoutKeySwitchesHistoryFiles) {
     view();
     EXPECT_FALSE(ps.view.detailed);
     EXPECT_EQ(screenRow(c, 4), boxRow({}));
-    EXPECT_EQ(screenRow(c, 13), plainRow({{1, "    5:00:00.0      Download           78     172                          24.0"}}));
+    EXPECT_EQ(screenRow(c, 13),
+              plainRow({{1, "    5:00:00.0      Download           78     172                          24.0"}}));
 }
 
 TEST_F(ViewerFixture, DetailedLayoutKeyDoesNothingOnErrorFiles) {
@@ -160,13 +167,17 @@ TEST_F(ViewerFixture, DetailedLayoutKeyDoesNothingOnErrorFiles) {
     pressKey(rig->terminal, altKey('k'));
     view();
     EXPECT_FALSE(ps.view.detailed);
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(screenRow(ps.console, row), before[static_cast<std::size_t>(row - 1)]) << row;
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(screenRow(ps.console, row), before[static_cast<std::size_t>(row - 1)]) << row;
 }
 
 TEST_F(ViewerFixture, ScrollKeysAtFirstMiddleAndLastPage) {
-    load(numberedHistoryFile(45), FileKind::History);   // lines 5 to 45: the last page starts at line 34
+    load(numberedHistoryFile(45), FileKind::History);  // lines 5 to 45: the last page starts at line 34
     using K = NamedKey;
-    struct Case { std::vector<K> keys; int firstLine; };
+    struct Case {
+        std::vector<K> keys;
+        int firstLine;
+    };
     const Case cases[] = {
         {{}, 5},
         {{K::Up}, 5},
@@ -180,7 +191,7 @@ TEST_F(ViewerFixture, ScrollKeysAtFirstMiddleAndLastPage) {
         {{K::PageDown, K::PageUp}, 5},
         {{K::Down, K::Down, K::Down, K::PageUp}, 5},
         {{K::PageDown, K::PageDown}, 29},
-        {{K::PageDown, K::PageDown, K::PageDown}, 34},   // less than a page before the end
+        {{K::PageDown, K::PageDown, K::PageDown}, 34},  // less than a page before the end
         {{K::PageDown, K::Home}, 5},
         {{K::PageDown, K::End}, 34},
         {{K::End, K::Down}, 34},
@@ -192,7 +203,7 @@ TEST_F(ViewerFixture, ScrollKeysAtFirstMiddleAndLastPage) {
     for (const Case& c : cases) {
         rig->terminal.script.clear();
         for (K key : c.keys) press(key);
-        pressKey(rig->terminal, charKey('x'));   // ordinary keys are ignored
+        pressKey(rig->terminal, charKey('x'));  // ordinary keys are ignored
         view();
         SCOPED_TRACE(testing::Message() << "keys: " << c.keys.size() << " expect " << c.firstLine);
         expectListFrom(c.firstLine);
@@ -207,13 +218,15 @@ TEST_F(ViewerFixture, UpAfterDownShowsTheRowsShownBefore) {
     press(NamedKey::Down);
     press(NamedKey::Up);
     view();
-    for (int row = 13; row <= 24; ++row) EXPECT_EQ(screenRow(ps.console, row), before[static_cast<std::size_t>(row - 13)]);
+    for (int row = 13; row <= 24; ++row)
+        EXPECT_EQ(screenRow(ps.console, row), before[static_cast<std::size_t>(row - 13)]);
 }
 
 TEST_F(ViewerFixture, ShortFilesStayOnTheFirstPage) {
     for (int lineCount : {5, 12}) {
         load(numberedHistoryFile(lineCount), FileKind::History);
-        for (NamedKey key : {NamedKey::Down, NamedKey::PageDown, NamedKey::End, NamedKey::Up, NamedKey::PageUp, NamedKey::Home})
+        for (NamedKey key :
+             {NamedKey::Down, NamedKey::PageDown, NamedKey::End, NamedKey::Up, NamedKey::PageUp, NamedKey::Home})
             press(key);
         view();
         expectListFrom(5);
@@ -222,7 +235,11 @@ TEST_F(ViewerFixture, ShortFilesStayOnTheFirstPage) {
 }
 
 TEST_F(ViewerFixture, RowColoursFollowTheSwitchClass) {
-    struct Case { FileKind kind; const char* record; int colour; };
+    struct Case {
+        FileKind kind;
+        const char* record;
+        int colour;
+    };
     const Case cases[] = {
         {FileKind::History, " , , ,1.0,000,000,150,62.3,+78.4,24.0,23.7,3,1.0", Cyan},
         {FileKind::History, " , , ,1.0,101,107,150,62.3,+78.4,24.0,23.7,3,1.0", Green},
@@ -238,12 +255,12 @@ TEST_F(ViewerFixture, RowColoursFollowTheSwitchClass) {
         view();
         EXPECT_EQ(cellAttr(ps.console, 1, 14), c.colour) << c.record;
         EXPECT_EQ(cellAttr(ps.console, 78, 14), c.colour) << c.record;
-        EXPECT_EQ(cellAttr(ps.console, 79, 14), White) << c.record;   // beyond the 78 columns of the row
+        EXPECT_EQ(cellAttr(ps.console, 79, 14), White) << c.record;  // beyond the 78 columns of the row
     }
 }
 
 TEST_F(ViewerFixture, FileTextCannotMoveTheCursorOrWrap) {
-    std::string wide(60, '9');   // the line still fits one entry
+    std::string wide(60, '9');  // the line still fits one entry
     load(crlf({"AB\bC\rD", "D", "H", "C1", "1,1,1.0,2.0,1,1,150,-22.2,31.8," + wide}), FileKind::Error);
     view();
     // Control bytes show as their glyphs in their own cells.
@@ -266,7 +283,7 @@ TEST(LoadFileLines, EntriesAndTheLimitOfTheTable) {
     };
     LineTable t;
     EXPECT_TRUE(load("ONE\r\n" + std::string(250, 'x') + "\r\nLAST", t));
-    ASSERT_EQ(t.lineCount, 5);   // 250 characters take three entries of at most 119
+    ASSERT_EQ(t.lineCount, 5);  // 250 characters take three entries of at most 119
     EXPECT_EQ(t.lines[1], "ONE\n");
     EXPECT_EQ(t.lines[2], std::string(119, 'x'));
     EXPECT_EQ(t.lines[3], std::string(119, 'x'));
@@ -282,7 +299,7 @@ TEST(LoadFileLines, EntriesAndTheLimitOfTheTable) {
 
     freeFileLines(t);
     EXPECT_TRUE(t.lines.empty());
-    EXPECT_EQ(t.lineCount, LineTableCapacity);   // kept for the printout's page total
+    EXPECT_EQ(t.lineCount, LineTableCapacity);  // kept for the printout's page total
 }
 
 }  // namespace

@@ -143,17 +143,6 @@ const char* findName(const CodeName* names, std::size_t count, int code) {
     return nullptr;
 }
 
-SwitchClass switchClassOf(char fileKindLetter, int code, int state) {
-    int key = fileKindLetter == 'H' ? code : state;
-    int download = fileKindLetter == 'H' ? CodeDownload : StateDownload;
-    int on = fileKindLetter == 'H' ? CodeSwitchedOn : StateSwitchedOn;
-    int off = fileKindLetter == 'H' ? CodeSwitchedOff : StateSwitchedOff;
-    if (key == download) return SwitchClass::Download;
-    if (key == on) return SwitchClass::SwitchedOn;
-    if (key == off) return SwitchClass::SwitchedOff;
-    return SwitchClass::None;
-}
-
 // Sized to the text: a damaged file's huge temperature is shown whole, pushing the rest
 // of the row to the right like any other wide value.
 std::string formatCelsiusPair(const char* fmt, double celsius, double fahrenheit) {
@@ -270,6 +259,22 @@ void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLe
     header.voltageIndex = (header.configByte >> 5) & 1;
 }
 
+SwitchClass switchClassOf(char fileKindLetter, int code, int state) {
+    int key = fileKindLetter == 'H' ? code : state;
+    int download = fileKindLetter == 'H' ? CodeDownload : StateDownload;
+    int on = fileKindLetter == 'H' ? CodeSwitchedOn : StateSwitchedOn;
+    int off = fileKindLetter == 'H' ? CodeSwitchedOff : StateSwitchedOff;
+    if (key == download) return SwitchClass::Download;
+    if (key == on) return SwitchClass::SwitchedOn;
+    if (key == off) return SwitchClass::SwitchedOff;
+    return SwitchClass::None;
+}
+
+int recordCodeOf(std::string_view field) {
+    int code = readInteger(field);
+    return code >= CodeHighBitsFrom ? code & CodeLowBitsMask : code;
+}
+
 RecordValues splitRecordLine(std::string_view line, char fileKindLetter) {
     return recordValuesOf(splitFields(line), fileKindLetter);
 }
@@ -284,8 +289,7 @@ RecordValues recordValuesOf(const std::vector<std::string>& fields, char fileKin
     }
     v.celsius = roundHalfAway(readNumber(fieldOr(fields, 8)));
     v.fahrenheit = finiteOrZero(roundHalfAway(32.0 + 1.8 * v.celsius));
-    v.code = readInteger(fieldOr(fields, 4));
-    if (v.code >= CodeHighBitsFrom) v.code &= CodeLowBitsMask;
+    v.code = recordCodeOf(fieldOr(fields, 4));
     v.state = readInteger(fieldOr(fields, 5));
     v.flame = readInteger(fieldOr(fields, 6));
     v.switchClass = switchClassOf(fileKindLetter, v.code, v.state);

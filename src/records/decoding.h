@@ -48,6 +48,10 @@ std::string trimBlanks(const std::string& text);
 
 // Lines 1 to 5 of the table into `header`; missing lines and fields give empty texts and 0.
 void parseFileHeader(FileHeader& header, const LineTable& table, char fileKindLetter);
+// Field 4's event or error code: codes of 128 and more cut to their low five bits.
+int recordCodeOf(std::string_view field);
+// The switch class of a record: history files by its code, the others by its state.
+SwitchClass switchClassOf(char fileKindLetter, int code, int state);
 RecordValues splitRecordLine(std::string_view line, char fileKindLetter);
 // The same from the line's fields (splitFields), for a caller that has them already.
 RecordValues recordValuesOf(const std::vector<std::string>& fields, char fileKindLetter);

@@ -167,18 +167,23 @@ Layout layoutFor(char fileKindLetter, bool detailedView) {
     return detailedView ? Layout::Detailed : Layout::History;
 }
 
-std::vector<std::string> splitFields(std::string_view line) {
+void splitFieldViews(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::vector<std::string> fields;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && line[i] == ',') ++i;
         std::size_t start = i;
         while (i < line.size() && line[i] != ',') ++i;
-        if (i > start) fields.emplace_back(line.substr(start, i - start));
+        if (i > start) fields.push_back(line.substr(start, i - start));
     }
-    return fields;
+}
+
+std::vector<std::string> splitFields(std::string_view line) {
+    std::vector<std::string_view> views;
+    splitFieldViews(line, views);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::string leadingNumberText(std::string_view field) {

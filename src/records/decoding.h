@@ -31,6 +31,8 @@ struct RecordValues {
 // Fields of a line: runs of characters other than a comma (a run of commas is one
 // separator, so no field is ever empty). The line end is not part of any field.
 std::vector<std::string> splitFields(std::string_view line);
+// The same as views into the line, into `fields` (emptied first).
+void splitFieldViews(std::string_view line, std::vector<std::string_view>& fields);
 // Leading white space skipped, then the longest decimal number; 0 when there is none or
 // when it overflows.
 double readNumber(std::string_view field);

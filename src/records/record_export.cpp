@@ -240,22 +240,12 @@ constexpr std::array<bool, ExportColumnCount> NumberColumns = {
 };
 
 // The fields a record line's values come from.
-constexpr std::size_t HoursField = 3, CelsiusField = 8, VoltageField = 9, SecondVoltageField = 10;
-constexpr std::size_t FieldsRead = 11;
+constexpr std::size_t HoursField = 3, CodeField = 4, StateField = 5, FlameField = 6, CelsiusField = 8,
+                      VoltageField = 9, SecondVoltageField = 10;
 
-// A line's fields as splitFields takes them, the first FieldsRead of them; missing ones empty.
-std::array<std::string_view, FieldsRead> fieldViews(std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::array<std::string_view, FieldsRead> fields{};
-    std::size_t n = 0, i = 0;
-    while (i < line.size() && n < FieldsRead) {
-        while (i < line.size() && line[i] == ',') ++i;
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ',') ++i;
-        if (i > start) fields[n++] = line.substr(start, i - start);
-    }
-    return fields;
+// Field `at` of a line's fields, empty when the line has fewer.
+std::string_view fieldAt(const std::vector<std::string_view>& fields, std::size_t at) {
+    return at < fields.size() ? fields[at] : std::string_view();
 }
 
 // The texts a row makes, kept from row to row so that their room is taken once.
@@ -292,21 +282,22 @@ private:
         return header;
     }
     void readLine(std::string_view line, int number) {
-        const auto f = fieldViews(line);
-        const int code = recordCodeOf(f[4]);
-        const int state = readInteger(f[5]);
-        const int flame = readInteger(f[6]);
+        splitFieldViews(line, fields_);
+        auto f = [this](std::size_t at) { return fieldAt(fields_, at); };
+        const int code = recordCodeOf(f(CodeField));
+        const int state = readInteger(f(StateField));
+        const int flame = readInteger(f(FlameField));
         putInteger(t_.record, number);
-        putNumberText(t_.hours, f[HoursField]);
-        putHours(t_.hms, f[HoursField]);
-        putNumberText(t_.celsius, f[CelsiusField]);
+        putNumberText(t_.hours, f(HoursField));
+        putHours(t_.hms, f(HoursField));
+        putNumberText(t_.celsius, f(CelsiusField));
         putFahrenheit(t_.fahrenheit, t_.celsius);
-        putNumberText(t_.voltage, f[VoltageField]);
+        putNumberText(t_.voltage, f(VoltageField));
         t_.flame.clear();
         t_.secondVoltage.clear();
         if (history_) {
             putInteger(t_.flame, flame);
-            putNumberText(t_.secondVoltage, f[SecondVoltageField]);
+            putNumberText(t_.secondVoltage, f(SecondVoltageField));
         }
         row_.code = code;
         auto& v = row_.text;
@@ -328,6 +319,7 @@ private:
     bool history_;
     FileHeader header_;
     FileNames names_;
+    std::vector<std::string_view> fields_;
     RowTexts t_;
     ExportRowView row_;
 };
@@ -415,8 +407,14 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
 
 namespace {
 
+bool needsQuotes(std::string_view f) {
+    for (char c : f)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+
 void appendCsvField(std::string& out, std::string_view f) {
-    if (f.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needsQuotes(f)) {
         out += f;
         return;
     }

@@ -174,15 +174,6 @@ void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
 
 // ---- --export -------------------------------------------------------------------------
 
-// A file's rows, written in one piece.
-std::string exportLines(const CommandLine& cl, const std::vector<ExportRow>& rows) {
-    std::string lines;
-    for (const ExportRow& row : rows) {
-        if (cl.format == ExportFormat::JsonLines) lines += jsonLine(exportColumnNames(), row);
-        else appendCsvLine(lines, row);
-    }
-    return lines;
-}
 
 void exportFiles(Batch& b, const CommandLine& cl) {
     // The lines carry their own ends (CR LF in CSV). An export is for other programs:
@@ -190,10 +181,13 @@ void exportFiles(Batch& b, const CommandLine& cl) {
     TextWriter out;
     openWriterOn(out, b, true, cl.encoding != OutputEncoding::Cp437);
     if (cl.format == ExportFormat::Csv) writeText(out, csvLine(exportColumnNames()));
+    std::string lines;  // a file's rows, written in one piece
     for (const std::string& name : cl.operands) {
         DownloadFile f;
         if (!loadOrTell(b, name, f)) continue;
-        writeText(out, exportLines(cl, exportRows(name, f.table, f.kind)));
+        lines.clear();
+        appendExportLines(lines, name, f.table, f.kind, cl.format == ExportFormat::JsonLines);
+        writeText(out, lines);
         if (!outputWritten(b, out)) return;
     }
     if (cl.operands.empty()) outputWritten(b, out);

@@ -129,12 +129,13 @@ std::uint8_t cp437UpperCase(std::uint8_t byte) {
 std::string cp437ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (unsigned char c : bytes) {
-        if (c < UpperHalf) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        char32_t u = cp437ToUnicode(c);
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t plain = at;  // a run of bytes UTF-8 writes as they are, taken whole
+        while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < UpperHalf) ++plain;
+        out.append(bytes.substr(at, plain - at));
+        at = plain;
+        if (at == bytes.size()) break;
+        char32_t u = cp437ToUnicode(static_cast<unsigned char>(bytes[at++]));
         if (u < TwoByteLimit) {
             out.push_back(static_cast<char>(0xC0 | (u >> 6)));
         } else {

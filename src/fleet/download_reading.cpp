@@ -70,12 +70,8 @@ bool readAllBytes(const std::string& path, std::string& bytes, struct stat& info
 // The lines as every reader of download files holds them, read from the bytes in memory
 // by the same reader, and taken by the same rule.
 bool loadLines(std::string& bytes, LineTable& table, ReadProblem& problem) {
-    TextReader reader;
-    reader.file = bytes.empty() ? std::tmpfile() : ::fmemopen(bytes.data(), bytes.size(), "r");
-    if (reader.file == nullptr) return fail(problem, 0, std::string("cannot be read (") + std::strerror(errno) + ")");
-    bool whole = loadFileLines(table, reader);
-    closeTextReader(reader);
-    if (!whole) return fail(problem, LineTableCapacity + 1, "longer than a download file can be");
+    if (!loadLinesFromBytes(table, bytes))
+        return fail(problem, LineTableCapacity + 1, "longer than a download file can be");
     std::string why;
     if (!checkDownloadLines(table, why)) return fail(problem, lineNamedIn(why), why);
     return true;
@@ -94,9 +90,9 @@ bool checkLinesWhole(LineTable& table, ReadProblem& problem) {
     return true;
 }
 
-bool isNumberField(const std::string& field) {
+bool isNumberField(std::string_view field) {
     std::size_t i = field.find_first_not_of(' ');
-    if (i == std::string::npos) return false;
+    if (i == std::string_view::npos) return false;
     if (field[i] == '+' || field[i] == '-') ++i;
     bool digits = false;
     for (; i < field.size(); ++i) {
@@ -111,8 +107,9 @@ bool checkRecordLines(const DownloadFileRead& file, ReadProblem& problem) {
     if (file.table.lineCount < SummaryLine)
         return fail(problem, file.table.lineCount + 1,
                     "the file ends here; a download file has four header lines and a summary line");
+    std::vector<std::string_view> fields;
     for (int line = SummaryLine; line <= file.table.lineCount; ++line) {
-        std::vector<std::string> fields = splitFields(file.table.lines[static_cast<std::size_t>(line)]);
+        splitFieldViews(file.table.lines[static_cast<std::size_t>(line)], fields);
         std::size_t expected = line == SummaryLine ? (history ? HistorySummaryFields : Kind2SummaryFields)
                                                    : (history ? HistoryRecordFields : Kind2RecordFields);
         if (fields.size() != expected)

@@ -1,6 +1,7 @@
 // Values, and the choice of engine by the look of the target.
 #include "fleet/fleet_engine.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "fleet/postgres_engine.h"
@@ -19,9 +20,11 @@ SqlValue sqlReal(double value) {
     v.real = value;
     return v;
 }
-SqlValue sqlDecimal(const std::string& digits) {
-    SqlValue v = sqlReal(std::strtod(digits.c_str(), nullptr));
-    v.text = digits;
+SqlValue sqlDecimal(std::string_view digits) {
+    double value = 0.0;  // C locale whatever the user's
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    SqlValue v = sqlReal(value);
+    v.text.assign(digits);
     return v;
 }
 SqlValue sqlText(std::string value) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A bound parameter or a cell of a result.
@@ -18,7 +19,7 @@ SqlValue sqlNull();
 SqlValue sqlInteger(long long value);
 SqlValue sqlReal(double value);
 // A number as written in decimal: its value, and its digits for an engine that takes text.
-SqlValue sqlDecimal(const std::string& digits);
+SqlValue sqlDecimal(std::string_view digits);
 SqlValue sqlText(std::string value);
 
 // Results come back as text (empty and null told apart), in the engine's own spelling

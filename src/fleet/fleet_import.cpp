@@ -1,9 +1,13 @@
 // The statements of an import, and the rows built from the export's typed values.
 #include "fleet/fleet_import.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <string_view>
 
 #include "records/decoding.h"
 #include "records/record_export.h"
@@ -33,16 +37,19 @@ struct ExportColumns {
         secondVoltage = exportColumn("second_voltage"), switchClass = exportColumn("switch");
 };
 
-const ExportValue& at(const ExportRow& row, int column) {
-    static const ExportValue none;
-    return column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)] : none;
+std::string_view at(const ExportRowView& row, int column) {
+    return column >= 0 && static_cast<std::size_t>(column) < row.text.size()
+               ? row.text[static_cast<std::size_t>(column)]
+               : std::string_view();
 }
 
-SqlValue realOf(const ExportValue& v) { return v.text.empty() ? sqlNull() : sqlDecimal(v.text); }
-SqlValue integerOf(const ExportValue& v) {
-    return v.text.empty() ? sqlNull() : sqlInteger(std::strtoll(v.text.c_str(), nullptr, 10));
+SqlValue realOf(std::string_view digits) { return digits.empty() ? sqlNull() : sqlDecimal(digits); }
+SqlValue integerOf(std::string_view digits) {
+    long long value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return digits.empty() ? sqlNull() : sqlInteger(value);
 }
-SqlValue textOrNull(const std::string& text) { return text.empty() ? sqlNull() : sqlText(text); }
+SqlValue textOrNull(std::string_view text) { return text.empty() ? sqlNull() : sqlText(std::string(text)); }
 SqlValue numberOrNull(const std::string& field) { return field.empty() ? sqlNull() : sqlReal(readNumber(field)); }
 
 bool isErrorCode(int code) { return code > 0 && code < FirstEventCode; }
@@ -53,17 +60,31 @@ struct BuiltRows {
     long long errorCount = 0;
 };
 
+// The names of one file in UTF-8, each converted once: a file repeats a few names many times.
+class Utf8Names {
+public:
+    explicit Utf8Names(TextToUtf8 toUtf8) : toUtf8_(toUtf8) {}
+    const std::string& of(std::string_view name) {
+        auto found = names_.find(name);
+        if (found != names_.end()) return found->second;
+        auto made = names_.emplace(std::string(name), toUtf8_(std::string(name)));
+        return made.first->second;
+    }
+
+private:
+    TextToUtf8 toUtf8_;
+    std::map<std::string, std::string, std::less<>> names_;
+};
+
 BuiltRows buildRows(const DownloadFileRead& file, TextToUtf8 toUtf8) {
     static const ExportColumns c;
     BuiltRows built;
-    std::vector<int> codes;
-    std::vector<ExportRow> rows = exportRows(file.fileName, file.table, file.kind, &codes);
-    built.records.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ExportRow& row = rows[i];
-        int code = codes[i];
-        bool error = i > 0 && isErrorCode(code);
-        std::string event = toUtf8(at(row, c.event).text);
+    Utf8Names names{toUtf8};
+    built.records.reserve(static_cast<std::size_t>(std::max(0, file.table.lineCount)));
+    forEachExportRow(file.fileName, file.table, file.kind, [&](const ExportRowView& row) {
+        const int code = row.code;
+        const bool error = !built.records.empty() && isErrorCode(code);
+        const std::string& event = names.of(at(row, c.event));
         if (error) {
             ++built.errors[event];
             ++built.errorCount;
@@ -72,20 +93,20 @@ BuiltRows buildRows(const DownloadFileRead& file, TextToUtf8 toUtf8) {
             sqlNull(),  // the download's id, filled in once known
             integerOf(at(row, c.record)),
             realOf(at(row, c.hours)),
-            sqlText(at(row, c.hms).text),
-            sqlText(toUtf8(at(row, c.state).text)),
+            sqlText(std::string(at(row, c.hms))),
+            sqlText(names.of(at(row, c.state))),
             textOrNull(event),
             sqlInteger(code),
             sqlInteger(error ? 1 : 0),
             integerOf(at(row, c.flame)),
-            textOrNull(at(row, c.flameState).text),
+            textOrNull(at(row, c.flameState)),
             realOf(at(row, c.celsius)),
             realOf(at(row, c.fahrenheit)),
             realOf(at(row, c.voltage)),
             realOf(at(row, c.secondVoltage)),
-            textOrNull(at(row, c.switchClass).text),
+            textOrNull(at(row, c.switchClass)),
         });
-    }
+    });
     return built;
 }
 

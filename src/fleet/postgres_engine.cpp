@@ -99,8 +99,9 @@ public:
     }
 
     bool beginWrite(std::string& error) override {
-        return executeScript("BEGIN", error) &&
-               execute("SELECT pg_advisory_xact_lock(?1)", {sqlInteger(WriterLockKey)}, nullptr, error);
+        // One round trip: the lock is taken in the transaction it guards.
+        static const std::string begin = "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(WriterLockKey) + ")";
+        return executeScript(begin, error);
     }
 
     bool commit(std::string& error) override {

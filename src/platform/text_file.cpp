@@ -240,7 +240,11 @@ namespace {
 
 // Runs between line ends are copied whole; each LF goes out as CR LF (or as it is).
 void appendWithLineEnds(TextWriter& w, std::string_view text) {
-    const char* lineEnd = w.plainLineEnds ? "\n" : "\r\n";
+    if (w.plainLineEnds) {  // the text's own line ends stand
+        w.pending.append(text);
+        return;
+    }
+    const char* lineEnd = "\r\n";
     for (std::size_t from = 0; from < text.size();) {
         std::size_t lf = text.find('\n', from);
         if (lf == std::string_view::npos) lf = text.size();

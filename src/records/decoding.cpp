@@ -134,18 +134,6 @@ const char* findName(const CodeName* names, std::size_t count, int code) {
     return nullptr;
 }
 
-SwitchClass switchClassOf(FileKind kind, int code, int state) {
-    const bool history = kind == FileKind::History;
-    int key = history ? code : state;
-    int download = history ? CodeDownload : StateDownload;
-    int on = history ? CodeSwitchedOn : StateSwitchedOn;
-    int off = history ? CodeSwitchedOff : StateSwitchedOff;
-    if (key == download) return SwitchClass::Download;
-    if (key == on) return SwitchClass::SwitchedOn;
-    if (key == off) return SwitchClass::SwitchedOff;
-    return SwitchClass::None;
-}
-
 // Sized to the text: a damaged file's huge temperature is shown whole, pushing the rest
 // of the row to the right like any other wide value.
 std::string formatCelsiusPair(const char* fmt, double celsius, double fahrenheit) {
@@ -170,18 +158,23 @@ Layout layoutFor(FileKind kind, bool detailedView) {
     return detailedView ? Layout::Detailed : Layout::History;
 }
 
-std::vector<std::string> splitFields(std::string_view line) {
+void splitFieldViews(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::vector<std::string> fields;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && line[i] == ',') ++i;
         std::size_t start = i;
         while (i < line.size() && line[i] != ',') ++i;
-        if (i > start) fields.emplace_back(line.substr(start, i - start));
+        if (i > start) fields.push_back(line.substr(start, i - start));
     }
-    return fields;
+}
+
+std::vector<std::string> splitFields(std::string_view line) {
+    std::vector<std::string_view> views;
+    splitFieldViews(line, views);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::string leadingNumberText(std::string_view field) {
@@ -268,6 +261,22 @@ void parseFileHeader(FileHeader& header, const LineTable& table, FileKind kind) 
     header.voltageIndex = (header.configByte >> 5) & 1;
 }
 
+SwitchClass switchClassOf(FileKind kind, int code, int state) {
+    int key = kind == FileKind::History ? code : state;
+    int download = kind == FileKind::History ? CodeDownload : StateDownload;
+    int on = kind == FileKind::History ? CodeSwitchedOn : StateSwitchedOn;
+    int off = kind == FileKind::History ? CodeSwitchedOff : StateSwitchedOff;
+    if (key == download) return SwitchClass::Download;
+    if (key == on) return SwitchClass::SwitchedOn;
+    if (key == off) return SwitchClass::SwitchedOff;
+    return SwitchClass::None;
+}
+
+int recordCodeOf(std::string_view field) {
+    int code = readInteger(field);
+    return code >= CodeHighBitsFrom ? code & CodeLowBitsMask : code;
+}
+
 RecordValues splitRecordLine(std::string_view line, FileKind kind) { return recordValuesOf(splitFields(line), kind); }
 
 RecordValues recordValuesOf(const std::vector<std::string>& fields, FileKind kind) {
@@ -280,10 +289,9 @@ RecordValues recordValuesOf(const std::vector<std::string>& fields, FileKind kin
     }
     v.celsius = roundHalfAway(readNumber(fieldOr(fields, LineFieldCoolant)));
     v.fahrenheit = finiteOrZero(roundHalfAway(32.0 + 1.8 * v.celsius));
-    v.code = readInteger(fieldOr(fields, LineFieldCode));
-    if (v.code >= CodeHighBitsFrom) v.code &= CodeLowBitsMask;
-    v.state = readInteger(fieldOr(fields, LineFieldState));
-    v.flame = readInteger(fieldOr(fields, LineFieldFlame));
+    v.code = recordCodeOf(fieldOr(fields, 4));
+    v.state = readInteger(fieldOr(fields, 5));
+    v.flame = readInteger(fieldOr(fields, 6));
     v.switchClass = switchClassOf(kind, v.code, v.state);
     return v;
 }

@@ -32,6 +32,8 @@ struct RecordValues {
 // Fields of a line: runs of characters other than a comma (a run of commas is one
 // separator, so no field is ever empty). The line end is not part of any field.
 std::vector<std::string> splitFields(std::string_view line);
+// The same as views into the line, into `fields` (emptied first).
+void splitFieldViews(std::string_view line, std::vector<std::string_view>& fields);
 // Leading white space skipped, then the longest decimal number; 0 when there is none or
 // when it overflows.
 double readNumber(std::string_view field);
@@ -49,6 +51,10 @@ std::string trimBlanks(const std::string& text);
 
 // Lines 1 to 5 of the table into `header`; missing lines and fields give empty texts and 0.
 void parseFileHeader(FileHeader& header, const LineTable& table, FileKind kind);
+// Field 4's event or error code: codes of 128 and more cut to their low five bits.
+int recordCodeOf(std::string_view field);
+// The switch class of a record: history files by its code, the others by its state.
+SwitchClass switchClassOf(FileKind kind, int code, int state);
 RecordValues splitRecordLine(std::string_view line, FileKind kind);
 // The same from the line's fields (splitFields), for a caller that has them already.
 RecordValues recordValuesOf(const std::vector<std::string>& fields, FileKind kind);

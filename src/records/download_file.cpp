@@ -1,6 +1,7 @@
 // The one rule of what a download file is, and reading one as the viewer holds it.
 #include "records/download_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,16 +66,57 @@ bool checkDownloadHead(const std::vector<std::string>& lines, std::string& why) 
 
 bool checkDownloadLines(const LineTable& table, std::string& why) { return checkDownloadHead(headLinesOf(table), why); }
 
-bool loadFileLines(LineTable& table, TextReader& file) {
+namespace {
+
+// The most bytes one entry takes: 118 characters and a CR LF.
+constexpr std::size_t EntryByteLimit = LineChunkCharacters + 1;
+// Enough bytes for every entry a table holds and one more byte, which tells that the file
+// goes on beyond the table.
+constexpr std::size_t TableByteLimit = LineTableCapacity * EntryByteLimit + 1;
+
+// One entry from `at`: at most LineChunkCharacters characters, ended by LF, CR LF (taken
+// as LF) or the end of the bytes; a CR on its own is a character. The offset past it.
+std::size_t takeEntry(std::string_view bytes, std::size_t at, std::string& entry) {
+    entry.clear();
+    while (entry.size() < LineChunkCharacters && at < bytes.size()) {
+        std::size_t end = std::min(bytes.size(), at + (LineChunkCharacters - entry.size()));
+        std::size_t plain = at;
+        while (plain < end && bytes[plain] != '\r' && bytes[plain] != '\n') ++plain;
+        entry.append(bytes.substr(at, plain - at));
+        at = plain;
+        if (entry.size() >= LineChunkCharacters || at >= bytes.size()) break;
+        char c = bytes[at++];
+        if (c == '\r' && (at >= bytes.size() || bytes[at] != '\n')) {
+            entry.push_back('\r');
+            continue;
+        }
+        if (c == '\r') ++at;
+        entry.push_back('\n');
+        break;
+    }
+    return at;
+}
+
+}  // namespace
+
+bool loadLinesFromBytes(LineTable& table, std::string_view bytes) {
     table.lines.assign(1, std::string());
     table.lineCount = 0;
-    std::string text;
-    while (table.lineCount < LineTableCapacity && readTextChunk(file, text, LineChunkCharacters)) {
-        table.lines.push_back(text);
+    std::size_t at = 0;
+    std::string entry;
+    while (table.lineCount < LineTableCapacity && at < bytes.size()) {
+        at = takeEntry(bytes, at, entry);
+        table.lines.push_back(entry);
         ++table.lineCount;
     }
-    if (table.lineCount < LineTableCapacity) return true;
-    return !readTextChunk(file, text, LineChunkCharacters);
+    return table.lineCount < LineTableCapacity || at >= bytes.size();
+}
+
+bool loadFileLines(LineTable& table, TextReader& file) {
+    std::string bytes(TableByteLimit, '\0');
+    std::size_t got = file.file ? std::fread(bytes.data(), 1, bytes.size(), file.file) : 0;
+    bytes.resize(got);
+    return loadLinesFromBytes(table, bytes);
 }
 
 void freeFileLines(LineTable& table) {

@@ -41,6 +41,8 @@ bool checkDownloadLines(const LineTable& table, std::string& why);
 // Reads the open file into the table, at most 119 characters per entry and at most 524
 // entries. False when the file went on beyond the table (the rest is not read).
 bool loadFileLines(LineTable& table, TextReader& file);
+// The same from bytes in memory.
+bool loadLinesFromBytes(LineTable& table, std::string_view bytes);
 // Releases the entries. lineCount stays: the printout's page total is taken from it.
 void freeFileLines(LineTable& table);
 

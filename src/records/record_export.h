@@ -1,7 +1,11 @@
 // Download files for other programs: a file's records as rows of named columns, written as CSV (RFC 4180)
 // or as JSON Lines.
 #pragma once
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/file_header.h"
@@ -14,6 +18,15 @@ struct ExportValue {
 };
 using ExportRow = std::vector<ExportValue>;
 
+constexpr std::size_t ExportColumnCount = 17;
+
+// One row as views into the file's lines and the reader's texts, valid while it is handed
+// over; `code` is the row's event or error code (as the viewer decodes it).
+struct ExportRowView {
+    std::array<std::string_view, ExportColumnCount> text;
+    int code = 0;
+};
+
 // The column names, in the order of every row.
 const std::vector<std::string>& exportColumnNames();
 
@@ -24,12 +37,19 @@ const std::vector<std::string>& exportColumnNames();
 std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& table, FileKind kind,
                                   std::vector<int>* codes = nullptr);
 
+// The same rows one at a time, nothing made per field.
+void forEachExportRow(const std::string& fileName, const LineTable& table, FileKind kind,
+                      const std::function<void(const ExportRowView&)>& take);
+// The same rows appended to `out`: CSV lines (CR LF), or JSON Lines when `jsonLines`.
+void appendExportLines(std::string& out, const std::string& fileName, const LineTable& table, FileKind kind,
+                       bool jsonLines);
+
 // One CSV line with its CR LF: fields holding a comma, a quote, CR or LF are quoted, and
 // their quotes doubled.
 std::string csvLine(const std::vector<std::string>& fields);
 // The row's texts as one CSV line, appended to `out`.
 void appendCsvLine(std::string& out, const ExportRow& row);
 // A JSON string: quotes, backslashes and control bytes escaped; the text must be UTF-8.
-void appendJsonString(std::string& out, const std::string& value);
+void appendJsonString(std::string& out, std::string_view value);
 // One JSON object on one line, LF ended; texts must be UTF-8.
 std::string jsonLine(const std::vector<std::string>& names, const ExportRow& row);

@@ -178,30 +178,32 @@ TEST_F(PortsFolder, AFileThatCannotBeReadIsToldAndLeftAsItIs) {
         EXPECT_NE(memory.warning.find("was not remembered: the ports file " + file), std::string::npos)
             << memory.warning;
         EXPECT_EQ(std::filesystem::status(file).type(), before);
-        if (before == std::filesystem::file_type::regular) EXPECT_EQ(std::filesystem::file_size(file), 20000u);
+        if (before == std::filesystem::file_type::regular) {
+            EXPECT_EQ(std::filesystem::file_size(file), 20000u);
+        }
     }
 }
 
 // Temporary files of the ports file that a killed run left are swept at the next start;
 // one a running program is writing (it holds the lock) and files of other names stay.
 TEST_F(PortsFolder, AbandonedTemporaryFilesOfThePortsFileAreSwept) {
-    const std::string folder = configHome + "/vantolix";
-    std::filesystem::create_directories(folder);
-    writeFileBytes(folder + "/.ports.Ab12Cd", "/dev/ttyUSB9\n");
-    writeFileBytes(folder + "/.ports.Zz98Yx", "/dev/ttyUSB8\n");
-    writeFileBytes(folder + "/.notes.Ab12Cd", "kept");
-    writeFileBytes(folder + "/.ports.bak", "kept");
-    int held = open((folder + "/.ports.Zz98Yx").c_str(), O_RDWR | O_CLOEXEC);
+    const std::string portsFolder = configHome + "/vantolix";
+    std::filesystem::create_directories(portsFolder);
+    writeFileBytes(portsFolder + "/.ports.Ab12Cd", "/dev/ttyUSB9\n");
+    writeFileBytes(portsFolder + "/.ports.Zz98Yx", "/dev/ttyUSB8\n");
+    writeFileBytes(portsFolder + "/.notes.Ab12Cd", "kept");
+    writeFileBytes(portsFolder + "/.ports.bak", "kept");
+    int held = open((portsFolder + "/.ports.Zz98Yx").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // another run is writing this one
     RunOptions options;
     PortMemory memory;
     settlePortPaths(options, false, false, env, memory);
     close(held);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/.ports.Ab12Cd"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/.ports.Zz98Yx"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/.notes.Ab12Cd"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/.ports.bak"));
+    EXPECT_FALSE(std::filesystem::exists(portsFolder + "/.ports.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(portsFolder + "/.ports.Zz98Yx"));
+    EXPECT_TRUE(std::filesystem::exists(portsFolder + "/.notes.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(portsFolder + "/.ports.bak"));
 }
 
 }  // namespace

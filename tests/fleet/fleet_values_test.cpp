@@ -74,7 +74,7 @@ TEST(FleetValues, DefaultDatabaseFollowsTheEnvironment) {
         {nullptr, nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
-        FleetEnvironment env{c.db, c.dataHome, c.home};
+        FleetEnvironment env{c.db, c.dataHome, c.home, ""};
         EXPECT_EQ(defaultFleetTarget(env), c.target);
     }
 }

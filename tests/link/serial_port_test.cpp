@@ -291,7 +291,9 @@ struct DeviceFolder {
         PtyPair& pty = *adapters.back();
         const std::string device = folder.path + "/" + kernelName;
         EXPECT_EQ(symlink(pty.slavePath.c_str(), device.c_str()), 0);
-        if (!idName.empty()) EXPECT_EQ(symlink(device.c_str(), (byId + "/" + idName).c_str()), 0);
+        if (!idName.empty()) {
+            EXPECT_EQ(symlink(device.c_str(), (byId + "/" + idName).c_str()), 0);
+        }
         return pty;
     }
 };

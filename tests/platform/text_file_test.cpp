@@ -141,7 +141,9 @@ TEST(TextFile, AKeptOldFileComesBackOrGoes) {
         else dropOldFile(kept);
         const bool present = k.existed || !k.undo;
         EXPECT_EQ(folderEntries(), present ? std::vector<std::string>{"C1.ERR"} : std::vector<std::string>{});
-        if (present) EXPECT_EQ(readFileBytes("C1.ERR"), k.undo ? "old\r\nwith\nbare line feeds\r\r\n" : "new\r\n");
+        if (present) {
+            EXPECT_EQ(readFileBytes("C1.ERR"), k.undo ? "old\r\nwith\nbare line feeds\r\r\n" : "new\r\n");
+        }
     }
 }
 

@@ -131,19 +131,25 @@ TEST_P(DownloadSaveFailure, IsToldAtTheNextKeyWaitAndTheOldFileStays) {
             const std::string& seen = rig->terminal.shownAtKeyWaits[failureWait];
             const std::string unable = std::string(" *** ERROR *** Unable to record into ") + k.failingFile;
             EXPECT_EQ(seen.find(unable) != std::string::npos, !saved) << seen;
-            if (saved)
+            if (saved) {
                 EXPECT_NE(seen.find(std::string(" *** WARNING *** ") + k.failingFile +
                                     " is saved; this disk did not confirm it will stay"),
                           std::string::npos)
                     << seen;
+            }
             EXPECT_NE(seen.find(std::strerror(k.failErrno)), std::string::npos) << seen;
             EXPECT_EQ(seen.find("Nothing of this download was saved") != std::string::npos, !saved) << seen;
-            if (!saved) EXPECT_NE(seen.find(std::string(15, ' ') + k.advice + " "), std::string::npos) << seen;
-            if (*k.pairLine != '\0') EXPECT_NE(seen.find(k.pairLine), std::string::npos) << seen;
+            if (!saved) {
+                EXPECT_NE(seen.find(std::string(15, ' ') + k.advice + " "), std::string::npos) << seen;
+            }
+            if (*k.pairLine != '\0') {
+                EXPECT_NE(seen.find(k.pairLine), std::string::npos) << seen;
+            }
             EXPECT_NE(seen.find("\n [Esc] >Continue"), std::string::npos) << seen;
-            if (saved)
+            if (saved) {
                 EXPECT_NE(rig->terminal.shownAtKeyWaits.back().find("View this file now [Y/N]? <Y>"),
                           std::string::npos);
+            }
             EXPECT_EQ(rig->terminal.readsPastEnd, 0);
             EXPECT_TRUE(rig->terminal.script.empty());
 
@@ -151,8 +157,11 @@ TEST_P(DownloadSaveFailure, IsToldAtTheNextKeyWaitAndTheOldFileStays) {
             std::vector<std::string> expectedEntries = {"PRINTOUT.TXT", "VANTOLIX.IND"};
             for (std::size_t i = 0; i < names.size(); ++i) {
                 if (overExisting || saved) expectedEntries.push_back(names[i]);
-                if (saved) EXPECT_EQ(readFileBytes(names[i]), reference[i]) << names[i];
-                else if (overExisting) EXPECT_EQ(readFileBytes(names[i]), OldBytes) << names[i];
+                if (saved) {
+                    EXPECT_EQ(readFileBytes(names[i]), reference[i]) << names[i];
+                } else if (overExisting) {
+                    EXPECT_EQ(readFileBytes(names[i]), OldBytes) << names[i];
+                }
             }
             std::sort(expectedEntries.begin(), expectedEntries.end());
             EXPECT_EQ(folderEntries(), expectedEntries);  // no temporary file, nothing else

@@ -17,7 +17,14 @@ kill_program() {
     program_pid=$(pgrep -P "$shell_pid" -x vantolix)
     [ -n "$program_pid" ] || tt_fail "no vantolix process under the pane"
     kill -KILL "$program_pid"
-    tt_wait_for "TTY: "
+    # The terminal is left raw, so the pane's lines after the kill run on from the column
+    # where the program stopped and may wrap anywhere: look for them with wrapped lines joined.
+    local tries
+    for ((tries = 0; tries < TT_TIMEOUT * 20; tries++)); do
+        tt_tmux capture-pane -p -J -t "$TT_TARGET" | grep -qF "TTY: " && break
+        sleep "$TT_POLL"
+    done
+    ((tries < TT_TIMEOUT * 20)) || tt_fail "did not see \"TTY: \" within $TT_TIMEOUT s"
     tt_stop
 }
 

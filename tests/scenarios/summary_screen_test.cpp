@@ -59,6 +59,20 @@ struct SummaryKey : ::testing::Test {
         EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     }
     const std::vector<std::string>& waits() const { return rig->terminal.shownAtKeyWaits; }
+
+    // The summary screen of a file of these bytes, opened straight from the list and left
+    // without printing; "" when the view did not reach it.
+    std::string summaryShownFor(const char* name, FileKind kind, const std::string& bytes) {
+        writeFileBytes(name, bytes);
+        rig->ps().view.currentFileName = name;
+        rig->ps().view.fileKind = kind;
+        pressKey(rig->terminal, altKey('s'));
+        pressKey(rig->terminal, charKey('n'));
+        pressKey(rig->terminal, charKey('\x1b'));
+        typeText(rig->terminal, "n");
+        if (openAndShowFile(rig->ps()) != 1 || waits().size() < 2) return "";
+        return waits()[1];
+    }
 };
 
 TEST_F(SummaryKey, EachKindShowsItsSummaryAndEscReturnsToTheSameRows) {
@@ -109,16 +123,8 @@ TEST_F(SummaryKey, ErrorsThatDoNotFitAreCountedAsMore) {
         for (int n = 0; n < 7 - code; ++n)
             bytes +=
                 " , , ," + std::to_string(code * 10 + n) + ".000," + std::to_string(code) + ",7,87,-22.2,20.0,24.0\r\n";
-    writeFileBytes("C12345.ERR", bytes);
-    rig->ps().view.currentFileName = "C12345.ERR";
-    rig->ps().view.fileKind = FileKind::Error;
-    pressKey(rig->terminal, altKey('s'));
-    pressKey(rig->terminal, charKey('n'));
-    pressKey(rig->terminal, charKey('\x1b'));
-    typeText(rig->terminal, "n");
-    ASSERT_EQ(openAndShowFile(rig->ps()), 1);
-    ASSERT_GE(waits().size(), 2u);
-    const std::string& summary = waits()[1];
+    const std::string summary = summaryShownFor("C12345.ERR", FileKind::Error, bytes);
+    ASSERT_FALSE(summary.empty());
     EXPECT_EQ(rowOf(summary, 5).substr(0, 78),
               " Start (1)           6 last 15:00:00    Flame Out (2)       5 last 24:00:00   ");
     EXPECT_EQ(rowOf(summary, 6), " Coolant Flow (3)    4 last 33:00:00    and 3 more" + std::string(30, ' '));
@@ -131,16 +137,8 @@ TEST_F(SummaryKey, HoursPastTenThousandStayWholeInTheirRows) {
         "123456,54321,43210.5,54321.25,000,000,150,61.0,+78.4,24.0,24.0,0,12345.5,03,0258,9C\r\n";
     bytes += " , , ,54321.250000,011,107,150,62.3,+20.0,24.0,23.7,3,2.0\r\n";
     bytes += " , , ,54300.500000,004,107,150,62.3,+21.0,24.0,23.7,3,2.0\r\n";
-    writeFileBytes("C12345.HIS", bytes);
-    rig->ps().view.currentFileName = "C12345.HIS";
-    rig->ps().view.fileKind = FileKind::History;
-    pressKey(rig->terminal, altKey('s'));
-    pressKey(rig->terminal, charKey('n'));
-    pressKey(rig->terminal, charKey('\x1b'));
-    typeText(rig->terminal, "n");
-    ASSERT_EQ(openAndShowFile(rig->ps()), 1);
-    ASSERT_GE(waits().size(), 2u);
-    const std::string& summary = waits()[1];
+    const std::string summary = summaryShownFor("C12345.HIS", FileKind::History, bytes);
+    ASSERT_FALSE(summary.empty());
     const std::string totals = rowOf(summary, 3);
     EXPECT_NE(totals.find("Total 54321:15:00 "), std::string::npos) << totals;
     EXPECT_NE(totals.find(" Power 12345:30:00"), std::string::npos) << totals;

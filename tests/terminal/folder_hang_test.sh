@@ -44,7 +44,9 @@ tt_capture | grep -qx " Not read: C77777.OLD: not a download file (line 1 is not
 program_pid=$(pgrep -P "$(tt_pane '#{pane_pid}')" -x vantolix)
 [ -n "$program_pid" ] || tt_fail "no vantolix process under the pane"
 kill -TERM "$program_pid"
-tt_poll_for "EXIT=143" 1 || tt_fail "SIGTERM did not end the program within 1 s"
+# The fault was a wait without end; 5 s leaves room for the sanitizer build's exit on a
+# loaded machine.
+tt_poll_for "EXIT=143" 5 || tt_fail "SIGTERM did not end the program within 5 s"
 tt_expect_usable_terminal
 ls -a | grep -q '^\.VANTOLIX\.IND\.' && tt_fail "a temporary index file was left: $(ls -a)"
 echo "PASS"

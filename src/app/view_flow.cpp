@@ -108,7 +108,7 @@ void viewSteps(ProgramState& ps, int mode) {
 }  // namespace
 
 void browseIndexAndView(ProgramState& ps) {
-    if (std::optional<IndexRecord> record = browseIndex(ps)) viewRecord(ps, *record);
+    if (std::optional<IndexRecord> record = browseIndex(ps.console, ps.index, ps.settings)) viewRecord(ps, *record);
 }
 
 void viewDownloadFile(ProgramState& ps, int mode) {

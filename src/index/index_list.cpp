@@ -30,7 +30,7 @@ struct ListView {
 };
 
 // The records that can be shown: never more than the table holds.
-int listedCount(IndexState& index) { return std::clamp(index.count, 0, static_cast<int>(index.table.size())); }
+int listedCount(const IndexState& index) { return std::clamp(index.count, 0, static_cast<int>(index.table.size())); }
 
 void useListWindow(Console& c) {
     setWindow(c, 1, ListTopScreenRow, ScreenColumns, ListBottomScreenRow);
@@ -39,8 +39,8 @@ void useListWindow(Console& c) {
 
 void parkCursor(Console& c) { gotoXY(c, ParkColumn, IndexListRows); }
 
-void redrawPage(ProgramState& ps, const ListView& v) {
-    for (int r = 1; r <= IndexListRows; ++r) drawIndexRow(ps, r, v.top + r - 1);
+void redrawPage(Console& c, const IndexState& index, const ListView& v) {
+    for (int r = 1; r <= IndexListRows; ++r) drawIndexRow(c, index, r, v.top + r - 1);
 }
 
 // Moves the view for one extended key; true when the page must be drawn again.
@@ -84,17 +84,16 @@ bool moveView(ListView& v, int code, int count) {
 }
 
 // The list loop; the record chosen, or 0 when the user left with Esc.
-int pickRecord(ProgramState& ps) {
-    Console& c = ps.console;
-    const int count = listedCount(ps.index);
+int pickRecord(Console& c, IndexState& index) {
+    const int count = listedCount(index);
     ListView v;
     for (;;) {
-        highlightIndexRow(ps, v.row, v.sel, v.top);
+        highlightIndexRow(c, index, v.row, v.sel, v.top);
         int key = readKey(c);
         if (key == -1) return 0;  // the console cannot be read any more
         if (key == ExtendedLeadZero || key == ExtendedLeadE0) {
             key = readKey(c);
-            if (moveView(v, key, count)) redrawPage(ps, v);
+            if (moveView(v, key, count)) redrawPage(c, index, v);
         }
         if (key == KeyEnter && count > 0) return v.sel;
         if (key == KeyEsc) return 0;
@@ -103,11 +102,10 @@ int pickRecord(ProgramState& ps) {
 
 }  // namespace
 
-void drawIndexHeader(ProgramState& ps) {
-    Console& c = ps.console;
+void drawIndexHeader(Console& c, const ConfigState& settings) {
     setWindow(c, 1, 1, ScreenColumns, ScreenRows);
     useColours(c, ColourRole::Heading);
-    std::string title = ps.settings.indexName.substr(0, TitleNameChars) + " INDEX";
+    std::string title = settings.indexName.substr(0, TitleNameChars) + " INDEX";
     char shown[TitleColumns + 1];  // a folder name may hold any byte: shown as glyphs
     std::snprintf(shown, sizeof shown, "%-30.30s", title.c_str());
     gotoXY(c, TitleColumn, TitleRow);
@@ -120,45 +118,43 @@ void drawIndexHeader(ProgramState& ps) {
 
 // The fields come from the download files: shown glyph for glyph, a control byte in
 // them cannot move the cursor off its row.
-void drawIndexRow(ProgramState& ps, int row, int n) {
-    if (n < 1 || n > listedCount(ps.index)) return;
-    const IndexRecord& r = ps.index.table[static_cast<std::size_t>(n - 1)];
+void drawIndexRow(Console& c, const IndexState& index, int row, int n) {
+    if (n < 1 || n > listedCount(index)) return;
+    const IndexRecord& r = index.table[static_cast<std::size_t>(n - 1)];
     char shown[RowColumns + 1];
     std::snprintf(shown, sizeof shown, " %-35.35s %-8.8s    %-15.15s   %-10.10s ", r.owner.c_str(),
                   r.moduleSerial.c_str(), r.heaterSerial.c_str(), r.downloadDate.c_str());
-    gotoXY(ps.console, 1, row);
-    printLiteral(ps.console, shown);
+    gotoXY(c, 1, row);
+    printLiteral(c, shown);
 }
 
-void highlightIndexRow(ProgramState& ps, int row, int n, int top) {
-    Console& c = ps.console;
-    const int before = ps.index.highlightRow;
+void highlightIndexRow(Console& c, IndexState& index, int row, int n, int top) {
+    const int before = index.highlightRow;
     if (std::abs(before - row) == 1) {
         useColours(c, ColourRole::Text);
-        drawIndexRow(ps, before, top + before - 1);
+        drawIndexRow(c, index, before, top + before - 1);
     }
     useColours(c, ColourRole::Highlight);
-    drawIndexRow(ps, row, n);
-    ps.index.highlightRow = row;
+    drawIndexRow(c, index, row, n);
+    index.highlightRow = row;
     useColours(c, ColourRole::Text);
     parkCursor(c);
 }
 
-std::optional<IndexRecord> browseIndex(ProgramState& ps) {
-    Console& c = ps.console;
-    drawIndexHeader(ps);
-    if (listedCount(ps.index) == 0) {
+std::optional<IndexRecord> browseIndex(Console& c, IndexState& index, const ConfigState& settings) {
+    drawIndexHeader(c, settings);
+    if (listedCount(index) == 0) {
         gotoXY(c, 1, 1);
         printText(c, " INDEX EMPTY");
         showStatus(c, StatusContinue, StatusInfo);
     } else {
-        redrawPage(ps, ListView{});
+        redrawPage(c, index, ListView{});
         showStatus(c, ListKeyHelp, StatusInfo);
     }
     useListWindow(c);
     parkCursor(c);
-    const int chosen = pickRecord(ps);
+    const int chosen = pickRecord(c, index);
     if (chosen == 0) return std::nullopt;
     // A copy: viewing may not change the table, but the record must outlive any change.
-    return ps.index.table[static_cast<std::size_t>(chosen - 1)];
+    return index.table[static_cast<std::size_t>(chosen - 1)];
 }

@@ -48,12 +48,12 @@ void removeAbandonedSaves(const std::vector<TemporaryFile>& temporaries) {
 // fields, commas in a value splitting it), line end stripped as the reader strips it.
 // A file whose hours would carry a sum past the largest number (a damaged file) adds
 // nothing: the fleet's figures stay finite.
-void addFleetHours(ProgramState& ps, const RebuildEntry& entry) {
-    double flame = ps.files.fleetFlameHours + entry.flameHours;
-    double total = ps.files.fleetTotalHours + entry.totalHours;
+void addFleetHours(DownloadFilesState& files, const RebuildEntry& entry) {
+    double flame = files.fleetFlameHours + entry.flameHours;
+    double total = files.fleetTotalHours + entry.totalHours;
     if (!std::isfinite(flame) || !std::isfinite(total)) return;
-    ps.files.fleetFlameHours = flame;
-    ps.files.fleetTotalHours = total;
+    files.fleetFlameHours = flame;
+    files.fleetTotalHours = total;
 }
 
 void keepAsReadBack(std::vector<IndexRecord>& records, std::string_view line) {
@@ -94,7 +94,7 @@ void rebuildIndex(ProgramState& ps) {
     std::vector<IndexRecord> records;
     std::string text;
     for (const RebuildEntry& entry : scan.entries) {
-        if (entry.hasHours) addFleetHours(ps, entry);
+        if (entry.hasHours) addFleetHours(ps.files, entry);
         const std::string line = indexLineText(entry.record);
         keepAsReadBack(records, line);
         text += line;
@@ -116,16 +116,16 @@ void rebuildIndex(ProgramState& ps) {
     }
     ps.index.rebuilt = std::move(records);
     ps.index.fromRebuild = true;
-    if (failure != nullptr) tellIndexNotSaved(ps, failure, reason);
-    else if (out.landedUnconfirmed) tellIndexUnconfirmed(ps, out.lastErrno);
+    if (failure != nullptr) tellIndexNotSaved(ps.index, ps.console, failure, reason);
+    else if (out.landedUnconfirmed) tellIndexUnconfirmed(ps.index, ps.console, out.lastErrno);
 }
 
-void tellFilesNotRead(ProgramState& ps) {
+void tellFilesNotRead(IndexState& index, Console& c) {
     constexpr std::size_t NamedAtMost = 5;  // the rest is counted, so the prompt stays in view
-    const std::vector<std::string>& files = ps.index.filesNotRead;
+    const std::vector<std::string>& files = index.filesNotRead;
     for (std::size_t i = 0; i < files.size() && i < NamedAtMost; ++i)
-        printText(ps.console, "\r\n Not read: %s", files[i].c_str());
-    if (files.size() > NamedAtMost) printText(ps.console, "\r\n Not read: %zu more files", files.size() - NamedAtMost);
-    if (!files.empty()) printText(ps.console, "\r\n");
-    ps.index.filesNotRead.clear();
+        printText(c, "\r\n Not read: %s", files[i].c_str());
+    if (files.size() > NamedAtMost) printText(c, "\r\n Not read: %zu more files", files.size() - NamedAtMost);
+    if (!files.empty()) printText(c, "\r\n");
+    index.filesNotRead.clear();
 }

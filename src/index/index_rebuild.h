@@ -5,6 +5,8 @@
 
 #include "records/rebuild_reading.h"
 
+struct Console;
+struct IndexState;
 struct ProgramState;
 
 // A file with a download file's name that the rebuild left out, and why.
@@ -27,4 +29,4 @@ FolderScan scanDownloadFolder();
 // renamed, never while the folder is read.
 void rebuildIndex(ProgramState& ps);
 // Names the files the last rebuild left out, in the work window, once.
-void tellFilesNotRead(ProgramState& ps);
+void tellFilesNotRead(IndexState& index, Console& c);

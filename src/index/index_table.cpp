@@ -72,33 +72,33 @@ const char* indexKindOf(FileKind kind) {
 
 // One record into the table. False when the table has no room for it (told, with the
 // figures where the caller's cursor was).
-bool importRecord(ProgramState& ps, const IndexRecord& record, const WindowSave& caller) {
-    if (appendRecord(ps.index, record)) return true;
-    const std::size_t records = ps.index.table.size() + 1;
-    restoreWindow(ps.console, caller);
-    printText(ps.console, "Index Table size: %d No of records: %d\r\n", clampedToInt(records * sizeof(IndexRecord)),
+bool importRecord(IndexState& index, Console& c, const IndexRecord& record, const WindowSave& caller) {
+    if (appendRecord(index, record)) return true;
+    const std::size_t records = index.table.size() + 1;
+    restoreWindow(c, caller);
+    printText(c, "Index Table size: %d No of records: %d\r\n", clampedToInt(records * sizeof(IndexRecord)),
               clampedToInt(records));
-    reportLowMemory(ps.console);
+    reportLowMemory(c);
     return false;
 }
 
 // One line of the index into the table; a blank line holds no entry.
-bool importLine(ProgramState& ps, const std::string& line, const WindowSave& caller) {
+bool importLine(IndexState& index, Console& c, const std::string& line, const WindowSave& caller) {
     IndexRecord record;
     if (!readIndexLine(line, record)) return true;
-    return importRecord(ps, record, caller);
+    return importRecord(index, c, record, caller);
 }
 
 // The records the rebuild kept: into an empty table whole, otherwise one by one.
-void importRebuiltRecords(ProgramState& ps, const WindowSave& caller) {
-    if (ps.index.table.empty()) {
-        ps.index.table.swap(ps.index.rebuilt);
+void importRebuiltRecords(IndexState& index, Console& c, const WindowSave& caller) {
+    if (index.table.empty()) {
+        index.table.swap(index.rebuilt);
     } else {
-        for (const IndexRecord& record : ps.index.rebuilt)
-            if (!importRecord(ps, record, caller)) break;
+        for (const IndexRecord& record : index.rebuilt)
+            if (!importRecord(index, c, record, caller)) break;
     }
-    std::vector<IndexRecord>().swap(ps.index.rebuilt);
-    ps.index.fromRebuild = false;
+    std::vector<IndexRecord>().swap(index.rebuilt);
+    index.fromRebuild = false;
 }
 
 }  // namespace
@@ -111,12 +111,12 @@ bool sameModuleSerial(const char* a, const char* b) {
     return true;
 }
 
-void importIndex(ProgramState& ps) {
+void importIndex(IndexState& index, Console& c) {
     WindowSave caller;  // the low-memory figures go where the caller's cursor was
-    saveWindow(ps.console, caller);
-    showStatus(ps.console, "Importing Index ...", StatusNotice);
-    if (ps.index.fromRebuild) {
-        importRebuiltRecords(ps, caller);
+    saveWindow(c, caller);
+    showStatus(c, "Importing Index ...", StatusNotice);
+    if (index.fromRebuild) {
+        importRebuiltRecords(index, c, caller);
     } else {
         TextReader reader;
         if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
@@ -124,14 +124,14 @@ void importIndex(ProgramState& ps) {
             while (readTextChunk(reader, line, IndexReadChunk)) {
                 // Only the line end goes: a CR before it belongs to the last value.
                 if (!line.empty() && line.back() == '\n') line.pop_back();
-                if (!importLine(ps, line, caller)) break;
+                if (!importLine(index, c, line, caller)) break;
             }
             closeTextReader(reader);
         }
     }
-    ps.index.count = static_cast<int>(ps.index.table.size());
-    sortIndex(ps.index);
-    ps.index.changed = true;
+    index.count = static_cast<int>(index.table.size());
+    sortIndex(index);
+    index.changed = true;
 }
 
 void sortIndex(IndexState& index) {
@@ -146,24 +146,28 @@ void addToIndex(ProgramState& ps) {
     record.heaterSerial = ps.files.heaterSerial.view();
     record.moduleSerial = ps.files.moduleSerial.view();
     record.kind = indexKindOf(ps.view.fileKind);
-    auto match = std::find_if(ps.index.table.begin(), ps.index.table.end(), [&](const IndexRecord& r) {
-        return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());
-    });
-    if (match != ps.index.table.end()) *match = record;
-    else if (!appendRecord(ps.index, record)) reportLowMemory(ps.console);
-    sortIndex(ps.index);
-    ps.index.changed = true;
+    putInIndex(ps.index, ps.console, record);
 }
 
-void saveIndex(ProgramState& ps) {
+void putInIndex(IndexState& index, Console& c, const IndexRecord& record) {
+    auto match = std::find_if(index.table.begin(), index.table.end(), [&](const IndexRecord& r) {
+        return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());
+    });
+    if (match != index.table.end()) *match = record;
+    else if (!appendRecord(index, record)) reportLowMemory(c);
+    sortIndex(index);
+    index.changed = true;
+}
+
+void saveIndex(IndexState& index, Console& c, FileFaults& faults) {
     TextWriter writer;
-    if (!openAtomicWriter(writer, IndexFileName, &ps.fileFaults)) {
-        tellIndexNotSaved(ps, "INDEX MISSING", writer.lastErrno);
-        leaveStatusRow(ps.console);
+    if (!openAtomicWriter(writer, IndexFileName, &faults)) {
+        tellIndexNotSaved(index, c, "INDEX MISSING", writer.lastErrno);
+        leaveStatusRow(c);
         return;
     }
     bool written = true;
-    for (const IndexRecord& record : ps.index.table) {
+    for (const IndexRecord& record : index.table) {
         if (writeIndexLine(writer, record) < 0) {
             written = false;
             break;
@@ -172,48 +176,48 @@ void saveIndex(ProgramState& ps) {
     // A file that could not be completed is not put in place: the old one stays.
     if (!written) abandonWriter(writer);
     else written = commitWriter(writer);
-    if (!written) tellIndexNotSaved(ps, "INDEX FULL", writer.lastErrno);
-    else if (writer.landedUnconfirmed) tellIndexUnconfirmed(ps, writer.lastErrno);
-    if (!written || writer.landedUnconfirmed) leaveStatusRow(ps.console);
+    if (!written) tellIndexNotSaved(index, c, "INDEX FULL", writer.lastErrno);
+    else if (writer.landedUnconfirmed) tellIndexUnconfirmed(index, c, writer.lastErrno);
+    if (!written || writer.landedUnconfirmed) leaveStatusRow(c);
 }
 
 namespace {
 
 // What became of a save of the index, once per folder: the status line's word, the
 // message with its reason, and a key.
-void tellIndexSave(ProgramState& ps, const char* status, int kind, const std::string& headline, int reason,
+void tellIndexSave(IndexState& index, Console& c, const char* status, int kind, const std::string& headline, int reason,
                    const char* consequence) {
     const std::string folder = currentFolder();
-    if (ps.index.notSavedToldIn == folder) return;
-    ps.index.notSavedToldIn = folder;
+    if (index.notSavedToldIn == folder) return;
+    index.notSavedToldIn = folder;
     WindowSave at;
-    saveWindow(ps.console, at);
-    showStatus(ps.console, status, kind);
-    restoreWindow(ps.console, at);
+    saveWindow(c, at);
+    showStatus(c, status, kind);
+    restoreWindow(c, at);
     if (at.windowTop == at.windowBottom) {
         // Called right after a status text (the save at the end): the work window, from
         // its bottom row.
-        restoreWorkWindow(ps.console);
-        gotoXY(ps.console, 1, WorkWindowRows);
+        restoreWorkWindow(c);
+        gotoXY(c, 1, WorkWindowRows);
     }
-    printMessageLine(ps.console, headline);
-    printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
-    printMessageLine(ps.console, std::string(15, ' ') + consequence);
-    printText(ps.console, "\r\n               Press any key to continue\r\n");
-    int key = readKey(ps.console);
-    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);
+    printMessageLine(c, headline);
+    printMessageLine(c, std::string(15, ' ') + std::strerror(reason));
+    printMessageLine(c, std::string(15, ' ') + consequence);
+    printText(c, "\r\n               Press any key to continue\r\n");
+    int key = readKey(c);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);
 }
 
 }  // namespace
 
-void tellIndexNotSaved(ProgramState& ps, const char* status, int reason) {
-    tellIndexSave(ps, status, StatusAlert,
+void tellIndexNotSaved(IndexState& index, Console& c, const char* status, int reason) {
+    tellIndexSave(index, c, status, StatusAlert,
                   std::string(" *** ERROR *** ") + IndexFileName + " cannot be saved in " + currentFolder(), reason,
                   "The index list still works: it is kept in memory for this run");
 }
 
-void tellIndexUnconfirmed(ProgramState& ps, int reason) {
-    tellIndexSave(ps, "INDEX SAVED, NOT CONFIRMED", StatusNotice,
+void tellIndexUnconfirmed(IndexState& index, Console& c, int reason) {
+    tellIndexSave(index, c, "INDEX SAVED, NOT CONFIRMED", StatusNotice,
                   std::string(" *** WARNING *** ") + IndexFileName + " is saved in " + currentFolder(), reason,
                   "but this disk did not confirm that it will stay there");
 }

@@ -94,7 +94,7 @@ TEST(IndexList, PagingAndScrolling) {
         fillIndex(ps, k.count);
         for (const auto& [key, times] : k.keys) pressAll(rig->terminal, key, times);
         pressKey(rig->terminal, namedKey(NamedKey::Esc));
-        browseIndex(ps);
+        browseIndex(ps.console, ps.index, ps.settings);
         const int rowsShown = std::min(IndexListRows, k.count - k.top + 1);
         for (int r = 1; r <= IndexListRows; ++r)
             EXPECT_EQ(shownRecord(ps.console, r), r <= rowsShown ? k.top + r - 1 : 0) << k.name << " row " << r;
@@ -115,7 +115,7 @@ TEST(IndexList, HomeFromRowTwoOfALaterPageShowsRecordTwoPlainly) {
     pressKey(rig->terminal, namedKey(NamedKey::Down));
     pressKey(rig->terminal, namedKey(NamedKey::Home));
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
-    browseIndex(ps);
+    browseIndex(ps.console, ps.index, ps.settings);
     EXPECT_EQ(shownRecord(ps.console, 2), 2);
     EXPECT_EQ(cellAttr(ps.console, 2, 7), PlainAttr);
     EXPECT_EQ(highlightedRows(ps.console), std::vector<int>{1});
@@ -128,11 +128,11 @@ TEST(IndexList, RememberedHighlightRowLastsFromOneOpeningToTheNext) {
     EXPECT_EQ(ps.index.highlightRow, 1);
     pressAll(rig->terminal, NamedKey::Down, 1);
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
-    browseIndex(ps);
+    browseIndex(ps.console, ps.index, ps.settings);
     EXPECT_EQ(ps.index.highlightRow, 2);
     // The next opening starts on row 1; row 2, a neighbour, is put back in plain colours.
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
-    browseIndex(ps);
+    browseIndex(ps.console, ps.index, ps.settings);
     EXPECT_EQ(highlightedRows(ps.console), std::vector<int>{1});
     EXPECT_EQ(shownRecord(ps.console, 1), 1);
     EXPECT_EQ(shownRecord(ps.console, 2), 2);
@@ -149,7 +149,7 @@ TEST(IndexList, HeaderRowsAndColours) {
     ps.index.table[0].downloadDate = "2008-03-07AB";
     drawBanner(ps.console, false);
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
-    browseIndex(ps);
+    browseIndex(ps.console, ps.index, ps.settings);
     EXPECT_EQ(screenRow(ps.console, 2).substr(49, 31), "FLEET INDEX                   \xB3");
     EXPECT_EQ(screenRow(ps.console, 5),
               " OWNER                             VCM SERIAL #  HEATER SERIAL #  DOWNLOAD DATE ");
@@ -180,7 +180,7 @@ TEST(IndexList, ControlBytesInTheFieldsStayOnTheirRow) {
     ps.settings.indexName = "NEW\nLINE";
     drawBanner(ps.console, false);
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
-    browseIndex(ps);
+    browseIndex(ps.console, ps.index, ps.settings);
     EXPECT_EQ(screenRow(ps.console, 6).substr(0, 12), " AB\rCD\bEF   ");
     EXPECT_EQ(screenRow(ps.console, 6).substr(37, 8), "C00001  ");
     EXPECT_EQ(screenRow(ps.console, 2).substr(49, 15), "NEW\nLINE INDEX ");
@@ -202,7 +202,7 @@ TEST(IndexList, LongIndexNameIsCutInTheTitle) {
         ps.settings.indexName = k.name;
         drawBanner(ps.console, false);
         pressKey(rig->terminal, namedKey(NamedKey::Esc));
-        browseIndex(ps);
+        browseIndex(ps.console, ps.index, ps.settings);
         EXPECT_EQ(screenRow(ps.console, 2).substr(49, 31), std::string(k.title) + "\xB3") << k.name;
     }
 }
@@ -216,7 +216,7 @@ TEST(IndexList, EmptyIndexLeavesOnlyWithEsc) {
         pressKey(rig->terminal, namedKey(k));
     typeText(rig->terminal, "x\r");
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
-    browseIndex(ps);
+    browseIndex(ps.console, ps.index, ps.settings);
     EXPECT_TRUE(rig->terminal.script.empty());
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     EXPECT_EQ(screenRow(ps.console, 6).substr(0, 13), " INDEX EMPTY ");
@@ -234,7 +234,7 @@ TEST(IndexList, CountBeyondTheTableShowsOnlyWhatIsThere) {
     ps.index.count = 30;  // never read past the records held
     pressKey(rig->terminal, namedKey(NamedKey::End));
     pressKey(rig->terminal, namedKey(NamedKey::Esc));
-    browseIndex(ps);
+    browseIndex(ps.console, ps.index, ps.settings);
     EXPECT_EQ(shownRecord(ps.console, 3), 3);
     EXPECT_EQ(highlightedRows(ps.console), std::vector<int>{3});
 }

@@ -110,9 +110,9 @@ void writeDownload(int kind, bool oldError, const char* serial) {
     std::copy(std::begin(m.words), std::end(m.words), ps.download.WordBlock);
     std::copy(std::begin(m.records), std::end(m.records), ps.download.RecordBlock);
     std::copy(std::begin(m.history), std::end(m.history), ps.download.HistoryBlock);
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     writeDownloadFiles(ps);
-    saveIndex(ps.index, ps.console, ps.fileFaults);
+    saveIndex(ps.console, ps.index, ps.fileFaults);
 }
 
 void downloadSeeds() {

@@ -20,7 +20,7 @@ std::string recordText(const IndexRecord& r) {
 
 std::vector<IndexRecord> importedFrom(ProgramState& ps) {
     freeIndex(ps.index);
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     return ps.index.table;
 }
 
@@ -34,7 +34,7 @@ void checkIndex(const std::uint8_t* data, std::size_t size) {
     ProgramState& ps = program.ps;
     writeFileBytes(IndexFileName, file);
     std::vector<IndexRecord> first = importedFrom(ps);
-    saveIndex(ps.index, ps.console, ps.fileFaults);
+    saveIndex(ps.console, ps.index, ps.fileFaults);
     const std::string saved = readFileBytes(IndexFileName);
     std::vector<IndexRecord> second = importedFrom(ps);
     FUZZ_REQUIRE(Name, first.size() == second.size(),
@@ -42,7 +42,7 @@ void checkIndex(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < first.size(); ++i)
         FUZZ_REQUIRE(Name, recordText(first[i]) == recordText(second[i]),
                      "record " + recordText(first[i]) + " read back as " + recordText(second[i]));
-    saveIndex(ps.index, ps.console, ps.fileFaults);
+    saveIndex(ps.console, ps.index, ps.fileFaults);
     FUZZ_REQUIRE(Name, readFileBytes(IndexFileName) == saved, "the second save wrote other bytes");
     ps.settings.indexName = "FUZZ";
     pressFuzzKeys(program.rig->terminal, keys);

@@ -27,7 +27,7 @@ void checkViewSerial(const std::uint8_t* data, std::size_t size) {
     FuzzProgram program;
     ProgramState& ps = program.ps;
     writeFileBytes(IndexFileName, index);
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     ps.settings.indexName = "FUZZ";
     pressFuzzKeys(program.rig->terminal, keys);
     askModuleSerial(ps);

@@ -77,7 +77,7 @@ void startUp(ProgramState& ps) {
     loadConfiguration(ps);
     enterFolder(ps);
     rebuildIndex(ps);
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     openPrintout(ps);
     openPort(ps, ps.comPort == 2 ? "COM2" : "COM1");
     rememberPortInUse(ps);
@@ -96,7 +96,7 @@ void runMainProgram(ProgramState& ps) {
         ps.abortRequested = false;
         tellTraceFailure(ps);
         notePortNotOpened(ps);
-        tellFilesNotRead(ps.index, ps.console);
+        tellFilesNotRead(ps.console, ps.index);
         const long long mark = printoutMark(ps);
         int key = askDownloadOrView(ps.console);
         if (key == KeyEsc) {
@@ -116,7 +116,7 @@ void runMainProgram(ProgramState& ps) {
 void shutDown(ProgramState& ps) {
     if (ps.index.changed) {
         showStatus(ps.console, "Updating Index ...", StatusNotice);
-        saveIndex(ps.index, ps.console, ps.fileFaults);
+        saveIndex(ps.console, ps.index, ps.fileFaults);
         pauseMillis(ps.console, ShutdownPauseMs);
     }
     freeIndex(ps.index);

@@ -265,7 +265,7 @@ void chooseDownloadFolder(ProgramState& ps) {
 }
 
 void enterDownloadFolder(ProgramState& ps) {
-    if (ps.index.changed) saveIndex(ps.index, ps.console, ps.fileFaults);
+    if (ps.index.changed) saveIndex(ps.console, ps.index, ps.fileFaults);
     freeIndex(ps.index);
     runDriveStep(ps);
     if (!changeIntoDownloadFolder(ps)) offerToCreateFolder(ps);
@@ -274,7 +274,7 @@ void enterDownloadFolder(ProgramState& ps) {
     rebuildIndex(ps);
     // Taken after the rebuild: a message it printed stays above what follows.
     saveWindow(ps.console, at);
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     showStatus(ps.console, StatusDefaultHelp, StatusInfo);
     restoreWindow(ps.console, at);
     ps.settings.changed = true;
@@ -315,11 +315,11 @@ std::string indexNameOf(const std::string& folder) {
 void changeIndexFolder(ProgramState& ps) {
     promptIndexFolder(ps);
     if (ps.abortRequested) return;
-    if (ps.index.changed) saveIndex(ps.index, ps.console, ps.fileFaults);
+    if (ps.index.changed) saveIndex(ps.console, ps.index, ps.fileFaults);
     freeIndex(ps.index);
     enterFolder(ps);
     rebuildIndex(ps);
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     drawBanner(ps.console, false);
     ps.settings.changed = true;
 }

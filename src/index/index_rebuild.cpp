@@ -116,11 +116,11 @@ void rebuildIndex(ProgramState& ps) {
     }
     ps.index.rebuilt = std::move(records);
     ps.index.fromRebuild = true;
-    if (failure != nullptr) tellIndexNotSaved(ps.index, ps.console, failure, reason);
-    else if (out.landedUnconfirmed) tellIndexUnconfirmed(ps.index, ps.console, out.lastErrno);
+    if (failure != nullptr) tellIndexNotSaved(ps.console, ps.index, failure, reason);
+    else if (out.landedUnconfirmed) tellIndexUnconfirmed(ps.console, ps.index, out.lastErrno);
 }
 
-void tellFilesNotRead(IndexState& index, Console& c) {
+void tellFilesNotRead(Console& c, IndexState& index) {
     constexpr std::size_t NamedAtMost = 5;  // the rest is counted, so the prompt stays in view
     const std::vector<std::string>& files = index.filesNotRead;
     for (std::size_t i = 0; i < files.size() && i < NamedAtMost; ++i)

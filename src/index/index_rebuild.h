@@ -29,4 +29,4 @@ FolderScan scanDownloadFolder();
 // renamed, never while the folder is read.
 void rebuildIndex(ProgramState& ps);
 // Names the files the last rebuild left out, in the work window, once.
-void tellFilesNotRead(IndexState& index, Console& c);
+void tellFilesNotRead(Console& c, IndexState& index);

@@ -72,7 +72,7 @@ const char* indexKindOf(FileKind kind) {
 
 // One record into the table. False when the table has no room for it (told, with the
 // figures where the caller's cursor was).
-bool importRecord(IndexState& index, Console& c, const IndexRecord& record, const WindowSave& caller) {
+bool importRecord(Console& c, IndexState& index, const IndexRecord& record, const WindowSave& caller) {
     if (appendRecord(index, record)) return true;
     const std::size_t records = index.table.size() + 1;
     restoreWindow(c, caller);
@@ -83,19 +83,19 @@ bool importRecord(IndexState& index, Console& c, const IndexRecord& record, cons
 }
 
 // One line of the index into the table; a blank line holds no entry.
-bool importLine(IndexState& index, Console& c, const std::string& line, const WindowSave& caller) {
+bool importLine(Console& c, IndexState& index, const std::string& line, const WindowSave& caller) {
     IndexRecord record;
     if (!readIndexLine(line, record)) return true;
-    return importRecord(index, c, record, caller);
+    return importRecord(c, index, record, caller);
 }
 
 // The records the rebuild kept: into an empty table whole, otherwise one by one.
-void importRebuiltRecords(IndexState& index, Console& c, const WindowSave& caller) {
+void importRebuiltRecords(Console& c, IndexState& index, const WindowSave& caller) {
     if (index.table.empty()) {
         index.table.swap(index.rebuilt);
     } else {
         for (const IndexRecord& record : index.rebuilt)
-            if (!importRecord(index, c, record, caller)) break;
+            if (!importRecord(c, index, record, caller)) break;
     }
     std::vector<IndexRecord>().swap(index.rebuilt);
     index.fromRebuild = false;
@@ -111,12 +111,12 @@ bool sameModuleSerial(const char* a, const char* b) {
     return true;
 }
 
-void importIndex(IndexState& index, Console& c) {
+void importIndex(Console& c, IndexState& index) {
     WindowSave caller;  // the low-memory figures go where the caller's cursor was
     saveWindow(c, caller);
     showStatus(c, "Importing Index ...", StatusNotice);
     if (index.fromRebuild) {
-        importRebuiltRecords(index, c, caller);
+        importRebuiltRecords(c, index, caller);
     } else {
         TextReader reader;
         if (openTextReader(reader, resolveNameIgnoringCase(IndexFileName))) {
@@ -124,7 +124,7 @@ void importIndex(IndexState& index, Console& c) {
             while (readTextChunk(reader, line, IndexReadChunk)) {
                 // Only the line end goes: a CR before it belongs to the last value.
                 if (!line.empty() && line.back() == '\n') line.pop_back();
-                if (!importLine(index, c, line, caller)) break;
+                if (!importLine(c, index, line, caller)) break;
             }
             closeTextReader(reader);
         }
@@ -146,10 +146,10 @@ void addToIndex(ProgramState& ps) {
     record.heaterSerial = ps.files.heaterSerial.view();
     record.moduleSerial = ps.files.moduleSerial.view();
     record.kind = indexKindOf(ps.view.fileKind);
-    putInIndex(ps.index, ps.console, record);
+    putInIndex(ps.console, ps.index, record);
 }
 
-void putInIndex(IndexState& index, Console& c, const IndexRecord& record) {
+void putInIndex(Console& c, IndexState& index, const IndexRecord& record) {
     auto match = std::find_if(index.table.begin(), index.table.end(), [&](const IndexRecord& r) {
         return sameModuleSerial(r.moduleSerial.c_str(), record.moduleSerial.c_str());
     });
@@ -159,10 +159,10 @@ void putInIndex(IndexState& index, Console& c, const IndexRecord& record) {
     index.changed = true;
 }
 
-void saveIndex(IndexState& index, Console& c, FileFaults& faults) {
+void saveIndex(Console& c, IndexState& index, FileFaults& faults) {
     TextWriter writer;
     if (!openAtomicWriter(writer, IndexFileName, &faults)) {
-        tellIndexNotSaved(index, c, "INDEX MISSING", writer.lastErrno);
+        tellIndexNotSaved(c, index, "INDEX MISSING", writer.lastErrno);
         leaveStatusRow(c);
         return;
     }
@@ -176,8 +176,8 @@ void saveIndex(IndexState& index, Console& c, FileFaults& faults) {
     // A file that could not be completed is not put in place: the old one stays.
     if (!written) abandonWriter(writer);
     else written = commitWriter(writer);
-    if (!written) tellIndexNotSaved(index, c, "INDEX FULL", writer.lastErrno);
-    else if (writer.landedUnconfirmed) tellIndexUnconfirmed(index, c, writer.lastErrno);
+    if (!written) tellIndexNotSaved(c, index, "INDEX FULL", writer.lastErrno);
+    else if (writer.landedUnconfirmed) tellIndexUnconfirmed(c, index, writer.lastErrno);
     if (!written || writer.landedUnconfirmed) leaveStatusRow(c);
 }
 
@@ -185,7 +185,7 @@ namespace {
 
 // What became of a save of the index, once per folder: the status line's word, the
 // message with its reason, and a key.
-void tellIndexSave(IndexState& index, Console& c, const char* status, int kind, const std::string& headline, int reason,
+void tellIndexSave(Console& c, IndexState& index, const char* status, int kind, const std::string& headline, int reason,
                    const char* consequence) {
     const std::string folder = currentFolder();
     if (index.notSavedToldIn == folder) return;
@@ -210,14 +210,14 @@ void tellIndexSave(IndexState& index, Console& c, const char* status, int kind, 
 
 }  // namespace
 
-void tellIndexNotSaved(IndexState& index, Console& c, const char* status, int reason) {
-    tellIndexSave(index, c, status, StatusAlert,
+void tellIndexNotSaved(Console& c, IndexState& index, const char* status, int reason) {
+    tellIndexSave(c, index, status, StatusAlert,
                   std::string(" *** ERROR *** ") + IndexFileName + " cannot be saved in " + currentFolder(), reason,
                   "The index list still works: it is kept in memory for this run");
 }
 
-void tellIndexUnconfirmed(IndexState& index, Console& c, int reason) {
-    tellIndexSave(index, c, "INDEX SAVED, NOT CONFIRMED", StatusNotice,
+void tellIndexUnconfirmed(Console& c, IndexState& index, int reason) {
+    tellIndexSave(c, index, "INDEX SAVED, NOT CONFIRMED", StatusNotice,
                   std::string(" *** WARNING *** ") + IndexFileName + " is saved in " + currentFolder(), reason,
                   "but this disk did not confirm that it will stay there");
 }

@@ -8,19 +8,19 @@ struct ProgramState;
 struct IndexState;
 
 // Loads the index file into the table, sorted.
-void importIndex(IndexState& index, Console& c);
+void importIndex(Console& c, IndexState& index);
 void sortIndex(IndexState& index);
 // The download just saved (its entries, serials and file kind) into the table.
 void addToIndex(ProgramState& ps);
 // A record into the table in place of the one with its module serial, or added.
-void putInIndex(IndexState& index, Console& c, const IndexRecord& record);
-void saveIndex(IndexState& index, Console& c, FileFaults& faults);
+void putInIndex(Console& c, IndexState& index, const IndexRecord& record);
+void saveIndex(Console& c, IndexState& index, FileFaults& faults);
 // VANTOLIX.IND could not be written (`status` "INDEX FULL" or "INDEX MISSING", `reason`
 // the error number): the alert, why, and a key, once for each folder. Printed in the
 // caller's window, or in the work window when the caller's is the status line.
-void tellIndexNotSaved(IndexState& index, Console& c, const char* status, int reason);
+void tellIndexNotSaved(Console& c, IndexState& index, const char* status, int reason);
 // The index is in place, but the folder could not be synced: told once per folder.
-void tellIndexUnconfirmed(IndexState& index, Console& c, int reason);
+void tellIndexUnconfirmed(Console& c, IndexState& index, int reason);
 void freeIndex(IndexState& index);
 // Module serials equal in their first 8 characters, letter case ignored; a serial that
 // ends before its 8th character equals only one that ends at the same place.

@@ -106,7 +106,7 @@ TEST(IndexLowMemory, ImportKeepsTheRecordsThatFitAndSaysHowFarItGot) {
     {
         // Room for two records, not for a third (the table doubles as it grows).
         RefuseLargeAllocations refuse(3 * sizeof(IndexRecord));
-        importIndex(ps.index, ps.console);
+        importIndex(ps.console, ps.index);
     }
     ASSERT_EQ(ps.index.table.size(), 2u);
     EXPECT_EQ(ps.index.count, 2);

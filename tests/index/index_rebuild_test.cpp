@@ -159,12 +159,12 @@ TEST(IndexRebuild, TheIndexHandedOverInMemoryIsTheIndexTheFileGivesBack) {
     for (std::size_t i = 0; i < heads.size(); ++i)
         writeDownloadFile("C5000" + std::to_string(i + 1) + (i % 2 ? ".ERR" : ".HIS"), heads[i]);
     rebuildIndex(ps);
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     EXPECT_TRUE(ps.index.rebuilt.empty());  // taken, not kept beside the table
     const std::vector<std::string> fromMemory = tableFields(ps);
     ASSERT_EQ(fromMemory.size(), heads.size());
     freeIndex(ps.index);
-    importIndex(ps.index, ps.console);  // no rebuild before it: VANTOLIX.IND is read
+    importIndex(ps.console, ps.index);  // no rebuild before it: VANTOLIX.IND is read
     EXPECT_EQ(tableFields(ps), fromMemory);
     // A comma in the owner stays inside it, as a semicolon: the heater serial keeps its place.
     EXPECT_NE(std::find(fromMemory.begin(), fromMemory.end(), "C50001|HIS|2024-03-05|SMITH; JOHN|H-1"),
@@ -198,7 +198,7 @@ TEST(IndexRebuild, SeparatorsInHeaderLinesAndNamesStayInsideTheirValues) {
     EXPECT_EQ(indexLines(),
               (std::vector<std::string>{"C12345,HIS,2024-03-05,SMITH; JONES,H-7;78", "C1;2,E/S,2024-03-05,OWNER,H1"}));
     // What was written is what the index reads.
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     ASSERT_EQ(ps.index.table.size(), 2u);
     EXPECT_EQ(ps.index.table[1].owner.str(), "SMITH; JONES");
     EXPECT_EQ(ps.index.table[1].heaterSerial.str(), "H-7;78");
@@ -318,7 +318,7 @@ TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
                         "C40004.ERR: is a folder, not a download file",
                         "C40005.OLD: not a download file (line 1 is not text)",
                     }));
-    tellFilesNotRead(ps.index, ps.console);
+    tellFilesNotRead(ps.console, ps.index);
     EXPECT_TRUE(ps.index.filesNotRead.empty());  // told once
     std::string screen;
     for (int row = 1; row <= ScreenRows; ++row) screen += screenRow(ps.console, row) + "\n";

@@ -38,12 +38,12 @@ TEST(IndexTable, MissingFileGivesAnEmptyTableThatIsStillSaved) {
     TempFolder folder;
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     EXPECT_TRUE(ps.index.table.empty());
     EXPECT_EQ(ps.index.count, 0);
     EXPECT_TRUE(ps.index.changed);
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 20), " Importing Index ...");
-    saveIndex(ps.index, ps.console, ps.fileFaults);
+    saveIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_EQ(::access(IndexFileName, F_OK), 0);
     EXPECT_EQ(readFileBytes(IndexFileName), "");
 }
@@ -64,7 +64,7 @@ TEST(IndexTable, ImportSplitsAtRunsOfCommasAndCopesWithShortAndLongLines) {
                        longOwner + ",HEATER-SERIAL-0123456789\n" + longLine + "\r\n" + "C6,HIS,1/1/08,NOEND,H6");
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     const std::vector<std::string> expected = {
         "C3|OLD| | | ",            // a short line: missing fields take one blank
         "C4|HIS| | | ",            // blanks come back as blanks
@@ -151,12 +151,12 @@ TEST(IndexTable, SaveWritesBlanksForEmptyFieldsAndReadsBackTheSame) {
     ProgramState& ps = rig->ps();
     ps.index.table = {record("C1", "E/S", "", "", ""), record("C2", "HIS", "03,07,2008xx", "SMITH J", "H.1")};
     ps.index.count = 2;
-    saveIndex(ps.index, ps.console, ps.fileFaults);
+    saveIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_EQ(readFileBytes(IndexFileName), "C1,E/S, , , \r\nC2,HIS,03;07;2008,SMITH J,H.1\r\n");
     freeIndex(ps.index);
     EXPECT_TRUE(ps.index.table.empty());
     EXPECT_EQ(ps.index.count, 0);
-    importIndex(ps.index, ps.console);
+    importIndex(ps.console, ps.index);
     ASSERT_EQ(ps.index.table.size(), 2u);
     EXPECT_EQ(fields(ps.index.table[0]), "C1|E/S| | | ");
     EXPECT_EQ(fields(ps.index.table[1]), "C2|HIS|03;07;2008|SMITH J|H.1");
@@ -184,12 +184,12 @@ TEST(IndexTable, ReadingThenSavingGivesBackTheValuesRead) {
         auto rig = makeTestRig();
         ProgramState& ps = rig->ps();
         writeFileBytes(IndexFileName, c.line);
-        importIndex(ps.index, ps.console);
+        importIndex(ps.console, ps.index);
         EXPECT_EQ(tableFields(ps), std::vector<std::string>{c.values}) << testing::PrintToString(c.line);
-        saveIndex(ps.index, ps.console, ps.fileFaults);
+        saveIndex(ps.console, ps.index, ps.fileFaults);
         EXPECT_EQ(readFileBytes(IndexFileName), c.saved) << testing::PrintToString(c.line);
         freeIndex(ps.index);
-        importIndex(ps.index, ps.console);
+        importIndex(ps.console, ps.index);
         EXPECT_EQ(tableFields(ps), std::vector<std::string>{c.values}) << testing::PrintToString(c.line);
     }
 }
@@ -200,7 +200,7 @@ TEST(IndexTable, SeparatorsInsideValuesAreWrittenHarmlessly) {
     ProgramState& ps = rig->ps();
     ps.index.table = {record("C1,2", "HIS", "03,07\n08", "SMITH, J\r\nJONES", "H,1\n")};
     ps.index.count = 1;
-    saveIndex(ps.index, ps.console, ps.fileFaults);
+    saveIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_EQ(readFileBytes(IndexFileName), "C1;2,HIS,03;07 08,SMITH; J  JONES,H;1 \r\n");
 }
 
@@ -218,7 +218,7 @@ TEST(IndexTable, SaveFailuresKeepTheOldFile) {
         writeFileBytes(IndexFileName, previous);
         {
             FileSizeLimit limit(1000);
-            saveIndex(ps.index, ps.console, ps.fileFaults);
+            saveIndex(ps.console, ps.index, ps.fileFaults);
         }
         EXPECT_EQ(readFileBytes(IndexFileName), previous);
         EXPECT_EQ(screenRow(ps.console, 25).substr(0, 11), " INDEX FULL");
@@ -233,7 +233,7 @@ TEST(IndexTable, SaveFailuresKeepTheOldFile) {
         // The file cannot be created: the folder is gone.
         TempFolder folder;
         ASSERT_EQ(::rmdir(folder.path.c_str()), 0);
-        saveIndex(ps.index, ps.console, ps.fileFaults);
+        saveIndex(ps.console, ps.index, ps.fileFaults);
         EXPECT_EQ(screenRow(ps.console, 25).substr(0, 14), " INDEX MISSING");
         EXPECT_EQ(ps.console.windowTop, 4);
         EXPECT_EQ(rig->terminal.bells, 2);

@@ -43,7 +43,7 @@ void checkRows(ProgramState& ps, bool textHasNonFinite) {
         std::string text = recordRowText(values, layout, h.modelIndex);
         FUZZ_REQUIRE(Name, textHasNonFinite || !showsNonFinite(text), "row shows a figure that is not finite: " + text);
         int listRow = (line - FirstRecordLine) % ListRows + 1;
-        showRecordLine(ps, listRow, line, table.lineCount);
+        showRecordLine(ps.console, ps.view, listRow, line, table.lineCount);
         std::string shown = screenRow(ps.console, ListTopRow + listRow - 1);
         std::string expected = text.substr(0, ScreenColumns);
         FUZZ_REQUIRE(
@@ -90,7 +90,7 @@ void checkShown(FuzzProgram& program, const NamedKind& kind, bool detailed, bool
     FUZZ_REQUIRE(Name, openTextReader(reader, kind.name), "file not opened");
     loadFileLines(ps.view.lineTable, reader);
     closeTextReader(reader);
-    showFileHeader(ps);
+    showFileHeader(ps.console, ps.view);
     std::string header = screenText(ps.console);
     FUZZ_REQUIRE(Name, textHasNonFinite || !showsNonFinite(header),
                  "header shows a figure that is not finite:\n" + header);
@@ -109,7 +109,7 @@ void checkFlow(FuzzProgram& program, const NamedKind& kind, const std::string& k
     FUZZ_REQUIRE(Name, openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"), "printout not opened");
     pressFuzzKeys(program.rig->terminal, keys);
     openAndShowFile(ps);
-    printDownloadFile(ps, kind.name);
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, kind.name);
     commitWriter(ps.printoutStream);
     if (textHasNonFinite) return;
     for (const std::string& frame : log.frames)

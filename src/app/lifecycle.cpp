@@ -89,15 +89,15 @@ void startUp(ProgramState& ps) {
 void runMainProgram(ProgramState& ps) {
     drawBanner(ps.console, false);
     tellPortsFileProblem(ps);
-    const long long startMark = printoutMark(ps);
+    const long long startMark = printoutMark(ps.printoutStream);
     if (ps.options.hasStartArgument) viewStartFile(ps);
-    retellPrintout(ps, startMark);
+    retellPrintout(ps.console, ps.printoutStream, startMark);
     for (;;) {
         ps.abortRequested = false;
         tellTraceFailure(ps);
         notePortNotOpened(ps);
         tellFilesNotRead(ps.console, ps.index);
-        const long long mark = printoutMark(ps);
+        const long long mark = printoutMark(ps.printoutStream);
         int key = askDownloadOrView(ps.console);
         if (key == KeyEsc) {
             ps.quitRequested = true;
@@ -108,7 +108,7 @@ void runMainProgram(ProgramState& ps) {
             viewDownloadFile(ps, ViewAskSerial);
         }
         drawBanner(ps.console, false);
-        retellPrintout(ps, mark);
+        retellPrintout(ps.console, ps.printoutStream, mark);
         if (confirmExit(ps)) break;
     }
 }

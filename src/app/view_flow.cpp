@@ -192,11 +192,10 @@ int openAndShowFile(ProgramState& ps) {
         pauseMillis(c, CannotOpenPauseMs);
         return 0;
     }
-    if (ps.view.fileKind != FileKind::History) ps.view.detailed = false;
-    showFileHeader(ps);
-    scrollFile(ps, ps.view.lineTable.lineCount, whole ? ViewerKeyHelp : TooLongStatus);
+    showFileHeader(c, ps.view);
+    scrollFile(c, ps.view, ps.printoutStream, ps.view.lineTable.lineCount, whole ? ViewerKeyHelp : TooLongStatus);
     freeFileLines(ps.view.lineTable);
-    askPrintFile(ps);
+    askPrintFile(c, ps.view, ps.printoutStream);
     return 1;
 }
 

@@ -44,7 +44,7 @@ void showPrintoutStatus(Console& c, const std::string& text, int kind) {
 
 }  // namespace
 
-PrintedFile printedFileOf(ViewerState& view) {
+PrintedFile printedFileOf(const ViewerState& view) {
     return PrintedFile{view.fileHeader, view.fileKind, view.detailed, view.lineTable.lineCount};
 }
 
@@ -52,31 +52,28 @@ void finishPrintout(TextWriter& printout) {
     if (writerIsOpen(printout)) flushWriter(printout);
 }
 
-void tellPrintoutFailure(ProgramState& ps) {
-    const TextWriter& out = ps.printoutStream;
+void tellPrintoutFailure(Console& c, const TextWriter& out) {
     std::string text;
     if (!writerIsOpen(out) && out.lastErrno != 0) text = cannotCreateText(out);
     else if (writerIsOpen(out) && out.failed) text = "PRINTOUT.TXT could not be written: is the disk full?";
     else return;
-    showPrintoutStatus(ps.console, text, StatusAlert);
+    showPrintoutStatus(c, text, StatusAlert);
 }
 
-void tellPrintoutResult(ProgramState& ps, bool printed) {
-    const TextWriter& out = ps.printoutStream;
+void tellPrintoutResult(Console& c, const TextWriter& out, bool printed) {
     if (!writerIsOpen(out) || out.failed) {
-        tellPrintoutFailure(ps);
+        tellPrintoutFailure(c, out);
         return;
     }
-    if (printed) showPrintoutStatus(ps.console, textNamingFolder(out, "Printed to PRINTOUT.TXT in ", ""), StatusNotice);
+    if (printed) showPrintoutStatus(c, textNamingFolder(out, "Printed to PRINTOUT.TXT in ", ""), StatusNotice);
 }
 
-long long printoutMark(const ProgramState& ps) {
-    const TextWriter& out = ps.printoutStream;
+long long printoutMark(const TextWriter& out) {
     if (!writerIsOpen(out)) return -1;
     const off_t written = lseek(out.fd, 0, SEEK_CUR);
     return written < 0 ? -1 : static_cast<long long>(written) + static_cast<long long>(out.pending.size());
 }
 
-void retellPrintout(ProgramState& ps, long long mark) {
-    if (mark >= 0 && printoutMark(ps) > mark) tellPrintoutResult(ps, true);
+void retellPrintout(Console& c, const TextWriter& printout, long long mark) {
+    if (mark >= 0 && printoutMark(printout) > mark) tellPrintoutResult(c, printout, true);
 }

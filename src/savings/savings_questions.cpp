@@ -137,7 +137,7 @@ void askPrintout(ProgramState& ps) {
     restoreWindow(ps.console, at);
     printSavings(ps);
     pauseMillis(ps.console, PrintPauseMs);
-    tellPrintoutResult(ps, true);
+    tellPrintoutResult(ps.console, ps.printoutStream, true);
 }
 
 }  // namespace

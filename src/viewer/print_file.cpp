@@ -30,8 +30,7 @@ int readAnswerKey(Console& c) {
 
 }  // namespace
 
-void askPrintFile(ProgramState& ps) {
-    Console& c = ps.console;
+void askPrintFile(Console& c, const ViewerState& view, TextWriter& printout) {
     WindowSave at;
     saveWindow(c, at);
     showStatus(c, StatusDefaultHelp, StatusInfo);
@@ -39,26 +38,26 @@ void askPrintFile(ProgramState& ps) {
     printText(c, "\r\n\r\n Print this file [Y/N]? <N> ");
     if (readAnswerKey(c) == 'Y') {
         showStatus(c, PrintingStatus, StatusNotice);
-        bool printed = printDownloadFile(ps, ps.view.folder + ps.view.currentFileName.str());
+        bool printed = printDownloadFile(c, view, printout, view.folder + view.currentFileName.str());
         if (!printed) showStatus(c, StatusDefaultHelp, StatusInfo);
-        tellPrintoutResult(ps, printed);
+        tellPrintoutResult(c, printout, printed);
     }
     setWindow(c, 1, 10, 80, 24);
     useColours(c, ColourRole::Text);
     clearWindow(c);
 }
 
-bool printDownloadFile(ProgramState& ps, const std::string& fileName) {
-    if (!writerIsOpen(ps.printoutStream)) return false;
-    clearWriterFailure(ps.printoutStream);  // this printout is judged by its own writes
+bool printDownloadFile(Console& c, const ViewerState& view, TextWriter& printout, const std::string& fileName) {
+    if (!writerIsOpen(printout)) return false;
+    clearWriterFailure(printout);  // this printout is judged by its own writes
     std::string path = resolveNameIgnoringCase(fileName);
     TextReader file;
     if (isFolder(path) || !openTextReader(file, path)) {
-        showCannotOpen(ps.console, fileName);
+        showCannotOpen(c, fileName);
         return false;
     }
-    printFilePages(ps.printoutStream, printedFileOf(ps.view), file);
+    printFilePages(printout, printedFileOf(view), file);
     closeTextReader(file);
-    finishPrintout(ps.printoutStream);
+    finishPrintout(printout);
     return true;
 }

@@ -2,10 +2,12 @@
 #pragma once
 #include <string>
 
-struct ProgramState;
+struct Console;
+struct TextWriter;
+struct ViewerState;
 
 
-void askPrintFile(ProgramState& ps);
+void askPrintFile(Console& c, const ViewerState& view, TextWriter& printout);
 // Prints the file into PRINTOUT.TXT; false when nothing was printed (no printout file,
 // or the file cannot be opened: told on the status line).
-bool printDownloadFile(ProgramState& ps, const std::string& fileName);
+bool printDownloadFile(Console& c, const ViewerState& view, TextWriter& printout, const std::string& fileName);

@@ -61,11 +61,10 @@ void showFileText(Console& c, int column, int row, std::string text) {
     printLiteral(c, text);
 }
 
-void drawHeaderValues(ProgramState& ps, Layout layout) {
-    Console& c = ps.console;
-    const FileHeader& h = ps.view.fileHeader;
+void drawHeaderValues(Console& c, const ViewerState& view, Layout layout) {
+    const FileHeader& h = view.fileHeader;
     gotoXY(c, 51, 2);
-    printText(c, "%s", screenTitle(ps.view.fileKind));
+    printText(c, "%s", screenTitle(view.fileKind));
     if (layout == Layout::Detailed) {
         showFileText(c, 2, 4, formatted("Power Hours: %13s", formatHours(h.powerHours).c_str()));
         showFileText(c, 44, 4,
@@ -87,8 +86,8 @@ void drawHeaderValues(ProgramState& ps, Layout layout) {
     showFileText(c, 36, 8, formatted("Download Date: %-10.10s       ", h.downloadDate.c_str()));
 }
 
-void drawListRows(ProgramState& ps, int firstLine, int lineCount) {
-    for (int row = 1; row <= ListRows; ++row) showRecordLine(ps, row, firstLine + row - 1, lineCount);
+void drawListRows(Console& c, const ViewerState& view, int firstLine, int lineCount) {
+    for (int row = 1; row <= ListRows; ++row) showRecordLine(c, view, row, firstLine + row - 1, lineCount);
 }
 
 void setListWindow(Console& c) {
@@ -123,24 +122,25 @@ bool isMoveKey(int code, int firstLine, int lineCount) {
 }
 
 // The list as it stood before the summary: header, the same rows, the key help.
-void returnFromSummary(ProgramState& ps, int firstLine, int lineCount, const char* statusText) {
-    showFileHeader(ps);
-    drawListRows(ps, firstLine, lineCount);
-    showStatus(ps.console, statusText, StatusInfo);
-    setListWindow(ps.console);
-    gotoXY(ps.console, ParkColumn, ParkRow);
+void returnFromSummary(Console& c, ViewerState& view, int firstLine, int lineCount, const char* statusText) {
+    showFileHeader(c, view);
+    drawListRows(c, view, firstLine, lineCount);
+    showStatus(c, statusText, StatusInfo);
+    setListWindow(c);
+    gotoXY(c, ParkColumn, ParkRow);
 }
 
 }  // namespace
 
-void showFileHeader(ProgramState& ps) {
-    Console& c = ps.console;
-    parseFileHeader(ps.view.fileHeader, ps.view.lineTable, ps.view.fileKind);
-    Layout layout = layoutFor(ps.view.fileKind, ps.view.detailed);
+void showFileHeader(Console& c, ViewerState& view) {
+    // Only a history file has a detailed layout; the next history file keeps the one chosen.
+    if (view.fileKind != FileKind::History) view.detailed = false;
+    parseFileHeader(view.fileHeader, view.lineTable, view.fileKind);
+    Layout layout = layoutFor(view.fileKind, view.detailed);
     drawBanner(c, true);
     setWindow(c, 1, 1, 80, 25);
     useColours(c, ColourRole::Heading);
-    drawHeaderValues(ps, layout);
+    drawHeaderValues(c, view, layout);
     const char* const* headings = layout == Layout::Detailed ? DetailedHeadings : ShortHeadings;
     for (int i = 0; i < 3; ++i) {
         gotoXY(c, 1, 10 + i);
@@ -150,24 +150,22 @@ void showFileHeader(ProgramState& ps) {
     clearWindow(c);
 }
 
-void showRecordLine(ProgramState& ps, int listRow, int lineNumber, int lineCount) {
-    const LineTable& table = ps.view.lineTable;
+void showRecordLine(Console& c, const ViewerState& view, int listRow, int lineNumber, int lineCount) {
+    const LineTable& table = view.lineTable;
     if (lineNumber < FirstRecordLine || lineNumber > lineCount) return;
     if (lineNumber > table.lineCount || static_cast<std::size_t>(lineNumber) >= table.lines.size()) return;
-    Console& c = ps.console;
-    RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(lineNumber)], ps.view.fileKind);
+    RecordValues values = splitRecordLine(table.lines[static_cast<std::size_t>(lineNumber)], view.fileKind);
     if (values.switchClass != SwitchClass::None) useColours(c, rowRole(values.switchClass));
-    Layout layout = layoutFor(ps.view.fileKind, ps.view.detailed);
+    Layout layout = layoutFor(view.fileKind, view.detailed);
     // The list has no border: a row pushed to 80 characters (hours of 100000 and more in
     // the detailed layout) is shown whole, the rest of a wider one is cut.
     gotoXY(c, 1, listRow);
-    printLiteralInRow(c, recordRowText(values, layout, ps.view.fileHeader.modelIndex));
+    printLiteralInRow(c, recordRowText(values, layout, view.fileHeader.modelIndex));
     useColours(c, ColourRole::Text);
 }
 
-void scrollFile(ProgramState& ps, int lineCount, const char* statusText) {
-    Console& c = ps.console;
-    drawListRows(ps, FirstRecordLine, lineCount);
+void scrollFile(Console& c, ViewerState& view, TextWriter& printout, int lineCount, const char* statusText) {
+    drawListRows(c, view, FirstRecordLine, lineCount);
     showStatus(c, statusText, StatusInfo);
     setListWindow(c);
     gotoXY(c, ParkColumn, ParkRow);
@@ -179,19 +177,19 @@ void scrollFile(ProgramState& ps, int lineCount, const char* statusText) {
         int code = readKey(c);
         if (code == -1) return;
         if (key == ExtendedLeadZero && code == CodeAltK) {
-            if (ps.view.fileKind != FileKind::History) continue;
-            ps.view.detailed = !ps.view.detailed;
-            showFileHeader(ps);
-            drawListRows(ps, firstLine, lineCount);
+            if (view.fileKind != FileKind::History) continue;
+            view.detailed = !view.detailed;
+            showFileHeader(c, view);
+            drawListRows(c, view, firstLine, lineCount);
             continue;
         }
         if (key == ExtendedLeadZero && code == CodeAltS) {
-            showSummaryScreen(ps);
-            returnFromSummary(ps, firstLine, lineCount, statusText);
+            showSummaryScreen(c, view, printout);
+            returnFromSummary(c, view, firstLine, lineCount, statusText);
             continue;
         }
         if (!isMoveKey(code, firstLine, lineCount)) continue;
         firstLine = movedFirstLine(code, firstLine, lineCount);
-        drawListRows(ps, firstLine, lineCount);
+        drawListRows(c, view, firstLine, lineCount);
     }
 }

@@ -143,32 +143,30 @@ void drawSummary(Console& c, const DownloadSummary& s, const std::string& fileNa
 
 // Told as every printout is: the result stays on the status line until a key is pressed
 // (the list's key help would hide it at once).
-void printSummary(ProgramState& ps, const DownloadSummary& s, const std::string& fileName) {
-    Console& c = ps.console;
+void printSummary(Console& c, TextWriter& printout, const DownloadSummary& s, const std::string& fileName) {
     showStatus(c, PrintingStatus, StatusNotice);
-    const bool printed = writerIsOpen(ps.printoutStream);
+    const bool printed = writerIsOpen(printout);
     if (printed) {
-        clearWriterFailure(ps.printoutStream);  // this printout is judged by its own writes
-        printSummaryPage(ps.printoutStream, s, fileName);
-        finishPrintout(ps.printoutStream);
+        clearWriterFailure(printout);  // this printout is judged by its own writes
+        printSummaryPage(printout, s, fileName);
+        finishPrintout(printout);
     } else {
         showStatus(c, SummaryStatus, StatusInfo);
     }
-    tellPrintoutResult(ps, printed);
+    tellPrintoutResult(c, printout, printed);
     readWholeKey(c);
 }
 
 }  // namespace
 
-void showSummaryScreen(ProgramState& ps) {
-    Console& c = ps.console;
-    const std::string fileName = ps.view.currentFileName.str();
-    DownloadSummary s = summarizeDownload(ps.view.lineTable, ps.view.fileKind);
+void showSummaryScreen(Console& c, const ViewerState& view, TextWriter& printout) {
+    const std::string fileName = view.currentFileName.str();
+    DownloadSummary s = summarizeDownload(view.lineTable, view.fileKind);
     drawSummary(c, s, fileName);
     showStatus(c, SummaryStatus, StatusInfo);
     setWindow(c, 1, QuestionRow, 80, QuestionRow);
     useColours(c, ColourRole::Text);
     gotoXY(c, 1, 1);
     printText(c, " Print this summary [Y/N]? <N> ");
-    if (upperKey(readWholeKey(c)) == 'Y') printSummary(ps, s, fileName);
+    if (upperKey(readWholeKey(c)) == 'Y') printSummary(c, printout, s, fileName);
 }

@@ -3,8 +3,10 @@
 // print it. The viewer draws its own screen again afterwards.
 #pragma once
 
-struct ProgramState;
+struct Console;
+struct TextWriter;
+struct ViewerState;
 
-// Shows the summary of the lines in ps.view.lineTable and asks "Print this summary [Y/N]?";
+// Shows the summary of the lines in view.lineTable and asks "Print this summary [Y/N]?";
 // Y appends the summary to PRINTOUT.TXT. Returns when the question is answered.
-void showSummaryScreen(ProgramState& ps);
+void showSummaryScreen(Console& c, const ViewerState& view, TextWriter& printout);

@@ -95,7 +95,7 @@ TEST_F(PrintFixture, OnePageOfAHistoryFile) {
            HistoryHeaderLines + crlf({" , , ,9.579583,101,107,150,62.3,+78.4,24.0,23.7,3,2.25",
                                       " , , ,10.5,102,110,0,62.3,+20.0,24.0,23.7,3,2.5"}),
            FileKind::History);
-    printDownloadFile(ps, "C12345.HIS");
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, "C12345.HIS");
     std::string expected = "\r VELTHAR VANTOLIX 6.00d" + blanks(27) + L("HISTORY FILE") +
                            L(" Velthar Heater Systems, service software (c) 2006") + L("") +
                            L(" Total Hours:    80:15:39.6" + blanks(16) + "Owner: NORTHERN FREIGHT         ") +
@@ -132,7 +132,7 @@ TEST_F(PrintFixture, DetailedPageHeader) {
 
 TEST_F(PrintFixture, PagesOfAnErrorFile) {
     viewed("C777.ERR", ErrorHeaderLines + errorRecords(45), FileKind::Error);  // 50 lines: 2 pages
-    printDownloadFile(ps, "C777.ERR");
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, "C777.ERR");
     std::string bytes = printout();
     std::vector<std::string> pages = pagesOf(bytes);
     ASSERT_EQ(pages.size(), 2u);
@@ -155,7 +155,7 @@ TEST_F(PrintFixture, PagesOfAnErrorFile) {
 
 TEST_F(PrintFixture, ExactlyFullLastPageIsFollowedByABlankPage) {
     viewed("C777.STR", ErrorHeaderLines + errorRecords(41), FileKind::Start);  // summary + 41 records = 42 units
-    printDownloadFile(ps, "C777.STR");
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, "C777.STR");
     std::vector<std::string> pages = pagesOf(printout());
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(bodyOf(pages[0]).size(), 42u);
@@ -169,7 +169,7 @@ TEST_F(PrintFixture, ExactlyFullLastPageIsFollowedByABlankPage) {
 TEST_F(PrintFixture, SwitchedOffRecordsCanMakeAPageOf43LinesAndPassTheTotal) {
     // Summary + 40 records leave one unit; the switched-off record takes two.
     viewed("C777.OLD", ErrorHeaderLines + errorRecords(40) + errorRecords(1, 9) + errorRecords(1), FileKind::OldError);
-    printDownloadFile(ps, "C777.OLD");
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, "C777.OLD");
     std::vector<std::string> pages = pagesOf(printout());
     ASSERT_EQ(pages.size(), 2u);
     std::vector<std::string> first = bodyOf(pages[0]);
@@ -186,7 +186,7 @@ TEST_F(PrintFixture, PageNumberCanExceedTheEstimatedTotal) {
     // 42 lines estimate one page, but the blank lines before switched-off records push
     // the last records onto a second one.
     viewed("C777.ERR", ErrorHeaderLines + errorRecords(37, 9), FileKind::Error);
-    printDownloadFile(ps, "C777.ERR");
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, "C777.ERR");
     std::vector<std::string> pages = pagesOf(printout());
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NE(pages[0].find(L("Page 1 of 1")), std::string::npos);
@@ -200,7 +200,7 @@ TEST_F(PrintFixture, PageLimitOfEachLayout) {
         SCOPED_TRACE(detailed ? "detailed" : "history");
         ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
         viewed("C12345.HIS", HistoryHeaderLines + records, FileKind::History, detailed);  // the viewer holds 524 lines
-        printDownloadFile(ps, "C12345.HIS");
+        printDownloadFile(ps.console, ps.view, ps.printoutStream, "C12345.HIS");
         std::vector<std::string> pages = pagesOf(printout());
         int limit = detailed ? 13 : 5;
         ASSERT_EQ(pages.size(), static_cast<std::size_t>(limit));
@@ -214,12 +214,12 @@ TEST_F(PrintFixture, OnlyYesPrints) {
     viewed("C777.ERR", ErrorHeaderLines, FileKind::Error);
     for (KeyEvent key : {charKey('n'), charKey('\r'), charKey('\x1b'), charKey('q'), namedKey(NamedKey::Down)})
         pressKey(rig->terminal, key);
-    for (int i = 0; i < 5; ++i) askPrintFile(ps);
+    for (int i = 0; i < 5; ++i) askPrintFile(ps.console, ps.view, ps.printoutStream);
     flushWriter(ps.printoutStream);
     EXPECT_EQ(readFileBytes("PRINTOUT.TXT"), "");
     // The Down key's second code went with it, so the next answer is the Y typed next.
     typeText(rig->terminal, "y");
-    askPrintFile(ps);
+    askPrintFile(ps.console, ps.view, ps.printoutStream);
     EXPECT_NE(printout().find(L(ErrorSummaryRow)), std::string::npos);
 }
 
@@ -232,12 +232,12 @@ TEST_F(PrintFixture, QuestionLeavesTheHeaderBlockAndClearsTheRowsBelowIt) {
     ps.view.fileKind = FileKind::Error;
     ps.view.currentFileName = "C777.ERR";
     typeText(rig->terminal, "\x1b");
-    showFileHeader(ps);
-    scrollFile(ps, ps.view.lineTable.lineCount);
+    showFileHeader(ps.console, ps.view);
+    scrollFile(ps.console, ps.view, ps.printoutStream, ps.view.lineTable.lineCount);
     std::vector<std::string> header;
     for (int row = 1; row <= 9; ++row) header.push_back(screenRow(ps.console, row));
     typeText(rig->terminal, "y");
-    askPrintFile(ps);
+    askPrintFile(ps.console, ps.view, ps.printoutStream);
     for (int row = 1; row <= 9; ++row)
         EXPECT_EQ(screenRow(ps.console, row), header[static_cast<std::size_t>(row - 1)]) << row;
     for (int row = 10; row <= 24; ++row) EXPECT_EQ(screenRow(ps.console, row), blanks(80)) << row;
@@ -250,14 +250,14 @@ TEST_F(PrintFixture, QuestionLeavesTheHeaderBlockAndClearsTheRowsBelowIt) {
 
 TEST_F(PrintFixture, FileIsFoundAgainWhateverTheCaseOfItsName) {
     viewed("c777.err", ErrorHeaderLines, FileKind::Error);
-    printDownloadFile(ps, "C777.ERR");
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, "C777.ERR");
     EXPECT_NE(printout().find(L(ErrorSummaryRow)), std::string::npos);
 }
 
 TEST_F(PrintFixture, FileThatCannotBeOpenedAgainWritesNothing) {
     viewed("C777.ERR", ErrorHeaderLines, FileKind::Error);
     std::remove("C777.ERR");
-    printDownloadFile(ps, "C777.ERR");
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, "C777.ERR");
     EXPECT_EQ(printout(), "");
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 36), " Cannot open C777.ERR for printing  ");
     EXPECT_EQ(rig->terminal.bells, 1);
@@ -267,7 +267,7 @@ TEST_F(PrintFixture, NoPrintoutFileWritesNothing) {
     viewed("C777.ERR", ErrorHeaderLines, FileKind::Error);
     commitWriter(ps.printoutStream);
     std::remove("PRINTOUT.TXT");
-    printDownloadFile(ps, "C777.ERR");
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, "C777.ERR");
     EXPECT_FALSE(fileExistsIgnoringCase(".", "PRINTOUT.TXT"));
     EXPECT_EQ(rig->terminal.bells, 0);
 }
@@ -278,7 +278,7 @@ namespace {
 
 TEST_F(PrintFixture, APrintoutIsOnDiskAsSoonAsItIsMade) {
     viewed("C777.ERR", ErrorHeaderLines + errorRecords(3), FileKind::Error);
-    printDownloadFile(ps, "C777.ERR");
+    printDownloadFile(ps.console, ps.view, ps.printoutStream, "C777.ERR");
     const std::string onDisk = readFileBytes("PRINTOUT.TXT");  // the stream is still open
     EXPECT_EQ(onDisk, printout());
     EXPECT_EQ(onDisk.back(), '\f');
@@ -289,7 +289,7 @@ TEST_F(PrintFixture, AFailedPrintoutWriteIsToldAndStaysOnTheStatusLine) {
     typeText(rig->terminal, "y");
     {
         FileSizeLimit limit(100);
-        askPrintFile(ps);
+        askPrintFile(ps.console, ps.view, ps.printoutStream);
     }
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 53), " PRINTOUT.TXT could not be written: is the disk full?");
     EXPECT_EQ(rig->terminal.bells, 1);

@@ -65,8 +65,8 @@ struct ViewerFixture : ::testing::Test {
     // The header screen, then the list with the scripted keys and a final Esc.
     void view() {
         pressKey(rig->terminal, charKey('\x1b'));
-        showFileHeader(ps);
-        scrollFile(ps, ps.view.lineTable.lineCount);
+        showFileHeader(ps.console, ps.view);
+        scrollFile(ps.console, ps.view, ps.printoutStream, ps.view.lineTable.lineCount);
     }
     // The line shown on list row 1, read back from its hours column (-1 when no match).
     void expectListFrom(int firstLine) {

@@ -108,7 +108,7 @@ void checkFlow(FuzzProgram& program, const NamedKind& kind, const std::string& k
     ps.view.currentFileName = kind.name;
     FUZZ_REQUIRE(Name, openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"), "printout not opened");
     pressFuzzKeys(program.rig->terminal, keys);
-    openAndShowFile(ps);
+    openAndShowFile(ps.console, ps.view, ps.printoutStream);
     printDownloadFile(ps.console, ps.view, ps.printoutStream, kind.name);
     commitWriter(ps.printoutStream);
     if (textHasNonFinite) return;

@@ -28,15 +28,15 @@ constexpr const char* PrintoutFileName = "PRINTOUT.TXT";
 constexpr int ShutdownPauseMs = 1000;
 
 // The whole path, so that a failure can name the folder.
-void openPrintout(ProgramState& ps) {
-    if (writerIsOpen(ps.printoutStream)) return;
-    openStreamWriter(ps.printoutStream, currentFolder() + "/" + PrintoutFileName, &ps.fileFaults);
+void openPrintout(TextWriter& printout, FileFaults& faults) {
+    if (writerIsOpen(printout)) return;
+    openStreamWriter(printout, currentFolder() + "/" + PrintoutFileName, &faults);
 }
 
 // A folder written on the command line means what it meant where the program started.
-std::string fromStartFolder(const ProgramState& ps, const std::string& folder) {
-    if (folder.empty() || folder[0] == '/' || ps.startFolder.empty()) return folder;
-    return ps.startFolder + "/" + folder;
+std::string fromStartFolder(const std::string& startFolder, const std::string& folder) {
+    if (folder.empty() || folder[0] == '/' || startFolder.empty()) return folder;
+    return startFolder + "/" + folder;
 }
 
 
@@ -54,7 +54,7 @@ void viewStartFile(ProgramState& ps) {
     const std::string& argument = ps.options.startArgument;
     std::string problem;
     if (takeStartArgument(ps.view, argument, problem)) {
-        ps.view.folder = fromStartFolder(ps, ps.view.folder);
+        ps.view.folder = fromStartFolder(ps.startFolder, ps.view.folder);
         std::string fileName = ps.view.lastFileName.str() + "." + extensionOf(ps.view.fileKind);
         if (fileExistsIgnoringCase(ps.view.folder, fileName)) viewDownloadFile(ps, ViewLastFile);
         else problem = "there is no such file";
@@ -78,7 +78,7 @@ void startUp(ProgramState& ps) {
     enterFolder(ps);
     rebuildIndex(ps);
     importIndex(ps.console, ps.index);
-    openPrintout(ps);
+    openPrintout(ps.printoutStream, ps.fileFaults);
     openPort(ps, ps.comPort == 2 ? "COM2" : "COM1");
     rememberPortInUse(ps);
     flushInput(ps);

@@ -44,14 +44,13 @@ int findSerial(const IndexState& index, const std::string& word) {
     return -1;
 }
 
-void showSerialPrompt(ProgramState& ps) {
-    Console& c = ps.console;
+void showSerialPrompt(Console& c, const ConfigState& settings) {
     drawBanner(c, false);
     showStatus(c, SerialPromptStatus, StatusInfo);
     setWindow(c, 1, 5, 80, 24);
     useColours(c, ColourRole::Text);
     printText(c, "\r\n Enter Velthar Control Module Serial # [CXXXXX]");
-    printText(c, "\r\n or press [Enter] to view the index: <%.20s INDEX> ", ps.settings.indexName.c_str());
+    printText(c, "\r\n or press [Enter] to view the index: <%.20s INDEX> ", settings.indexName.c_str());
 }
 
 // The file of this kind: its extension after the name.
@@ -69,8 +68,7 @@ int readAnswerKey(Console& c, bool echo) {
     return upperKey(key);
 }
 
-void reportUnknownSerial(ProgramState& ps, const std::string& word) {
-    Console& c = ps.console;
+void reportUnknownSerial(Console& c, const std::string& word) {
     printText(c, "\r\n\r\n *** ERROR *** Cannot find %s. Check VCM Serial # entered\r\n", word.c_str());
     showStatus(c, StatusContinue, StatusInfo);
     readAnswerKey(c, false);  // any key continues; an extended key is taken whole
@@ -79,13 +77,14 @@ void reportUnknownSerial(ProgramState& ps, const std::string& word) {
 // Takes the chosen record through viewing as the serial prompt would.
 void viewRecord(ProgramState& ps, const IndexRecord& record) {
     ps.view.lastFileName = record.moduleSerial.view();
-    takeLastFile(ps);
+    takeLastFile(ps.view);
     // The rebuild keeps the case of the extension it found.
     ps.view.fileKind = fileKindOfInitial(record.kind.c_str()[0]);
     chooseFileKind(ps);
     if (ps.abortRequested) return;
-    int shown = openAndShowFile(ps);
-    if (shown == 1 && offerOtherFile(ps) == 1) shown = openAndShowFile(ps);
+    int shown = openAndShowFile(ps.console, ps.view, ps.printoutStream);
+    if (shown == 1 && offerOtherFile(ps.console, ps.view) == 1)
+        shown = openAndShowFile(ps.console, ps.view, ps.printoutStream);
     if (shown == 1) offerSavings(ps);
     drawBanner(ps.console, false);
 }
@@ -93,13 +92,13 @@ void viewRecord(ProgramState& ps, const IndexRecord& record) {
 void viewSteps(ProgramState& ps, int mode) {
     ps.view.currentFileName.clear();
     if (mode == ViewAskSerial) askModuleSerial(ps);
-    else takeLastFile(ps);
+    else takeLastFile(ps.view);
     if (ps.abortRequested) return;
     chooseFileKind(ps);
     if (ps.abortRequested) return;
-    int opened = openAndShowFile(ps);
+    int opened = openAndShowFile(ps.console, ps.view, ps.printoutStream);
     if (opened == 1) {
-        if (offerOtherFile(ps) == 1) opened = openAndShowFile(ps);
+        if (offerOtherFile(ps.console, ps.view) == 1) opened = openAndShowFile(ps.console, ps.view, ps.printoutStream);
         if (opened == 1) offerSavings(ps);
     }
     drawBanner(ps.console, false);
@@ -120,7 +119,7 @@ void viewDownloadFile(ProgramState& ps, int mode) {
 void askModuleSerial(ProgramState& ps) {
     Console& c = ps.console;
     while (!ps.abortRequested) {
-        showSerialPrompt(ps);
+        showSerialPrompt(c, ps.settings);
         std::string buffer;
         int result = editLine(c, buffer, SerialBufferSize, EditorEndsOnExtendedKey);
         if (buffer.empty()) {
@@ -139,7 +138,7 @@ void askModuleSerial(ProgramState& ps) {
         if (word.empty()) continue;
         int entry = findSerial(ps.index, word);
         if (entry < 0) {
-            reportUnknownSerial(ps, word);
+            reportUnknownSerial(c, word);
             continue;
         }
         // The name is built from the serial as typed; opening finds the file whatever
@@ -150,7 +149,7 @@ void askModuleSerial(ProgramState& ps) {
     }
 }
 
-void takeLastFile(ProgramState& ps) { ps.view.currentFileName = ps.view.lastFileName.view(); }
+void takeLastFile(ViewerState& view) { view.currentFileName = view.lastFileName.view(); }
 
 void chooseFileKind(ProgramState& ps) {
     if (ps.view.fileKind == FileKind::History || ps.view.fileKind == FileKind::OldError)
@@ -171,41 +170,39 @@ void chooseFileKind(ProgramState& ps) {
     }
 }
 
-int openAndShowFile(ProgramState& ps) {
-    Console& c = ps.console;
+int openAndShowFile(Console& c, ViewerState& view, TextWriter& printout) {
     // A file named on the command line is read from its own folder.
-    std::string named = ps.view.folder + ps.view.currentFileName.str();
+    std::string named = view.folder + view.currentFileName.str();
     std::string path = resolveNameIgnoringCase(named);
     TextReader file;
-    if (ps.view.currentFileName.empty() || isFolder(path) || !openTextReader(file, path)) {
+    if (view.currentFileName.empty() || isFolder(path) || !openTextReader(file, path)) {
         printText(c, "\r\n\r\n Cannot open %s. Please check filename and/or folder.\r\n", named.c_str());
         pauseMillis(c, CannotOpenPauseMs);
         return 0;
     }
-    bool whole = loadFileLines(ps.view.lineTable, file);
+    bool whole = loadFileLines(view.lineTable, file);
     closeTextReader(file);
     // The rule every reader of download files keeps: a file it refuses is not shown.
     std::string why;
-    if (!checkDownloadLines(ps.view.lineTable, why)) {
-        freeFileLines(ps.view.lineTable);
+    if (!checkDownloadLines(view.lineTable, why)) {
+        freeFileLines(view.lineTable);
         printText(c, "\r\n\r\n Cannot show %s:\r\n %s.\r\n", named.c_str(), why.c_str());
         pauseMillis(c, CannotOpenPauseMs);
         return 0;
     }
-    showFileHeader(c, ps.view);
-    scrollFile(c, ps.view, ps.printoutStream, ps.view.lineTable.lineCount, whole ? ViewerKeyHelp : TooLongStatus);
-    freeFileLines(ps.view.lineTable);
-    askPrintFile(c, ps.view, ps.printoutStream);
+    showFileHeader(c, view);
+    scrollFile(c, view, printout, view.lineTable.lineCount, whole ? ViewerKeyHelp : TooLongStatus);
+    freeFileLines(view.lineTable);
+    askPrintFile(c, view, printout);
     return 1;
 }
 
-int offerOtherFile(ProgramState& ps) {
-    Console& c = ps.console;
+int offerOtherFile(Console& c, ViewerState& view) {
     FileKind other;
-    if (ps.view.fileKind == FileKind::Error) {
+    if (view.fileKind == FileKind::Error) {
         printText(c, "\r\n View the Start file also [Y/N]? <Y> ");
         other = FileKind::Start;
-    } else if (ps.view.fileKind == FileKind::Start) {
+    } else if (view.fileKind == FileKind::Start) {
         printText(c, "\r\n\r\n View the Error file also [Y/N]? <Y> ");
         other = FileKind::Error;
     } else {
@@ -213,14 +210,14 @@ int offerOtherFile(ProgramState& ps) {
     }
     int key = readAnswerKey(c, true);
     if (key == KeyEsc || key == 'N') {
-        ps.view.currentFileName.clear();
+        view.currentFileName.clear();
         return 0;
     }
     // The base name runs to the last full stop, so a dotted name keeps its dots.
-    std::string name = ps.view.currentFileName.str();
+    std::string name = view.currentFileName.str();
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return 0;
-    ps.view.currentFileName = name.substr(0, dot) + "." + extensionOf(other);
-    ps.view.fileKind = other;
+    view.currentFileName = name.substr(0, dot) + "." + extensionOf(other);
+    view.fileKind = other;
     return 1;
 }

@@ -1,7 +1,10 @@
 // Choosing a download file and taking it through viewing, printing and costing.
 #pragma once
 
+struct Console;
 struct ProgramState;
+struct TextWriter;
+struct ViewerState;
 
 constexpr int ViewAskSerial = 0;
 constexpr int ViewLastFile = 1;
@@ -10,7 +13,7 @@ void viewDownloadFile(ProgramState& ps, int mode);
 // The index list, and the entry chosen there through viewing, printing and costing.
 void browseIndexAndView(ProgramState& ps);
 void askModuleSerial(ProgramState& ps);
-void takeLastFile(ProgramState& ps);
+void takeLastFile(ViewerState& view);
 void chooseFileKind(ProgramState& ps);
-int openAndShowFile(ProgramState& ps);
-int offerOtherFile(ProgramState& ps);
+int openAndShowFile(Console& c, ViewerState& view, TextWriter& printout);
+int offerOtherFile(Console& c, ViewerState& view);

@@ -55,7 +55,7 @@ struct SummaryKey : ::testing::Test {
         if (answer == 'y') pressKey(rig->terminal, charKey(' '));
         pressKey(rig->terminal, charKey('\x1b'));
         typeText(rig->terminal, "n");
-        ASSERT_EQ(openAndShowFile(rig->ps()), 1);
+        ASSERT_EQ(openAndShowFile(rig->ps().console, rig->ps().view, rig->ps().printoutStream), 1);
         EXPECT_EQ(rig->terminal.readsPastEnd, 0);
     }
     const std::vector<std::string>& waits() const { return rig->terminal.shownAtKeyWaits; }
@@ -70,7 +70,8 @@ struct SummaryKey : ::testing::Test {
         pressKey(rig->terminal, charKey('n'));
         pressKey(rig->terminal, charKey('\x1b'));
         typeText(rig->terminal, "n");
-        if (openAndShowFile(rig->ps()) != 1 || waits().size() < 2) return "";
+        if (openAndShowFile(rig->ps().console, rig->ps().view, rig->ps().printoutStream) != 1 || waits().size() < 2)
+            return "";
         return waits()[1];
     }
 };

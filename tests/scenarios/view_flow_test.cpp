@@ -232,7 +232,7 @@ TEST_F(ViewFlow, CompanionQuestion) {
         ps.view.currentFileName = "C12345.XYZ";
         ps.view.fileKind = c.kind;
         keys(std::string(1, c.key));
-        EXPECT_EQ(offerOtherFile(ps), c.result);
+        EXPECT_EQ(offerOtherFile(ps.console, ps.view), c.result);
         EXPECT_EQ(ps.view.currentFileName.str(), c.name);
         EXPECT_EQ(ps.view.fileKind, c.newKind);
         EXPECT_TRUE(log.saw(c.question));
@@ -240,7 +240,7 @@ TEST_F(ViewFlow, CompanionQuestion) {
     for (FileKind kind : {FileKind::History, FileKind::OldError}) {
         ps.view.currentFileName = "C12345.HIS";
         ps.view.fileKind = kind;
-        EXPECT_EQ(offerOtherFile(ps), 0);
+        EXPECT_EQ(offerOtherFile(ps.console, ps.view), 0);
         EXPECT_EQ(ps.view.currentFileName.str(), "C12345.HIS");
     }
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);

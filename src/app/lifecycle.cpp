@@ -75,7 +75,7 @@ void startUp(ProgramState& ps) {
     drawBanner(ps.console, false);
     ps.startFolder = currentFolder();
     loadConfiguration(ps);
-    enterFolder(ps);
+    enterFolder(ps.console, ps.settings, ps.startFolder);
     rebuildIndex(ps);
     importIndex(ps.console, ps.index);
     openPrintout(ps.printoutStream, ps.fileFaults);
@@ -88,7 +88,7 @@ void startUp(ProgramState& ps) {
 
 void runMainProgram(ProgramState& ps) {
     drawBanner(ps.console, false);
-    tellPortsFileProblem(ps);
+    tellPortsFileProblem(ps.console, ps.portMemory);
     const long long startMark = printoutMark(ps.printoutStream);
     if (ps.options.hasStartArgument) viewStartFile(ps);
     retellPrintout(ps.console, ps.printoutStream, startMark);

@@ -149,17 +149,17 @@ void readTextLine(LineSource& src, FixedText<N>& field, const std::string& fallb
 
 // The folder line: a path is never cut, so one too long to keep is told and the start
 // folder takes its place, as for an empty line.
-void readFolderLine(LineSource& src, ProgramState& ps) {
+void readFolderLine(LineSource& src, Console& c, ConfigState& settings, const std::string& startFolder) {
     std::string line;
-    if (!src.next(line) || lineValue(line).empty() || !takeDownloadFolder(ps, lineValue(line))) {
-        takeDownloadFolder(ps, ps.startFolder);
+    if (!src.next(line) || lineValue(line).empty() || !takeDownloadFolder(c, settings, lineValue(line))) {
+        takeDownloadFolder(c, settings, startFolder);
         src.repaired = true;
     }
 }
 
 void setFirstRunDefaults(ProgramState& ps) {
     ps.comPort = DefaultComPort;
-    takeDownloadFolder(ps, ps.startFolder);
+    takeDownloadFolder(ps.console, ps.settings, ps.startFolder);
     ps.download.ownerName = TwoBlanks;
     ps.files.heaterSerial = TwoBlanks;
     ps.savings.inputs.heaterModelIndex = 0;
@@ -221,7 +221,7 @@ void loadConfiguration(ProgramState& ps) {
     readCostLine(src, ps.savings.inputs.maintenancePerHour);
     readCurrencyLine(src, ps.savings.inputs.currency);
     readTextLine(src, ps.files.moduleSerial, ps.files.moduleSerial.str());
-    readFolderLine(src, ps);
+    readFolderLine(src, ps.console, ps.settings, ps.startFolder);
     readTextLine(src, ps.download.ownerName, TwoBlanks);
     readTextLine(src, ps.files.heaterSerial, TwoBlanks);
     const bool readFailed = readerFailed(src.reader);
@@ -238,8 +238,8 @@ void loadConfiguration(ProgramState& ps) {
 namespace {
 
 // The settings were not saved: the reason is kept for the word at the end of the run.
-bool failedSave(ProgramState& ps, const TextWriter& out) {
-    ps.settings.saveFailed = out.lastErrno != 0 ? out.lastErrno : EIO;
+bool failedSave(ConfigState& settings, const TextWriter& out) {
+    settings.saveFailed = out.lastErrno != 0 ? out.lastErrno : EIO;
     return false;
 }
 
@@ -248,7 +248,7 @@ bool failedSave(ProgramState& ps, const TextWriter& out) {
 bool saveConfiguration(ProgramState& ps) {
     if (ps.files.moduleSerial.empty()) ps.files.moduleSerial = NoModuleSerial;
     TextWriter out;
-    if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return failedSave(ps, out);
+    if (!openAtomicWriter(out, ConfigFileName, &ps.fileFaults)) return failedSave(ps.settings, out);
     writeFormat(out, "%d\n", ps.download.coolantMode);
     writeFormat(out, "%d\n", ps.comPort);
     writeFormat(out, "%d\n", ps.savings.inputs.heaterModelIndex);
@@ -261,7 +261,7 @@ bool saveConfiguration(ProgramState& ps) {
     writeFormat(out, "%s\n", lineValue(ps.download.ownerName.view()).c_str());
     writeFormat(out, "%s\n", lineValue(ps.files.heaterSerial.view()).c_str());
     // The writer keeps a failed write sticky, so the commit alone decides.
-    if (!commitWriter(out)) return failedSave(ps, out);
+    if (!commitWriter(out)) return failedSave(ps.settings, out);
     if (out.landedUnconfirmed) ps.settings.saveUnconfirmed = out.lastErrno;
     return true;
 }

@@ -64,9 +64,9 @@ std::string joinFolder(const std::string& base, const std::string& name) {
 
 // Where a folder text leads: an absolute path as it stands, a relative one from the
 // start folder.
-std::string anchoredPath(const ProgramState& ps, const std::string& folder) {
-    if (folder.empty() || folder[0] == PathSeparator || ps.startFolder.empty()) return folder;
-    return joinFolder(ps.startFolder, folder);
+std::string anchoredPath(const std::string& startFolder, const std::string& folder) {
+    if (folder.empty() || folder[0] == PathSeparator || startFolder.empty()) return folder;
+    return joinFolder(startFolder, folder);
 }
 
 std::vector<std::string> splitPath(const std::string& path) {
@@ -82,10 +82,10 @@ std::vector<std::string> splitPath(const std::string& path) {
 
 // `folder` with every component spelled as it exists on disk, found with letter case
 // ignored; "" when some component is not an existing folder.
-std::string spelledAsOnDisk(const ProgramState& ps, const std::string& folder) {
+std::string spelledAsOnDisk(const std::string& startFolder, const std::string& folder) {
     std::vector<std::string> parts = splitPath(folder);
     bool absolute = !folder.empty() && folder[0] == PathSeparator;
-    std::string onDisk = absolute ? std::string(1, PathSeparator) : anchoredPath(ps, ".");
+    std::string onDisk = absolute ? std::string(1, PathSeparator) : anchoredPath(startFolder, ".");
     for (std::string& part : parts) {
         if (part.empty() || part == "." || part == "..") {
             if (!part.empty()) onDisk = joinFolder(onDisk, part);
@@ -107,52 +107,53 @@ std::string spelledAsOnDisk(const ProgramState& ps, const std::string& folder) {
 }
 
 // Makes downloadFolder the current folder; a drive-letter path never exists here.
-bool changeIntoDownloadFolder(ProgramState& ps) {
-    std::string folder = ps.settings.downloadFolder.str();
+bool changeIntoDownloadFolder(ConfigState& settings, const std::string& startFolder) {
+    std::string folder = settings.downloadFolder.str();
     if (folder.empty() || namesDrive(folder)) return false;
-    if (changeFolder(anchoredPath(ps, folder))) return true;
-    std::string spelled = spelledAsOnDisk(ps, folder);
-    if (spelled.empty() || !changeFolder(anchoredPath(ps, spelled))) return false;
-    ps.settings.downloadFolder = spelled;
+    if (changeFolder(anchoredPath(startFolder, folder))) return true;
+    std::string spelled = spelledAsOnDisk(startFolder, folder);
+    if (spelled.empty() || !changeFolder(anchoredPath(startFolder, spelled))) return false;
+    settings.downloadFolder = spelled;
     return true;
 }
 
 // One level: the parent must exist (its letter case may differ from the text).
-bool createDownloadFolder(ProgramState& ps) {
-    std::string folder = ps.settings.downloadFolder.str();
+bool createDownloadFolder(ConfigState& settings, const std::string& startFolder) {
+    std::string folder = settings.downloadFolder.str();
     if (folder.empty() || namesDrive(folder)) return false;
-    if (makeFolder(anchoredPath(ps, folder))) return changeFolder(anchoredPath(ps, folder));
+    if (makeFolder(anchoredPath(startFolder, folder))) return changeFolder(anchoredPath(startFolder, folder));
     std::string trimmed = folder;
     while (trimmed.size() > 1 && trimmed.back() == PathSeparator) trimmed.pop_back();
     std::size_t slash = trimmed.rfind(PathSeparator);
     if (slash == std::string::npos || slash == 0) return false;
-    std::string parent = spelledAsOnDisk(ps, trimmed.substr(0, slash));
+    std::string parent = spelledAsOnDisk(startFolder, trimmed.substr(0, slash));
     if (parent.empty()) return false;
     std::string spelled = parent + trimmed.substr(slash);
-    if (!makeFolder(anchoredPath(ps, spelled)) || !changeFolder(anchoredPath(ps, spelled))) return false;
-    ps.settings.downloadFolder = spelled;
+    if (!makeFolder(anchoredPath(startFolder, spelled)) || !changeFolder(anchoredPath(startFolder, spelled)))
+        return false;
+    settings.downloadFolder = spelled;
     return true;
 }
 
 // There are no drives here: a path that names one is reported, then found missing.
-void runDriveStep(ProgramState& ps) {
-    if (!namesDrive(ps.settings.downloadFolder.str())) return;
-    int letter = upperAscii(ps.settings.downloadFolder.c_str()[0]);
-    printText(ps.console, "\r\n *** ERROR *** Unable to locate %c: drive as specified", letter);
-    printText(ps.console, "\r\n               Please exit program and check your computer\r\n");
-    waitForContinue(ps.console);
+void runDriveStep(Console& c, const ConfigState& settings) {
+    if (!namesDrive(settings.downloadFolder.str())) return;
+    int letter = upperAscii(settings.downloadFolder.c_str()[0]);
+    printText(c, "\r\n *** ERROR *** Unable to locate %c: drive as specified", letter);
+    printText(c, "\r\n               Please exit program and check your computer\r\n");
+    waitForContinue(c);
 }
 
 // The folder in use until now stays the download folder.
-void fallBackToFolderInUse(ProgramState& ps) { takeDownloadFolder(ps, currentFolder()); }
+void fallBackToFolderInUse(Console& c, ConfigState& settings) { takeDownloadFolder(c, settings, currentFolder()); }
 
 // Where the folder text leads on disk: its path as typed when that is a folder, its
 // spelling on disk otherwise, or the typed path when neither exists.
-std::string folderOnDisk(const ProgramState& ps) {
-    const std::string typed = anchoredPath(ps, ps.settings.downloadFolder.str());
+std::string folderOnDisk(const ConfigState& settings, const std::string& startFolder) {
+    const std::string typed = anchoredPath(startFolder, settings.downloadFolder.str());
     if (isFolder(typed)) return typed;
-    std::string spelled = spelledAsOnDisk(ps, ps.settings.downloadFolder.str());
-    return spelled.empty() ? typed : anchoredPath(ps, spelled);
+    std::string spelled = spelledAsOnDisk(startFolder, settings.downloadFolder.str());
+    return spelled.empty() ? typed : anchoredPath(startFolder, spelled);
 }
 
 // Why an existing folder cannot be entered (or a folder on its path cannot be
@@ -164,57 +165,57 @@ int entryRefusal(const std::string& path) {
     return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-void tellNotFound(ProgramState& ps) {
-    printMessageLine(ps.console, " *** ERROR *** " + ps.settings.downloadFolder.str() + " directory not found");
+void tellNotFound(Console& c, const ConfigState& settings) {
+    printMessageLine(c, " *** ERROR *** " + settings.downloadFolder.str() + " directory not found");
 }
 
-void tellCannotEnter(ProgramState& ps, int reason) {
-    printMessageLine(ps.console, " *** ERROR *** " + ps.settings.downloadFolder.str() + " cannot be entered");
-    printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
+void tellCannotEnter(Console& c, const ConfigState& settings, int reason) {
+    printMessageLine(c, " *** ERROR *** " + settings.downloadFolder.str() + " cannot be entered");
+    printMessageLine(c, std::string(15, ' ') + std::strerror(reason));
 }
 
 // A folder that exists but cannot be entered, or where no file can be made: told with
 // the system's reason and the advice that follows it. False then.
-bool folderTakesDownloads(ProgramState& ps) {
-    if (namesDrive(ps.settings.downloadFolder.str())) return true;
-    const std::string path = folderOnDisk(ps);
+bool folderTakesDownloads(Console& c, const ConfigState& settings, const std::string& startFolder, FileFaults& faults) {
+    if (namesDrive(settings.downloadFolder.str())) return true;
+    const std::string path = folderOnDisk(settings, startFolder);
     if (int refusal = entryRefusal(path)) {
-        tellCannotEnter(ps, refusal);
-        printText(ps.console, "\r\n");
+        tellCannotEnter(c, settings, refusal);
+        printText(c, "\r\n");
         return false;
     }
     if (!isFolder(path)) return true;  // missing: the offer to create it follows
-    int refusal = fileCreationRefusal(path, IndexFileName, &ps.fileFaults);
+    int refusal = fileCreationRefusal(path, IndexFileName, &faults);
     if (refusal == 0) return true;
-    printMessageLine(ps.console, " *** ERROR *** No file can be made in " + ps.settings.downloadFolder.str());
-    printMessageLine(ps.console, std::string(15, ' ') + std::strerror(refusal));
-    printMessageLine(ps.console, std::string(15, ' ') + adviceForSaveFailure(refusal));
-    printText(ps.console, "\r\n");
+    printMessageLine(c, " *** ERROR *** No file can be made in " + settings.downloadFolder.str());
+    printMessageLine(c, std::string(15, ' ') + std::strerror(refusal));
+    printMessageLine(c, std::string(15, ' ') + adviceForSaveFailure(refusal));
+    printText(c, "\r\n");
     return false;
 }
 
 void offerToCreateFolder(ProgramState& ps) {
-    if (int refusal = entryRefusal(folderOnDisk(ps))) {
+    if (int refusal = entryRefusal(folderOnDisk(ps.settings, ps.startFolder))) {
         // It is there: creating it cannot help.
-        tellCannotEnter(ps, refusal);
+        tellCannotEnter(ps.console, ps.settings, refusal);
         waitForContinue(ps.console);
         confirmAbortDownload(ps);
-        fallBackToFolderInUse(ps);
+        fallBackToFolderInUse(ps.console, ps.settings);
         return;
     }
-    tellNotFound(ps);
+    tellNotFound(ps.console, ps.settings);
     printText(ps.console, "\r\n\r\n Do you wish to create it [Y/N]? <Y>");
     int key = upperKey(readWholeKey(ps.console, true));
     printText(ps.console, "\r\n");
     if (key != 'N' && key != KeyEsc) {
-        if (createDownloadFolder(ps)) return;
+        if (createDownloadFolder(ps.settings, ps.startFolder)) return;
         const int reason = errno;
         printText(ps.console, "\r\n *** ERROR *** Unable to create directory");
         printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
         waitForContinue(ps.console);
     }
     confirmAbortDownload(ps);
-    fallBackToFolderInUse(ps);
+    fallBackToFolderInUse(ps.console, ps.settings);
 }
 
 enum class FolderAnswer { Esc, Kept, Taken };
@@ -260,15 +261,15 @@ void chooseDownloadFolder(ProgramState& ps) {
     do {
         promptDownloadFolder(ps);
         if (ps.abortRequested) return;
-    } while (!folderTakesDownloads(ps));
+    } while (!folderTakesDownloads(ps.console, ps.settings, ps.startFolder, ps.fileFaults));
     enterDownloadFolder(ps);
 }
 
 void enterDownloadFolder(ProgramState& ps) {
     if (ps.index.changed) saveIndex(ps.console, ps.index, ps.fileFaults);
     freeIndex(ps.index);
-    runDriveStep(ps);
-    if (!changeIntoDownloadFolder(ps)) offerToCreateFolder(ps);
+    runDriveStep(ps.console, ps.settings);
+    if (!changeIntoDownloadFolder(ps.settings, ps.startFolder)) offerToCreateFolder(ps);
     ps.settings.indexName = indexNameOf(ps.settings.downloadFolder.str());
     WindowSave at;
     rebuildIndex(ps);
@@ -280,30 +281,29 @@ void enterDownloadFolder(ProgramState& ps) {
     ps.settings.changed = true;
 }
 
-void enterFolder(ProgramState& ps) {
-    runDriveStep(ps);
-    if (!changeIntoDownloadFolder(ps)) {
-        printText(ps.console, "\r\n");
-        if (int refusal = entryRefusal(folderOnDisk(ps))) tellCannotEnter(ps, refusal);
-        else tellNotFound(ps);
-        waitForContinue(ps.console);
-        fallBackToFolderInUse(ps);
-        ps.settings.changed = true;
+void enterFolder(Console& c, ConfigState& settings, const std::string& startFolder) {
+    runDriveStep(c, settings);
+    if (!changeIntoDownloadFolder(settings, startFolder)) {
+        printText(c, "\r\n");
+        if (int refusal = entryRefusal(folderOnDisk(settings, startFolder))) tellCannotEnter(c, settings, refusal);
+        else tellNotFound(c, settings);
+        waitForContinue(c);
+        fallBackToFolderInUse(c, settings);
+        settings.changed = true;
     }
-    ps.settings.indexName = indexNameOf(ps.settings.downloadFolder.str());
+    settings.indexName = indexNameOf(settings.downloadFolder.str());
 }
 
-bool takeDownloadFolder(ProgramState& ps, const std::string& path) {
-    if (path.size() <= ps.settings.downloadFolder.capacity()) {
-        ps.settings.downloadFolder = path;
+bool takeDownloadFolder(Console& c, ConfigState& settings, const std::string& path) {
+    if (path.size() <= settings.downloadFolder.capacity()) {
+        settings.downloadFolder = path;
         return true;
     }
-    printText(ps.console,
-              "\r\n\r\n *** ERROR *** Folder path too long to keep (%zu characters, at most %zu):", path.size(),
-              ps.settings.downloadFolder.capacity());
-    printText(ps.console, "\r\n               %s ... %s\r\n", path.substr(0, NamedPathEnds).c_str(),
+    printText(c, "\r\n\r\n *** ERROR *** Folder path too long to keep (%zu characters, at most %zu):", path.size(),
+              settings.downloadFolder.capacity());
+    printText(c, "\r\n               %s ... %s\r\n", path.substr(0, NamedPathEnds).c_str(),
               path.substr(path.size() - NamedPathEnds).c_str());
-    waitForContinue(ps.console);
+    waitForContinue(c);
     return false;
 }
 
@@ -317,7 +317,7 @@ void changeIndexFolder(ProgramState& ps) {
     if (ps.abortRequested) return;
     if (ps.index.changed) saveIndex(ps.console, ps.index, ps.fileFaults);
     freeIndex(ps.index);
-    enterFolder(ps);
+    enterFolder(ps.console, ps.settings, ps.startFolder);
     rebuildIndex(ps);
     importIndex(ps.console, ps.index);
     drawBanner(ps.console, false);

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+struct ConfigState;
+struct Console;
 struct ProgramState;
 
 
@@ -12,10 +14,12 @@ void promptDownloadFolder(ProgramState& ps);
 void chooseDownloadFolder(ProgramState& ps);
 void enterDownloadFolder(ProgramState& ps);
 void promptIndexFolder(ProgramState& ps);
-void enterFolder(ProgramState& ps);
+// The download folder made current at start-up or after ALT-C; when it cannot be entered,
+// the folder in use stays.
+void enterFolder(Console& c, ConfigState& settings, const std::string& startFolder);
 // Makes `path` the download folder when it fits downloadFolder; a longer one is told,
 // naming it, and the folder stays as it was: a cut path would be another folder.
-bool takeDownloadFolder(ProgramState& ps, const std::string& path);
+bool takeDownloadFolder(Console& c, ConfigState& settings, const std::string& path);
 // ALT-C at the serial prompt: another folder, its index rebuilt and loaded.
 void changeIndexFolder(ProgramState& ps);
 // The text after the last "/" of a folder path.

@@ -162,9 +162,9 @@ void rememberPortInUse(ProgramState& ps) {
     rememberOpenedDevice(ps.portMemory, ps.comPort, ps.port.device.path);
 }
 
-void tellPortsFileProblem(ProgramState& ps) {
-    if (ps.portMemory.readProblem.empty()) return;
-    printMessageLine(ps.console, " *** WARNING *** The ports file " + ps.portMemory.readProblem +
-                                     " cannot be read: the devices it names are not used, and it is left as it is.");
-    printText(ps.console, "\r\n");
+void tellPortsFileProblem(Console& c, const PortMemory& memory) {
+    if (memory.readProblem.empty()) return;
+    printMessageLine(c, " *** WARNING *** The ports file " + memory.readProblem +
+                            " cannot be read: the devices it names are not used, and it is left as it is.");
+    printText(c, "\r\n");
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+struct Console;
 struct ProgramState;
 struct RunOptions;
 struct PortMemory;
@@ -47,4 +48,4 @@ bool rememberOpenedDevice(PortMemory& memory, int number, const std::string& ope
 // The port in use has opened: its device is kept when it was chosen in this run.
 void rememberPortInUse(ProgramState& ps);
 // A ports file that is there but could not be read, told above the main prompt.
-void tellPortsFileProblem(ProgramState& ps);
+void tellPortsFileProblem(Console& c, const PortMemory& memory);

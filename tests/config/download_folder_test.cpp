@@ -254,7 +254,7 @@ TEST(EnterFolder, AMissingFolderIsReportedAndTheCurrentFolderTakesItsPlace) {
     FolderRig r;
     r.ps.settings.downloadFolder = "C:/GONE";
     typeText(r.keys(), "xx");
-    enterFolder(r.ps);
+    enterFolder(r.ps.console, r.ps.settings, r.ps.startFolder);
     EXPECT_TRUE(screenContains(r.ps.console, " *** ERROR *** Unable to locate C: drive as specified"));
     EXPECT_TRUE(screenContains(r.ps.console, " *** ERROR *** C:/GONE directory not found"));
     EXPECT_FALSE(screenContains(r.ps.console, "create"));
@@ -268,7 +268,7 @@ TEST(EnterFolder, AnExistingFolderIsEnteredQuietly) {
     FolderRig r;
     fs::create_directory("DATA");
     r.ps.settings.downloadFolder = r.folder.path + "/DATA";
-    enterFolder(r.ps);
+    enterFolder(r.ps.console, r.ps.settings, r.ps.startFolder);
     EXPECT_EQ(currentFolder(), r.folder.path + "/DATA");
     EXPECT_FALSE(r.ps.settings.changed);
     EXPECT_EQ(r.ps.settings.indexName, "DATA");
@@ -282,7 +282,7 @@ TEST(EnterDownloadFolder, ARelativeFolderIsTakenFromTheStartFolder) {
     fs::create_directories("DATA/DATA2");
     writeHistoryFile("DATA/C51234.HIS");
     r.ps.settings.downloadFolder = "DATA";
-    enterFolder(r.ps);
+    enterFolder(r.ps.console, r.ps.settings, r.ps.startFolder);
     EXPECT_EQ(currentFolder(), r.folder.path + "/DATA");
     typeText(r.keys(), "\r");
     promptDownloadFolder(r.ps);

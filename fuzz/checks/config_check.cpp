@@ -110,7 +110,7 @@ void checkConfig(const std::uint8_t* data, std::size_t size) {
     showSavings(ps);
     checkSavingsBox(ps);
     FUZZ_REQUIRE(Name, openStreamWriter(ps.printoutStream, PrintoutName), "printout not opened");
-    printSavings(ps);
+    printSavings(ps.printoutStream, ps.savings, ps.view, ps.settings);
     commitWriter(ps.printoutStream);
     std::string printout = readFileBytes(PrintoutName);
     FUZZ_REQUIRE(Name, !showsNonFinite(printout), "the savings printout shows a figure that is not finite");

@@ -121,23 +121,24 @@ int modelByPrefix(const std::string& typed) {
     return -1;
 }
 
-void acceptModel(ProgramState& ps, int index) {
-    SavingsInputs& in = ps.savings.inputs;
+void acceptModel(SavingsState& savings, ConfigState& settings, int index) {
+    SavingsInputs& in = savings.inputs;
     in.heaterModelIndex = index;
     in.heaterFuelPerHour = heaterFuelPerHourOf(index, in.currency);
-    markSettingsChanged(ps.settings);
+    markSettingsChanged(settings);
 }
 
-void askPrintout(ProgramState& ps) {
-    printText(ps.console, "\r\n\r\n\r\n Do you want a printout of this calculation [Y/N]? <N> ");
-    if (readAnswerKey(ps.console) != 'Y') return;
+void askPrintout(Console& c, TextWriter& printout, const SavingsState& savings, const ViewerState& view,
+                 const ConfigState& settings) {
+    printText(c, "\r\n\r\n\r\n Do you want a printout of this calculation [Y/N]? <N> ");
+    if (readAnswerKey(c) != 'Y') return;
     WindowSave at;
-    saveWindow(ps.console, at);
-    showStatus(ps.console, "Printing Savings Calculation ...", StatusNotice);
-    restoreWindow(ps.console, at);
-    printSavings(ps);
-    pauseMillis(ps.console, PrintPauseMs);
-    tellPrintoutResult(ps.console, ps.printoutStream, true);
+    saveWindow(c, at);
+    showStatus(c, "Printing Savings Calculation ...", StatusNotice);
+    restoreWindow(c, at);
+    printSavings(printout, savings, view, settings);
+    pauseMillis(c, PrintPauseMs);
+    tellPrintoutResult(c, printout, true);
 }
 
 }  // namespace
@@ -147,7 +148,7 @@ void offerSavings(ProgramState& ps) {
     if (readAnswerKey(ps.console) != 'Y') return;
     askSavingsInputs(ps);
     showSavings(ps);
-    if (!ps.abortRequested) askPrintout(ps);
+    if (!ps.abortRequested) askPrintout(ps.console, ps.printoutStream, ps.savings, ps.view, ps.settings);
     ps.abortRequested = false;
 }
 
@@ -245,7 +246,7 @@ void askHeaterModel(ProgramState& ps, const WindowSave& promptLine) {
             if (found < 0) continue;
             current = found;
         }
-        acceptModel(ps, current);
+        acceptModel(ps.savings, ps.settings, current);
         return;
     }
 }

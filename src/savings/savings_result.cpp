@@ -77,16 +77,15 @@ void showSavings(ProgramState& ps) {
     useColours(c, ColourRole::Text);
 }
 
-void printSavings(ProgramState& ps) {
-    TextWriter& out = ps.printoutStream;
+void printSavings(TextWriter& out, const SavingsState& savings, const ViewerState& view, const ConfigState& settings) {
     if (!writerIsOpen(out)) return;
     clearWriterFailure(out);  // this printout is judged by its own writes
-    const SavingsPage page{ps.savings.inputs,
-                           leadingNumber(ps.view.fileHeader.totalHours),
-                           leadingNumber(ps.view.fileHeader.flameHours),
-                           ps.savings.thisUnit,
-                           ps.savings.allUnits,
-                           ps.settings.indexName};
-    printSavingsPage(out, printedFileOf(ps.view), page);
-    finishPrintout(ps.printoutStream);
+    const SavingsPage page{savings.inputs,
+                           leadingNumber(view.fileHeader.totalHours),
+                           leadingNumber(view.fileHeader.flameHours),
+                           savings.thisUnit,
+                           savings.allUnits,
+                           settings.indexName};
+    printSavingsPage(out, printedFileOf(view), page);
+    finishPrintout(out);
 }

@@ -236,7 +236,7 @@ std::string printedPage(ProgramState& ps) {
     EXPECT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
     setWindow(ps.console, 1, 10, 80, 24);
     showSavings(ps);
-    printSavings(ps);
+    printSavings(ps.printoutStream, ps.savings, ps.view, ps.settings);
     EXPECT_TRUE(commitWriter(ps.printoutStream));
     return readFileBytes("PRINTOUT.TXT");
 }
@@ -298,7 +298,7 @@ TEST(SavingsPrintout, ClosedFileGetsNothing) {
     setUpViewedFile(ps, shownCases[0]);
     ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
     ASSERT_TRUE(commitWriter(ps.printoutStream));
-    printSavings(ps);
+    printSavings(ps.printoutStream, ps.savings, ps.view, ps.settings);
     EXPECT_EQ(readFileBytes("PRINTOUT.TXT"), "");
 }
 

@@ -17,6 +17,7 @@
 
 #include "config/config_file.h"
 #include "console/cp437.h"
+#include "frame/program_state.h"
 #include "index/index_rebuild.h"
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "frame/viewer_state.h"
 #include "platform/folder_ops.h"
 #include "platform/option_table.h"
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/program_state.h"
+#include "frame/run_options.h"
+
+struct ViewerState;
 
 enum class CommandAction {
     Run,

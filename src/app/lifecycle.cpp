@@ -16,6 +16,7 @@
 #include "frame/console_control.h"
 #include "app/download_flow.h"
 #include "frame/printout_stream.h"
+#include "frame/program_state.h"
 #include "frame/prompts.h"
 #include "frame/screen_frame.h"
 #include "app/view_flow.h"

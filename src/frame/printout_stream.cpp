@@ -9,7 +9,7 @@
 
 #include "frame/screen_frame.h"
 #include "platform/folder_ops.h"
-#include "frame/program_state.h"
+#include "frame/viewer_state.h"
 
 namespace {
 

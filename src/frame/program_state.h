@@ -2,6 +2,7 @@
 // one floor (named beside it), and the console, clock and trace the frame stands on. A
 // function takes the record it needs; the whole state goes only to the flows that span
 // floors. Headers declare these types; only the files that use the state include this.
+// A file that uses only some records includes their headers (frame/index_state.h and so on).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -12,8 +13,13 @@
 #include "records/index_record.h"
 #include "records/program_name.h"
 #include "records/decoded_images.h"
+#include "frame/config_state.h"
+#include "frame/index_state.h"
+#include "frame/run_options.h"
+#include "frame/savings_state.h"
 #include "frame/serial_device.h"
 #include "frame/trace_log.h"
+#include "frame/viewer_state.h"
 #include "platform/clock.h"
 #include "platform/fixed_text.h"
 #include "platform/text_file.h"
@@ -22,23 +28,6 @@
 #include "records/download_contents.h"
 #include "records/file_header.h"
 #include "records/file_kind.h"
-
-// The longest path the system takes (PATH_MAX less its terminator): a download folder
-// is kept whole up to this length, never cut.
-constexpr std::size_t FolderPathCapacity = 4095;
-
-// How the program reaches the world; set from the command line before start-up.
-struct RunOptions {
-    std::string com1Path = "/dev/ttyS0";
-    std::string com2Path = "/dev/ttyS1";
-    bool simulate = false;
-    SimOptions simOptions;      // the module put on both ports by --simulate
-    std::string startArgument;  // the download file named on the command line, if any
-    bool hasStartArgument = false;
-    std::string tracePath;        // --trace FILE: the run's exchanges are traced there
-    std::string arguments;        // the command line as given, for the trace's header
-    DeviceFolders deviceFolders;  // where the serial devices present are looked for
-};
 
 // The user's ports file over one run: the devices chosen in it (--com1 and --com2, or a
 // device picked at the COM port question) are kept there once they have opened.
@@ -78,56 +67,6 @@ struct LinkState {
     char ReceiveBuffer[ReceiveBufferCapacity] = {};
     std::uint8_t TypeReply[TypeReplyCapacity] = {};
 };
-
-// The download index of the folder in use: written by the index floor.
-struct IndexState {
-    std::vector<IndexRecord> table;
-    int count = 0;
-    bool changed = false;
-    // The rebuild's records, each as its line in VANTOLIX.IND reads back: importIndex takes
-    // them instead of reading the file again, and so the index also works in a folder
-    // where the file could not be written.
-    std::vector<IndexRecord> rebuilt;
-    bool fromRebuild = false;
-    std::string notSavedToldIn;             // the folder where the user was told the index cannot be saved
-    std::vector<std::string> filesNotRead;  // "NAME: why", left out by the last rebuild, not yet told
-    int highlightRow = 1;                   // index list: the row of the last highlight drawn
-};
-
-// The download file last saved or chosen, and the one on the screen: written by the view
-// flow and the viewer (the download's file writer names the file it saved).
-struct ViewerState {
-    FixedText<79> lastFileName;  // the base name of the last download file
-    FileKind fileKind = FileKind::None;
-    FixedText<127> currentFileName;
-    std::string folder;     // where a file named on the command line is read; "" for the download folder
-    bool detailed = false;  // the detailed layout of a history file
-    FileHeader fileHeader;
-    LineTable lineTable;
-};
-
-// The savings questions' answers and the figures they gave: written by the savings floor
-// (the answers are kept in the configuration).
-struct SavingsState {
-    SavingsInputs inputs;
-    double thisUnit = 0.0;
-    double allUnits = 0.0;
-};
-
-// The configuration (VANTOLIX.CFG) and the download folder in use: written by the
-// configuration floor. The settings kept in other records (the dialogue's entries, the
-// savings answers, the COM port) mark it changed through markSettingsChanged.
-struct ConfigState {
-    bool changed = false;
-    int saveFailed = 0;       // the settings could not be saved (the reason); told on standard error
-    int readErrno = 0;        // VANTOLIX.CFG is there but could not be read: never written over
-    int saveUnconfirmed = 0;  // saved, but the disk did not confirm it (the reason); told on standard error
-    FixedText<FolderPathCapacity> downloadFolder;
-    std::string indexName;
-};
-
-// A value the configuration keeps was changed: it is saved at the end of the run.
-inline void markSettingsChanged(ConfigState& settings) { settings.changed = true; }
 
 // The files a download is saved in: the serials as the file names and the index take
 // them (entered in the dialogue, kept in the configuration), the file being written, the

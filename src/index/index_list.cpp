@@ -10,7 +10,8 @@
 #include "console/key_input.h"
 #include "frame/screen_frame.h"
 #include "console/colour_roles.h"
-#include "frame/program_state.h"
+#include "frame/config_state.h"
+#include "frame/index_state.h"
 
 namespace {
 

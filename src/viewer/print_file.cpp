@@ -7,7 +7,7 @@
 #include "platform/folder_ops.h"
 #include "records/printout.h"
 #include "console/colour_roles.h"
-#include "frame/program_state.h"
+#include "frame/viewer_state.h"
 
 namespace {
 

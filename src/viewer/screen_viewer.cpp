@@ -12,7 +12,7 @@
 #include "records/formatted_text.h"
 #include "viewer/summary_screen.h"
 #include "console/colour_roles.h"
-#include "frame/program_state.h"
+#include "frame/viewer_state.h"
 
 namespace {
 

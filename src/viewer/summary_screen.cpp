@@ -13,7 +13,7 @@
 #include "records/summary_chart.h"
 #include "records/summary_printout.h"
 #include "console/colour_roles.h"
-#include "frame/program_state.h"
+#include "frame/viewer_state.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "frame/program_state.h"
 
 namespace {
 

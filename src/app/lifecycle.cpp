@@ -77,7 +77,7 @@ void startUp(ProgramState& ps) {
     ps.startFolder = currentFolder();
     loadConfiguration(ps);
     enterFolder(ps.console, ps.settings, ps.startFolder);
-    rebuildIndex(ps);
+    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
     importIndex(ps.console, ps.index);
     openPrintout(ps.printoutStream, ps.fileFaults);
     openPort(ps, ps.comPort == 2 ? "COM2" : "COM1");

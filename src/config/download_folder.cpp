@@ -272,7 +272,7 @@ void enterDownloadFolder(ProgramState& ps) {
     if (!changeIntoDownloadFolder(ps.settings, ps.startFolder)) offerToCreateFolder(ps);
     ps.settings.indexName = indexNameOf(ps.settings.downloadFolder.str());
     WindowSave at;
-    rebuildIndex(ps);
+    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
     // Taken after the rebuild: a message it printed stays above what follows.
     saveWindow(ps.console, at);
     importIndex(ps.console, ps.index);
@@ -318,7 +318,7 @@ void changeIndexFolder(ProgramState& ps) {
     if (ps.index.changed) saveIndex(ps.console, ps.index, ps.fileFaults);
     freeIndex(ps.index);
     enterFolder(ps.console, ps.settings, ps.startFolder);
-    rebuildIndex(ps);
+    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
     importIndex(ps.console, ps.index);
     drawBanner(ps.console, false);
     ps.settings.changed = true;

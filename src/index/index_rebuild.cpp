@@ -81,26 +81,26 @@ FolderScan scanDownloadFolder() {
     return scan;
 }
 
-void rebuildIndex(ProgramState& ps) {
-    ps.files.fleetTotalHours = 0.0;
-    ps.files.fleetFlameHours = 0.0;
-    ps.index.notSavedToldIn.clear();
-    showStatusKeepingWindow(ps.console, "Creating Index ...", StatusNotice);
+void rebuildIndex(Console& c, IndexState& index, DownloadFilesState& files, FileFaults& faults) {
+    files.fleetTotalHours = 0.0;
+    files.fleetFlameHours = 0.0;
+    index.notSavedToldIn.clear();
+    showStatusKeepingWindow(c, "Creating Index ...", StatusNotice);
     FolderScan scan = scanDownloadFolder();
-    ps.index.filesNotRead.clear();
-    for (const LeftOutFile& f : scan.leftOut) ps.index.filesNotRead.push_back(f.name + ": " + f.why);
+    index.filesNotRead.clear();
+    for (const LeftOutFile& f : scan.leftOut) index.filesNotRead.push_back(f.name + ": " + f.why);
     // The records are kept as their lines read back, so that the index of this run need
     // not read the file again, and works when it cannot be written.
     std::vector<IndexRecord> records;
     std::string text;
     for (const RebuildEntry& entry : scan.entries) {
-        if (entry.hasHours) addFleetHours(ps.files, entry);
+        if (entry.hasHours) addFleetHours(files, entry);
         const std::string line = indexLineText(entry.record);
         keepAsReadBack(records, line);
         text += line;
     }
     TextWriter out;
-    bool writing = openAtomicWriter(out, IndexFileName, &ps.fileFaults);
+    bool writing = openAtomicWriter(out, IndexFileName, &faults);
     const char* failure = writing ? nullptr : "INDEX MISSING";
     int reason = out.lastErrno;
     if (writing && writeText(out, text) < 0) {
@@ -114,10 +114,10 @@ void rebuildIndex(ProgramState& ps) {
         reason = out.lastErrno;
         failure = "INDEX FULL";
     }
-    ps.index.rebuilt = std::move(records);
-    ps.index.fromRebuild = true;
-    if (failure != nullptr) tellIndexNotSaved(ps.console, ps.index, failure, reason);
-    else if (out.landedUnconfirmed) tellIndexUnconfirmed(ps.console, ps.index, out.lastErrno);
+    index.rebuilt = std::move(records);
+    index.fromRebuild = true;
+    if (failure != nullptr) tellIndexNotSaved(c, index, failure, reason);
+    else if (out.landedUnconfirmed) tellIndexUnconfirmed(c, index, out.lastErrno);
 }
 
 void tellFilesNotRead(Console& c, IndexState& index) {

@@ -7,7 +7,8 @@
 
 struct Console;
 struct IndexState;
-struct ProgramState;
+struct DownloadFilesState;
+struct FileFaults;
 
 // A file with a download file's name that the rebuild left out, and why.
 struct LeftOutFile {
@@ -24,9 +25,10 @@ struct FolderScan {
 };
 FolderScan scanDownloadFolder();
 
-// The index rebuilt and written; files left out are kept in ps.index.filesNotRead for
-// tellFilesNotRead. The ending signals wait only while the index file is written and
-// renamed, never while the folder is read.
-void rebuildIndex(ProgramState& ps);
+// The index rebuilt and written, and the fleet's hours of its files added up anew in
+// `files`; files left out are kept in index.filesNotRead for tellFilesNotRead. The ending
+// signals wait only while the index file is written and renamed, never while the folder
+// is read.
+void rebuildIndex(Console& c, IndexState& index, DownloadFilesState& files, FileFaults& faults);
 // Names the files the last rebuild left out, in the work window, once.
 void tellFilesNotRead(Console& c, IndexState& index);

@@ -71,22 +71,22 @@ void switchCurrency(SavingsInputs& in, char letter) {
     }
 }
 
-void abortAtQuestion(ProgramState& ps) {
-    printText(ps.console, "\r\n");
-    ps.abortRequested = true;
+void abortAtQuestion(Console& c, bool& abortRequested) {
+    printText(c, "\r\n");
+    abortRequested = true;
 }
 
 // One cost question: the prompt is already printed; an empty line keeps the value.
-void readCost(ProgramState& ps, double& value) {
+void readCost(Console& c, ConfigState& settings, bool& abortRequested, double& value) {
     std::string line;
-    editLine(ps.console, line, AnswerLineSize, EditorIgnoresExtendedKeys);
+    editLine(c, line, AnswerLineSize, EditorIgnoresExtendedKeys);
     if (isEscResult(line)) {
-        abortAtQuestion(ps);
+        abortAtQuestion(c, abortRequested);
         return;
     }
     if (line.empty()) return;
     value = leadingNumber(line);
-    markSettingsChanged(ps.settings);
+    markSettingsChanged(settings);
 }
 
 void showKeyHelpKeepingCursor(Console& c) {
@@ -146,99 +146,99 @@ void askPrintout(Console& c, TextWriter& printout, const SavingsState& savings, 
 void offerSavings(ProgramState& ps) {
     printText(ps.console, "\r\n Do you want to calculate Velthar savings [Y/N]? <N> ");
     if (readAnswerKey(ps.console) != 'Y') return;
-    askSavingsInputs(ps);
+    askSavingsInputs(ps.console, ps.savings, ps.settings, ps.abortRequested);
     showSavings(ps);
     if (!ps.abortRequested) askPrintout(ps.console, ps.printoutStream, ps.savings, ps.view, ps.settings);
     ps.abortRequested = false;
 }
 
-void askSavingsInputs(ProgramState& ps) {
-    askCurrency(ps);
-    askFuelCost(ps);
-    askEngineFuel(ps);
-    askMaintenanceCost(ps);
-    printText(ps.console, "\r\n\r\n");
+void askSavingsInputs(Console& c, SavingsState& savings, ConfigState& settings, bool& abortRequested) {
+    askCurrency(c, savings, settings, abortRequested);
+    askFuelCost(c, savings, settings, abortRequested);
+    askEngineFuel(c, savings, settings, abortRequested);
+    askMaintenanceCost(c, savings, settings, abortRequested);
+    printText(c, "\r\n\r\n");
     WindowSave promptLine;
-    saveWindow(ps.console, promptLine);
-    showStatus(ps.console, StatusDefaultHelp, StatusInfo);
-    restoreWindow(ps.console, promptLine);
-    askHeaterModel(ps, promptLine);
-    showKeyHelpKeepingCursor(ps.console);
+    saveWindow(c, promptLine);
+    showStatus(c, StatusDefaultHelp, StatusInfo);
+    restoreWindow(c, promptLine);
+    askHeaterModel(c, savings, settings, abortRequested, promptLine);
+    showKeyHelpKeepingCursor(c);
 }
 
-void askCurrency(ProgramState& ps) {
-    if (ps.abortRequested) return;
-    SavingsInputs& in = ps.savings.inputs;
+void askCurrency(Console& c, SavingsState& savings, ConfigState& settings, bool& abortRequested) {
+    if (abortRequested) return;
+    SavingsInputs& in = savings.inputs;
     // Any value but C or U (a damaged configuration file) counts as no choice yet.
     const bool chosen = isCurrency(in.currency);
     const char offered = chosen ? in.currency : 'U';
     for (;;) {
-        printText(ps.console, "\r\n\r\n Canadian costs or US costs [C/U]: <%c> ", offered);
-        const int key = upperKey(readKeyEcho(ps.console));
+        printText(c, "\r\n\r\n Canadian costs or US costs [C/U]: <%c> ", offered);
+        const int key = upperKey(readKeyEcho(c));
         if (key == KeyEsc || key == -1) {  // -1: the console cannot be read any more
-            abortAtQuestion(ps);
+            abortAtQuestion(c, abortRequested);
             return;
         }
         if (!chosen) {
             // F9 arrives as 0, 67: its second code must not be taken for the letter C.
-            if (isExtendedLead(key)) readKey(ps.console);
+            if (isExtendedLead(key)) readKey(c);
             const char letter = isEnter(key) ? 'U' : static_cast<char>(key);
             if (!isCurrency(letter)) continue;
             loadDefaults(in, letter);
-            markSettingsChanged(ps.settings);
+            markSettingsChanged(settings);
             return;
         }
         if (isEnter(key) || key == in.currency) return;
         if (isCurrency(static_cast<char>(key))) {
             switchCurrency(in, static_cast<char>(key));
-            markSettingsChanged(ps.settings);
+            markSettingsChanged(settings);
             return;
         }
-        readKey(ps.console);  // the key after an unexpected one is swallowed
+        readKey(c);  // the key after an unexpected one is swallowed
     }
 }
 
-void askFuelCost(ProgramState& ps) {
-    if (ps.abortRequested) return;
-    if (ps.savings.inputs.currency == 'C')
-        printText(ps.console, "\r\n\r\n Enter the cost of fuel per litre: <$%4.2f> ", ps.savings.inputs.fuelCost);
-    else printText(ps.console, "\r\n\r\n Enter the cost of fuel per US gallon: <$%4.2f> ", ps.savings.inputs.fuelCost);
-    readCost(ps, ps.savings.inputs.fuelCost);
+void askFuelCost(Console& c, SavingsState& savings, ConfigState& settings, bool& abortRequested) {
+    if (abortRequested) return;
+    if (savings.inputs.currency == 'C')
+        printText(c, "\r\n\r\n Enter the cost of fuel per litre: <$%4.2f> ", savings.inputs.fuelCost);
+    else printText(c, "\r\n\r\n Enter the cost of fuel per US gallon: <$%4.2f> ", savings.inputs.fuelCost);
+    readCost(c, settings, abortRequested, savings.inputs.fuelCost);
 }
 
-void askEngineFuel(ProgramState& ps) {
-    if (ps.abortRequested) return;
-    if (ps.savings.inputs.currency == 'C')
-        printText(ps.console, "\r\n\r\n Enter engine fuel consumption per hour of idling in litres: <%4.2f> ",
-                  ps.savings.inputs.engineFuelPerHour);
+void askEngineFuel(Console& c, SavingsState& savings, ConfigState& settings, bool& abortRequested) {
+    if (abortRequested) return;
+    if (savings.inputs.currency == 'C')
+        printText(c, "\r\n\r\n Enter engine fuel consumption per hour of idling in litres: <%4.2f> ",
+                  savings.inputs.engineFuelPerHour);
     else
-        printText(ps.console, "\r\n\r\n Enter engine fuel consumption per hour of idling in US gallons: <%4.2f> ",
-                  ps.savings.inputs.engineFuelPerHour);
-    readCost(ps, ps.savings.inputs.engineFuelPerHour);
+        printText(c, "\r\n\r\n Enter engine fuel consumption per hour of idling in US gallons: <%4.2f> ",
+                  savings.inputs.engineFuelPerHour);
+    readCost(c, settings, abortRequested, savings.inputs.engineFuelPerHour);
 }
 
-void askMaintenanceCost(ProgramState& ps) {
-    if (ps.abortRequested) return;
-    printText(ps.console, "\r\n\r\n Enter additional engine maintenance costs per hour of idling: <$%4.2f> ",
-              ps.savings.inputs.maintenancePerHour);
-    readCost(ps, ps.savings.inputs.maintenancePerHour);
+void askMaintenanceCost(Console& c, SavingsState& savings, ConfigState& settings, bool& abortRequested) {
+    if (abortRequested) return;
+    printText(c, "\r\n\r\n Enter additional engine maintenance costs per hour of idling: <$%4.2f> ",
+              savings.inputs.maintenancePerHour);
+    readCost(c, settings, abortRequested, savings.inputs.maintenancePerHour);
 }
 
-void askHeaterModel(ProgramState& ps, const WindowSave& promptLine) {
-    int current = validModelIndex(ps.savings.inputs.heaterModelIndex);
-    while (!ps.abortRequested) {
-        restoreWindow(ps.console, promptLine);
-        clearToEol(ps.console);
-        printText(ps.console, " Enter heater model or select with cursor control keys: <%s> ",
-                  heaterModels[current].name);
+void askHeaterModel(Console& c, SavingsState& savings, ConfigState& settings, bool& abortRequested,
+                    const WindowSave& promptLine) {
+    int current = validModelIndex(savings.inputs.heaterModelIndex);
+    while (!abortRequested) {
+        restoreWindow(c, promptLine);
+        clearToEol(c);
+        printText(c, " Enter heater model or select with cursor control keys: <%s> ", heaterModels[current].name);
         std::string line;
-        const int result = editLine(ps.console, line, AnswerLineSize, EditorEndsOnExtendedKey);
+        const int result = editLine(c, line, AnswerLineSize, EditorEndsOnExtendedKey);
         if (result == -1) {
             current = stepModel(current, static_cast<unsigned char>(line[0]));
             continue;
         }
         if (isEscResult(line)) {
-            abortAtQuestion(ps);
+            abortAtQuestion(c, abortRequested);
             return;
         }
         if (!line.empty()) {
@@ -246,7 +246,7 @@ void askHeaterModel(ProgramState& ps, const WindowSave& promptLine) {
             if (found < 0) continue;
             current = found;
         }
-        acceptModel(ps.savings, ps.settings, current);
+        acceptModel(savings, settings, current);
         return;
     }
 }

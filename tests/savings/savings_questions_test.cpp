@@ -67,7 +67,7 @@ TEST(SavingsQuestions, CurrencyQuestionLoadsSwitchesAndKeepsValues) {
         ProgramState& ps = rig->ps();
         setInputs(ps.savings.inputs, k.startCurrency, k.fuel, k.engine, k.maintenance);
         typeText(rig->terminal, k.keys);
-        askCurrency(ps);
+        askCurrency(ps.console, ps.savings, ps.settings, ps.abortRequested);
         EXPECT_EQ(ps.savings.inputs.currency, k.currency) << k.name;
         EXPECT_NEAR(ps.savings.inputs.fuelCost, k.wantFuel, 1e-12) << k.name;
         EXPECT_NEAR(ps.savings.inputs.engineFuelPerHour, k.wantEngine, 1e-12) << k.name;
@@ -101,7 +101,7 @@ TEST(SavingsQuestions, ExtendedKeysAtTheCurrencyQuestion) {
         setInputs(ps.savings.inputs, k.startCurrency, 1.10, 1.0, 1.13);
         pressKey(rig->terminal, namedKey(k.extended));
         typeText(rig->terminal, k.after);
-        askCurrency(ps);
+        askCurrency(ps.console, ps.savings, ps.settings, ps.abortRequested);
         EXPECT_EQ(ps.savings.inputs.currency, k.currency) << k.name;
         int prompts = 0;
         for (int row = 10; row <= 24; ++row)
@@ -117,10 +117,10 @@ TEST(SavingsQuestions, SwitchToCanadianShowsConvertedValuesInThePrompts) {
     ProgramState& ps = rig->ps();
     setInputs(ps.savings.inputs, 'U', 1.10, 1.0, 1.13);
     typeText(rig->terminal, "c\r\r\r");
-    askCurrency(ps);
-    askFuelCost(ps);
-    askEngineFuel(ps);
-    askMaintenanceCost(ps);
+    askCurrency(ps.console, ps.savings, ps.settings, ps.abortRequested);
+    askFuelCost(ps.console, ps.savings, ps.settings, ps.abortRequested);
+    askEngineFuel(ps.console, ps.savings, ps.settings, ps.abortRequested);
+    askMaintenanceCost(ps.console, ps.savings, ps.settings, ps.abortRequested);
     expectRowStarts(ps.console, 5, " Enter the cost of fuel per litre: <$0.57> ");
     expectRowStarts(ps.console, 7, " Enter engine fuel consumption per hour of idling in litres: <3.79> ");
     expectRowStarts(ps.console, 9, " Enter additional engine maintenance costs per hour of idling: <$1.74> ");
@@ -131,7 +131,7 @@ TEST(SavingsQuestions, FirstRunWithEnterShowsTheUsDefaults) {
     auto rig = makeTestRig();
     ProgramState& ps = rig->ps();
     typeText(rig->terminal, "\r\r\r\r\r");
-    askSavingsInputs(ps);
+    askSavingsInputs(ps.console, ps.savings, ps.settings, ps.abortRequested);
     expectRowStarts(ps.console, 3, " Canadian costs or US costs [C/U]: <U> ");
     expectRowStarts(ps.console, 5, " Enter the cost of fuel per US gallon: <$1.10> ");
     expectRowStarts(ps.console, 7, " Enter engine fuel consumption per hour of idling in US gallons: <1.00> ");
@@ -157,13 +157,13 @@ TEST(SavingsQuestions, CostLinesTakeTheNumberAtTheirStart) {
         {"NAN\r", 0.0, true},    {"INF\r", 0.0, true},    {"0X10\r", 0.0, true}, {"1E999\r", 0.0, true},
         {"12,5\r", 12.0, true},
     };
-    for (void (*ask)(ProgramState&) : {askFuelCost, askEngineFuel, askMaintenanceCost}) {
+    for (void (*ask)(Console&, SavingsState&, ConfigState&, bool&) : {askFuelCost, askEngineFuel, askMaintenanceCost}) {
         for (const CostCase& k : cases) {
             auto rig = rigInViewerWindow();
             ProgramState& ps = rig->ps();
             setInputs(ps.savings.inputs, 'U', 1.10, 1.10, 1.10);
             typeText(rig->terminal, k.typed);
-            ask(ps);
+            ask(ps.console, ps.savings, ps.settings, ps.abortRequested);
             double value = ask == askFuelCost     ? ps.savings.inputs.fuelCost
                            : ask == askEngineFuel ? ps.savings.inputs.engineFuelPerHour
                                                   : ps.savings.inputs.maintenancePerHour;
@@ -179,15 +179,15 @@ TEST(SavingsQuestions, EscAtACostQuestionStopsTheLaterOnes) {
     ProgramState& ps = rig->ps();
     setInputs(ps.savings.inputs, 'U', 1.10, 1.0, 1.13);
     typeText(rig->terminal, "\x1b");
-    askFuelCost(ps);
+    askFuelCost(ps.console, ps.savings, ps.settings, ps.abortRequested);
     EXPECT_TRUE(ps.abortRequested);
     EXPECT_DOUBLE_EQ(ps.savings.inputs.fuelCost, 1.10);
     WindowSave before;
     saveWindow(ps.console, before);
-    askEngineFuel(ps);
-    askMaintenanceCost(ps);
-    askCurrency(ps);
-    askHeaterModel(ps, before);
+    askEngineFuel(ps.console, ps.savings, ps.settings, ps.abortRequested);
+    askMaintenanceCost(ps.console, ps.savings, ps.settings, ps.abortRequested);
+    askCurrency(ps.console, ps.savings, ps.settings, ps.abortRequested);
+    askHeaterModel(ps.console, ps.savings, ps.settings, ps.abortRequested, before);
     WindowSave after;
     saveWindow(ps.console, after);
     EXPECT_EQ(after.cursorX, before.cursorX);
@@ -257,7 +257,7 @@ TEST(SavingsQuestions, HeaterModelPromptCyclesAndMatchesPrefixes) {
         gotoXY(ps.console, 1, 5);
         WindowSave promptLine;
         saveWindow(ps.console, promptLine);
-        askHeaterModel(ps, promptLine);
+        askHeaterModel(ps.console, ps.savings, ps.settings, ps.abortRequested, promptLine);
         std::string expectedStart =
             std::string(" Enter heater model or select with cursor control keys: ") + k.lastPrompt;
         EXPECT_EQ(screenRow(ps.console, 14).substr(0, expectedStart.size()), expectedStart) << k.name;
@@ -290,7 +290,7 @@ TEST(SavingsQuestions, CanadianHeaterRateIsInLitres) {
     typeText(rig->terminal, "K\r");
     WindowSave promptLine;
     saveWindow(ps.console, promptLine);
-    askHeaterModel(ps, promptLine);
+    askHeaterModel(ps.console, ps.savings, ps.settings, ps.abortRequested, promptLine);
     EXPECT_EQ(ps.savings.inputs.heaterModelIndex, 0);
     EXPECT_DOUBLE_EQ(ps.savings.inputs.heaterFuelPerHour, 0.32 * 3.785413);
     EXPECT_NEAR(ps.savings.inputs.heaterFuelPerHour, 1.211, 0.0005);

@@ -80,7 +80,7 @@ void viewRecord(ProgramState& ps, const IndexRecord& record) {
     takeLastFile(ps.view);
     // The rebuild keeps the case of the extension it found.
     ps.view.fileKind = fileKindOfInitial(record.kind.c_str()[0]);
-    chooseFileKind(ps);
+    chooseFileKind(ps.console, ps.view, ps.abortRequested);
     if (ps.abortRequested) return;
     int shown = openAndShowFile(ps.console, ps.view, ps.printoutStream);
     if (shown == 1 && offerOtherFile(ps.console, ps.view) == 1)
@@ -94,7 +94,7 @@ void viewSteps(ProgramState& ps, int mode) {
     if (mode == ViewAskSerial) askModuleSerial(ps);
     else takeLastFile(ps.view);
     if (ps.abortRequested) return;
-    chooseFileKind(ps);
+    chooseFileKind(ps.console, ps.view, ps.abortRequested);
     if (ps.abortRequested) return;
     int opened = openAndShowFile(ps.console, ps.view, ps.printoutStream);
     if (opened == 1) {
@@ -151,19 +151,18 @@ void askModuleSerial(ProgramState& ps) {
 
 void takeLastFile(ViewerState& view) { view.currentFileName = view.lastFileName.view(); }
 
-void chooseFileKind(ProgramState& ps) {
-    if (ps.view.fileKind == FileKind::History || ps.view.fileKind == FileKind::OldError)
-        return chooseKind(ps.view, ps.view.fileKind);
-    Console& c = ps.console;
+void chooseFileKind(Console& c, ViewerState& view, bool& abortRequested) {
+    if (view.fileKind == FileKind::History || view.fileKind == FileKind::OldError)
+        return chooseKind(view, view.fileKind);
     printText(c, "\r\n\r\n View the Error file or the Start file [E/S]? <E> ");
     for (;;) {
         int key = readAnswerKey(c, false);
-        if (key == KeyEnter || key == 'E') return chooseKind(ps.view, FileKind::Error);
-        if (key == 'S') return chooseKind(ps.view, FileKind::Start);
+        if (key == KeyEnter || key == 'E') return chooseKind(view, FileKind::Error);
+        if (key == 'S') return chooseKind(view, FileKind::Start);
         if (key == KeyEsc) {
-            ps.view.fileKind = FileKind::None;
-            ps.view.currentFileName.clear();
-            ps.abortRequested = true;
+            view.fileKind = FileKind::None;
+            view.currentFileName.clear();
+            abortRequested = true;
             return;
         }
         printText(c, "\r\n Please press [Esc], [E], [S] or [Enter] ");

@@ -14,6 +14,8 @@ void viewDownloadFile(ProgramState& ps, int mode);
 void browseIndexAndView(ProgramState& ps);
 void askModuleSerial(ProgramState& ps);
 void takeLastFile(ViewerState& view);
-void chooseFileKind(ProgramState& ps);
+// The kind of the file to view, its extension after the name: a history or old error file
+// as it is, else the error or start file the user picks. Esc sets abortRequested.
+void chooseFileKind(Console& c, ViewerState& view, bool& abortRequested);
 int openAndShowFile(Console& c, ViewerState& view, TextWriter& printout);
 int offerOtherFile(Console& c, ViewerState& view);

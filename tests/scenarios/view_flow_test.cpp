@@ -192,7 +192,7 @@ TEST_F(ViewFlow, ErrorOrStartQuestion) {
         ps.view.currentFileName = "C12345";
         ps.view.fileKind = FileKind::Start;  // E and S from elsewhere still get the question
         for (const KeyEvent& k : c.keys) pressKey(rig->terminal, k);
-        chooseFileKind(ps);
+        chooseFileKind(ps.console, ps.view, ps.abortRequested);
         EXPECT_EQ(ps.view.currentFileName.str(), c.name);
         EXPECT_EQ(ps.view.fileKind, c.kind);
         EXPECT_EQ(ps.abortRequested, c.abort);
@@ -204,7 +204,7 @@ TEST_F(ViewFlow, ErrorOrStartQuestion) {
         log.frames.clear();
         ps.view.currentFileName = "C12345";
         ps.view.fileKind = kind;
-        chooseFileKind(ps);
+        chooseFileKind(ps.console, ps.view, ps.abortRequested);
         EXPECT_EQ(ps.view.currentFileName.str(), name);
         EXPECT_FALSE(log.saw("[E/S]"));
     }

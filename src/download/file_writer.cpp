@@ -212,22 +212,22 @@ int firstReason(const std::vector<DownloadFile>& files) {
 
 SaveOutcome writeDownloadFiles(ProgramState& ps) {
     ps.files.saved.clear();
-    if (!ps.link.dataValid || ps.abortRequested) {
+    bool interrupted = false;
+    if (!ps.link.dataValid || downloadStopped(ps)) {
         // An abort without a link error is the user's own Esc.
         bool stoppedByUser = ps.abortRequested && ps.link.failureReason.empty();
-        ps.abortRequested = true;
-        if (overrideInterruptedNotice(ps, stoppedByUser)) ps.abortRequested = false;
+        interrupted = !overrideInterruptedNotice(ps, stoppedByUser);
+        // Alt+J takes back the user's Esc: the files are written after all.
+        if (!interrupted) ps.abortRequested = false;
     }
     if (!ps.link.up) {
         // The link was lost (even when Alt+J overrode the notice): nothing can be written,
         // and the download ends as an aborted one, without offering a file to view.
-        if (!ps.abortRequested)
-            printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
+        if (!interrupted) printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
         traceEvent(ps.trace, TraceFiles, "none written: the connection was lost");
-        ps.abortRequested = true;
         return SaveOutcome::LinkLost;
     }
-    if (ps.abortRequested) {
+    if (interrupted) {
         traceEvent(ps.trace, TraceFiles, "none written: the download was interrupted");
         return SaveOutcome::Interrupted;
     }
@@ -265,7 +265,6 @@ SaveOutcome writeDownloadFiles(ProgramState& ps) {
     if (nothingSaved) {
         // Nothing of this download is on disk: an index entry would describe files that
         // hold another download, and there is no new file to view.
-        ps.abortRequested = true;
         return SaveOutcome::NotSaved;
     }
     addToIndex(ps);

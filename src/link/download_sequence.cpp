@@ -65,9 +65,9 @@ LinkOutcome downloadSequence(ProgramState& ps) {
     // work window below what the connection printed.
     saveWindow(c, ps.link.transferWorkWindow);
     showStatus(c, "DOWNLOADING> ", StatusNotice);
-    if (ps.link.up && !ps.abortRequested) {
+    if (ps.link.up && !downloadStopped(ps)) {
         waitForAck(ps, WireEnq);
-        if (ps.link.up && !ps.abortRequested) {
+        if (ps.link.up && !downloadStopped(ps)) {
             ps.link.dataValid = true;
             clearImages(ps);
             waitForAck(ps, WireSoh);
@@ -86,7 +86,7 @@ LinkOutcome downloadSequence(ProgramState& ps) {
 
 void showDownloadResult(ProgramState& ps) {
     Console& c = ps.console;
-    const char* result = ps.abortRequested ? "DOWNLOAD ABORTED" : "DOWNLOAD COMPLETED";
+    const char* result = downloadStopped(ps) ? "DOWNLOAD ABORTED" : "DOWNLOAD COMPLETED";
     traceEvent(ps.trace, TraceResult, result);
     if (ps.link.failureSeen) {
         // The user has read the link error and pressed Esc to go on: the notice with the
@@ -94,7 +94,7 @@ void showDownloadResult(ProgramState& ps) {
         setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);
         return;
     }
-    showStatus(c, result, ps.abortRequested ? StatusAlert : StatusNotice);
+    showStatus(c, result, downloadStopped(ps) ? StatusAlert : StatusNotice);
     pauseMillis(c, ResultPauseMs);
     if (!ps.link.dataValid) {
         traceEvent(ps.trace, TraceResult, StatusBadData);

@@ -40,7 +40,7 @@ void waitForQuietLine(ProgramState& ps) {
     if (!byteWaiting(ps)) return;
     printText(ps.console, "\r\n VCM busy ... Please wait ");
     while (byteWaiting(ps)) {
-        if (ps.abortRequested) return;
+        if (downloadStopped(ps)) return;
         flushInput(ps);
         putCharShow(ps.console, '.');
         pauseMillis(ps.console, BusyPauseMs);
@@ -70,16 +70,18 @@ void printLinkError(ProgramState& ps, const char* reason) {
 LinkOutcome establishConnection(ProgramState& ps) {
     ps.link.failureReason.clear();
     ps.link.failureSeen = false;
+    ps.link.lost = false;
     if (ps.abortRequested) return LinkOutcome::StoppedByUser;
     printText(ps.console, "\r\n Establishing Connection [Esc to abort] >> ");
     waitForQuietLine(ps);
-    if (!ps.abortRequested) {
+    if (!downloadStopped(ps)) {
         sendByte(ps, WireEsc);
         pauseMillis(ps.console, WakeUpPauseMs);
         flushInput(ps);
         waitForAck(ps, WireEnq);
     }
-    if (ps.link.up && !ps.abortRequested) printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.link.baudIndex));
+    if (ps.link.up && !downloadStopped(ps))
+        printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.link.baudIndex));
     return linkOutcome(ps);
 }
 
@@ -114,12 +116,17 @@ void noteNoAnswerAtBreak(ProgramState& ps) {
     printText(ps.console, "\r\n               Please check your serial cable before the next download\r\n");
 }
 
+// A wait for the module's answer starts from a link that is down.
+void startAwaiting(LinkState& link) {
+    link.failed = false;
+    link.up = false;
+    link.resendCountdown = 0;
+}
+
 void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
-    ps.link.failed = false;
-    ps.link.up = false;
-    ps.link.resendCountdown = 0;
+    startAwaiting(ps.link);
     int turns = LinkIdleTurns;
-    while (!ps.abortRequested) {
+    while (!downloadStopped(ps)) {
         if (!ps.link.failed) pollAck(ps, pollByte);
         else pauseMillis(ps.console, FailedTurnPauseMs);
         if (turns > 0) {
@@ -137,7 +144,7 @@ void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
             takeWaitKey(ps);
             // After the failure only Esc matters: keys typed ahead go together, so a burst
             // of them cannot hold Esc back by half a second each.
-            while (ps.link.failed && !ps.abortRequested && keyAvailable(ps.console)) takeWaitKey(ps);
+            while (ps.link.failed && !downloadStopped(ps) && keyAvailable(ps.console)) takeWaitKey(ps);
         } else {
             idleTurn(ps);
         }
@@ -170,7 +177,7 @@ void pollAck(ProgramState& ps, std::uint8_t pollByte) {
 }
 
 bool sendCommand(ProgramState& ps, std::uint8_t command) {
-    if (!ps.link.up || ps.abortRequested) return false;
+    if (!ps.link.up || downloadStopped(ps)) return false;
     while (byteWaiting(ps)) takeByte(ps.port);
     sendByte(ps, command);
     int idle = LinkIdleTurns;
@@ -194,7 +201,8 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
     }
 }
 
-void breakConnection(ProgramState& ps) {
+void breakConnection(ProgramState& ps, BreakWait wait) {
     printText(ps.console, "\r\n Breaking Connection\r\n");
+    if (wait == BreakWait::None) return startAwaiting(ps.link);
     awaitAck(ps, WireEsc, SilenceTold::AsNote);
 }

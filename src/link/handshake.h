@@ -14,7 +14,10 @@ void pollAck(ProgramState& ps, std::uint8_t pollByte);
 // did not come within the idle limit (or Esc was pressed); the caller then treats it like
 // a failed block.
 bool sendCommand(ProgramState& ps, std::uint8_t command);
-void breakConnection(ProgramState& ps);
+// How the connection ends: waiting for the module to answer the break (a download that
+// stands), or at once (a download that ended without its files).
+enum class BreakWait { ForTheModule, None };
+void breakConnection(ProgramState& ps, BreakWait wait);
 // A link error and its advice, in the work window also while the status row is the
 // window (during the transfer), so the reason stays readable while the program waits.
 void printLinkError(ProgramState& ps, const char* reason);

@@ -91,7 +91,7 @@ int groupsToDecode(LinkState& link, BlockCheck& check, int digits, int capacity)
     return groups;
 }
 
-bool decoderSkips(const ProgramState& ps) { return ps.abortRequested || ps.link.receiveLength == 0; }
+bool decoderSkips(const ProgramState& ps) { return downloadStopped(ps) || ps.link.receiveLength == 0; }
 
 // Pairs of digits into bytes; the last byte is a check byte that makes the 8-bit sum 0.
 void decodeByteImage(ProgramState& ps, const char* block, std::uint8_t* image, int capacity) {
@@ -115,7 +115,7 @@ void printProgressMark(ProgramState& ps) { printText(ps.console, "%c", ProgressM
 // printed in the current window, and the reason is kept for the interrupted notice.
 void failLink(ProgramState& ps, const char* reason) {
     traceEventf(ps.trace, TraceLink, "%s: 800 quiet turns", reason);
-    ps.abortRequested = true;
+    ps.link.lost = true;
     ps.link.failed = true;
     ps.link.up = false;
     ps.link.failureReason = reason;
@@ -127,14 +127,14 @@ void failLink(ProgramState& ps, const char* reason) {
 void failBlockReception(ProgramState& ps) { failLink(ps, LostReplyReason); }
 
 int queryModuleType(ProgramState& ps) {
-    if (!ps.link.up || ps.abortRequested) return 0;
+    if (!ps.link.up || downloadStopped(ps)) return 0;
     while (byteWaiting(ps)) takeByte(ps.port);
     sendByte(ps, WireDle);
     ps.link.replyComplete = false;
     ps.link.receiveLength = 0;
     int result = 0;
     int idle = LinkIdleTurns;
-    while (!ps.abortRequested) {
+    while (!downloadStopped(ps)) {
         while (!ps.link.replyComplete && byteWaiting(ps)) {
             std::uint8_t byte = takeByte(ps.port);
             idle = LinkIdleTurns;
@@ -181,7 +181,7 @@ LinkOutcome receiveBlock(ProgramState& ps, bool first) {
     int idle = LinkIdleTurns;
     bool overlongTold = false;
     while (!ps.link.replyComplete) {
-        if (ps.abortRequested) return linkOutcome(ps);
+        if (downloadStopped(ps)) return linkOutcome(ps);
         // The end mark closes the reply: whatever follows it belongs to no block.
         while (!ps.link.replyComplete && byteWaiting(ps)) {
             std::uint8_t byte = takeByte(ps.port);

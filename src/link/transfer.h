@@ -18,8 +18,8 @@ int queryModuleType(ProgramState& ps);
 // Done when the reply's end mark came.
 LinkOutcome receiveBlock(ProgramState& ps, bool first);
 
-// Each decoder reads ReceiveBuffer; it does nothing when abortRequested is set or the
-// buffer is empty, and clears dataValid on a failed check or a malformed reply.
+// Each decoder reads ReceiveBuffer; it does nothing once the download stopped (the user's
+// Esc, a lost link) or when the buffer is empty, and clears dataValid on a failed check or a malformed reply.
 void decodeTypeReply(ProgramState& ps);
 void decodeHeaderBlock(ProgramState& ps);
 void decodeWordBlock(ProgramState& ps);

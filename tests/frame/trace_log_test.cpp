@@ -24,7 +24,7 @@ void traceTo(ProgramState& ps, const std::string& path) {
 void download(ProgramState& ps) {
     establishConnection(ps);
     if (ps.link.up && !ps.abortRequested) downloadSequence(ps);
-    breakConnection(ps);
+    breakConnection(ps, BreakWait::ForTheModule);
 }
 
 // The trace of one download from a module of `kind` with `fault`.

@@ -22,7 +22,7 @@ namespace {
 void downloadSteps(ProgramState& ps) {
     drawBanner(ps.console, false);
     if (ps.options.simulate) markSimulatedModule(ps.console);
-    showFleetDatabase(ps);
+    showFleetDatabase(ps.console);
     askComPort(ps);
     rememberPortInUse(ps);
     noteControlDevice(ps.port);
@@ -41,7 +41,7 @@ void downloadSteps(ProgramState& ps) {
     tellTraceFailure(ps);
     // Only files this download saved go to the fleet database: records that could not
     // be written leave the previous download's files under the last name.
-    if (saved == SaveOutcome::Done) importSavedDownload(ps);
+    if (saved == SaveOutcome::Done) importSavedDownload(ps.console, ps.view);
     // The user may still stop at the break, before the question.
     if (!stands || ps.abortRequested) return;
     if (askViewNow(ps)) viewDownloadFile(ps, ViewLastFile);

@@ -27,7 +27,7 @@ void fetchBlock(ProgramState& ps, std::uint8_t command, bool first, void (*decod
 }
 
 void fetchKind2Blocks(ProgramState& ps) {
-    sendByte(ps, WireEsc);
+    sendByte(ps.port, ps.console, WireEsc);
     waitForAck(ps, WireEnq);
     fetchBlock(ps, CommandHeader, true, decodeHeaderBlock);
     fetchBlock(ps, CommandWordBlock, false, decodeWordBlock);
@@ -39,22 +39,22 @@ void fetchHistoryBlocks(ProgramState& ps) {
     fetchBlock(ps, CommandHistoryBlock, false, decodeHistoryBlock);
 }
 
-// A download starts from empty images: a short reply must never leave the previous
-// module's bytes behind for the file writer.
-void traceModuleKind(ProgramState& ps) {
-    if (ps.link.moduleKind == 3)
-        traceEventf(ps.trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)",
-                    ps.download.typeCode, ps.download.firmwareVersion, ps.download.modelBits);
-    else if (ps.link.moduleKind == 2) traceEvent(ps.trace, TraceKind, "2 (ACK alone)");
-    else traceEvent(ps.trace, TraceKind, "0 (no answer to the type query)");
+void traceModuleKind(TraceLog& trace, const LinkState& link, const DownloadContents& download) {
+    if (link.moduleKind == 3)
+        traceEventf(trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)", download.typeCode,
+                    download.firmwareVersion, download.modelBits);
+    else if (link.moduleKind == 2) traceEvent(trace, TraceKind, "2 (ACK alone)");
+    else traceEvent(trace, TraceKind, "0 (no answer to the type query)");
 }
 
-void clearImages(ProgramState& ps) {
-    std::memset(ps.link.TypeReply, 0, sizeof ps.link.TypeReply);
-    std::memset(ps.download.HeaderBlock, 0, sizeof ps.download.HeaderBlock);
-    std::memset(ps.download.WordBlock, 0, sizeof ps.download.WordBlock);
-    std::memset(ps.download.RecordBlock, 0, sizeof ps.download.RecordBlock);
-    std::memset(ps.download.HistoryBlock, 0, sizeof ps.download.HistoryBlock);
+// A download starts from empty images: a short reply must never leave the previous
+// module's bytes behind for the file writer.
+void clearImages(LinkState& link, DownloadContents& download) {
+    std::memset(link.TypeReply, 0, sizeof link.TypeReply);
+    std::memset(download.HeaderBlock, 0, sizeof download.HeaderBlock);
+    std::memset(download.WordBlock, 0, sizeof download.WordBlock);
+    std::memset(download.RecordBlock, 0, sizeof download.RecordBlock);
+    std::memset(download.HistoryBlock, 0, sizeof download.HistoryBlock);
 }
 
 }  // namespace
@@ -69,10 +69,10 @@ LinkOutcome downloadSequence(ProgramState& ps) {
         waitForAck(ps, WireEnq);
         if (ps.link.up && !downloadStopped(ps)) {
             ps.link.dataValid = true;
-            clearImages(ps);
+            clearImages(ps.link, ps.download);
             waitForAck(ps, WireSoh);
             ps.link.moduleKind = queryModuleType(ps);
-            traceModuleKind(ps);
+            traceModuleKind(ps.trace, ps.link, ps.download);
             if (ps.link.moduleKind == 2) fetchKind2Blocks(ps);
             else fetchHistoryBlocks(ps);
             showDownloadResult(ps);

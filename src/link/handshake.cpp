@@ -30,16 +30,16 @@ void reportNoAnswer(ProgramState& ps) {
     traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA): no ACK or NAK in 800 turns");
     ps.link.failed = true;
     ps.link.failureReason = NoAnswerReason;
-    printLinkError(ps, NoAnswerReason);
+    printLinkError(ps.console, ps.link, NoAnswerReason);
     showStatus(ps.console, StatusContinue, StatusInfo);
 }
 
 // Waits until the module stops sending (the rest of an interrupted transfer): one dot for
 // every second in which something still came. Esc gives up without a question.
 void waitForQuietLine(ProgramState& ps) {
-    if (!byteWaiting(ps)) return;
+    if (!byteWaiting(ps.port, ps.console)) return;
     printText(ps.console, "\r\n VCM busy ... Please wait ");
-    while (byteWaiting(ps)) {
+    while (byteWaiting(ps.port, ps.console)) {
         if (downloadStopped(ps)) return;
         flushInput(ps);
         putCharShow(ps.console, '.');
@@ -53,17 +53,16 @@ void waitForQuietLine(ProgramState& ps) {
 
 }  // namespace
 
-void printLinkError(ProgramState& ps, const char* reason) {
-    Console& c = ps.console;
+void printLinkError(Console& c, LinkState& link, const char* reason) {
     WindowSave current;
     saveWindow(c, current);
     const bool onStatusRow = current.windowTop == ScreenRows - 1;
-    if (onStatusRow) restoreWindow(c, ps.link.transferWorkWindow);
+    if (onStatusRow) restoreWindow(c, link.transferWorkWindow);
     printText(c, "\r\n\r\n *** ERROR *** %s", reason);
     printText(c, "\r\n               Please check your serial cable connection");
     printText(c, "\r\n               and Velthar Control Module power connection\r\n");
     if (!onStatusRow) return;
-    saveWindow(c, ps.link.transferWorkWindow);
+    saveWindow(c, link.transferWorkWindow);
     restoreWindow(c, current);
 }
 
@@ -75,7 +74,7 @@ LinkOutcome establishConnection(ProgramState& ps) {
     printText(ps.console, "\r\n Establishing Connection [Esc to abort] >> ");
     waitForQuietLine(ps);
     if (!downloadStopped(ps)) {
-        sendByte(ps, WireEsc);
+        sendByte(ps.port, ps.console, WireEsc);
         pauseMillis(ps.console, WakeUpPauseMs);
         flushInput(ps);
         waitForAck(ps, WireEnq);
@@ -127,7 +126,7 @@ void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
     startAwaiting(ps.link);
     int turns = LinkIdleTurns;
     while (!downloadStopped(ps)) {
-        if (!ps.link.failed) pollAck(ps, pollByte);
+        if (!ps.link.failed) pollAck(ps.link, ps.port, ps.console, pollByte);
         else pauseMillis(ps.console, FailedTurnPauseMs);
         if (turns > 0) {
             --turns;
@@ -159,37 +158,37 @@ LinkOutcome waitForAck(ProgramState& ps, std::uint8_t pollByte) {
     return linkOutcome(ps);
 }
 
-void pollAck(ProgramState& ps, std::uint8_t pollByte) {
-    if (ps.link.resendCountdown == 0) {
-        sendByte(ps, pollByte);
-        ps.link.resendCountdown = ResendTurns;
-        ps.link.up = false;
+void pollAck(LinkState& link, SerialPort& port, Console& c, std::uint8_t pollByte) {
+    if (link.resendCountdown == 0) {
+        sendByte(port, c, pollByte);
+        link.resendCountdown = ResendTurns;
+        link.up = false;
     } else {
-        --ps.link.resendCountdown;
+        --link.resendCountdown;
     }
-    if (byteWaiting(ps)) {
-        std::uint8_t byte = takeByte(ps.port);
+    if (byteWaiting(port, c)) {
+        std::uint8_t byte = takeByte(port);
         if (byte == WireAck || byte == WireNak) {
-            ps.link.resendCountdown = ResendTurns;
-            ps.link.up = true;
+            link.resendCountdown = ResendTurns;
+            link.up = true;
         }
     }
 }
 
 bool sendCommand(ProgramState& ps, std::uint8_t command) {
     if (!ps.link.up || downloadStopped(ps)) return false;
-    while (byteWaiting(ps)) takeByte(ps.port);
-    sendByte(ps, command);
+    while (byteWaiting(ps.port, ps.console)) takeByte(ps.port);
+    sendByte(ps.port, ps.console, command);
     int idle = LinkIdleTurns;
     for (;;) {
-        if (byteWaiting(ps)) {
+        if (byteWaiting(ps.port, ps.console)) {
             takeByte(ps.port);
             return true;
         }
         if (escKeyTaken(ps.console)) {
             traceEvent(ps.trace, TraceKey, "Esc (waiting for the reply)");
             // The module may be about to stream a block nobody reads: stop it.
-            if (command != WireSyn) sendByte(ps, WireSyn);
+            if (command != WireSyn) sendByte(ps.port, ps.console, WireSyn);
             ps.abortRequested = true;
             return false;
         }

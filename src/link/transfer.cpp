@@ -109,7 +109,7 @@ void decodeByteImage(ProgramState& ps, const char* block, std::uint8_t* image, i
     traceCheck(ps.trace, check, "sum 0x00");
 }
 
-void printProgressMark(ProgramState& ps) { printText(ps.console, "%c", ProgressMark); }
+void printProgressMark(Console& c) { printText(c, "%c", ProgressMark); }
 
 // The module stopped answering: the download is aborted, the error and its advice are
 // printed in the current window, and the reason is kept for the interrupted notice.
@@ -119,7 +119,7 @@ void failLink(ProgramState& ps, const char* reason) {
     ps.link.failed = true;
     ps.link.up = false;
     ps.link.failureReason = reason;
-    printLinkError(ps, reason);
+    printLinkError(ps.console, ps.link, reason);
 }
 
 }  // namespace
@@ -128,14 +128,14 @@ void failBlockReception(ProgramState& ps) { failLink(ps, LostReplyReason); }
 
 int queryModuleType(ProgramState& ps) {
     if (!ps.link.up || downloadStopped(ps)) return 0;
-    while (byteWaiting(ps)) takeByte(ps.port);
-    sendByte(ps, WireDle);
+    while (byteWaiting(ps.port, ps.console)) takeByte(ps.port);
+    sendByte(ps.port, ps.console, WireDle);
     ps.link.replyComplete = false;
     ps.link.receiveLength = 0;
     int result = 0;
     int idle = LinkIdleTurns;
     while (!downloadStopped(ps)) {
-        while (!ps.link.replyComplete && byteWaiting(ps)) {
+        while (!ps.link.replyComplete && byteWaiting(ps.port, ps.console)) {
             std::uint8_t byte = takeByte(ps.port);
             idle = LinkIdleTurns;
             if (byte == WireAck) {
@@ -183,14 +183,14 @@ LinkOutcome receiveBlock(ProgramState& ps, bool first) {
     while (!ps.link.replyComplete) {
         if (downloadStopped(ps)) return linkOutcome(ps);
         // The end mark closes the reply: whatever follows it belongs to no block.
-        while (!ps.link.replyComplete && byteWaiting(ps)) {
+        while (!ps.link.replyComplete && byteWaiting(ps.port, ps.console)) {
             std::uint8_t byte = takeByte(ps.port);
             idle = LinkIdleTurns;
             if (byte == WireSub) {
                 ps.link.replyComplete = true;
                 traceEventf(ps.trace, TraceBlock, "complete: %d characters", ps.link.receiveLength);
             } else if (storeReplyChar(ps.link, byte)) {
-                if (ps.link.receiveLength % step == 0) printProgressMark(ps);
+                if (ps.link.receiveLength % step == 0) printProgressMark(ps.console);
             } else if (!overlongTold) {
                 overlongTold = true;
                 traceEventf(ps.trace, TraceBlock, "overlong: more than %d characters, the rest is dropped",
@@ -203,7 +203,7 @@ LinkOutcome receiveBlock(ProgramState& ps, bool first) {
             ps.abortRequested = true;
             return LinkOutcome::StoppedByUser;
         }
-        if (ps.link.replyComplete || byteWaiting(ps)) continue;
+        if (ps.link.replyComplete || byteWaiting(ps.port, ps.console)) continue;
         if (idle == 0) {
             failBlockReception(ps);
             return LinkOutcome::Lost;

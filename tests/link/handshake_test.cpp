@@ -135,7 +135,7 @@ TEST(SendCommand, DropsStaleInputAndTakesTheFirstReplyByte) {
     EXPECT_TRUE(sendCommand(ps, CommandHeader));
     // The header's own first byte went; its digits follow.
     sleepMillis(ps.clock, 20);
-    ASSERT_TRUE(byteWaiting(ps));
+    ASSERT_TRUE(byteWaiting(ps.port, ps.console));
     EXPECT_TRUE(std::isxdigit(takeByte(ps.port)));
     EXPECT_EQ(moduleOf(*rig).received, Bytes{CommandHeader});
 }

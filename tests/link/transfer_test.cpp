@@ -129,7 +129,7 @@ TEST(ReceiveBlock, UpperCasesAndStopsAtTheEndMark) {
     EXPECT_TRUE(ps.link.replyComplete);
     EXPECT_EQ(std::string(ps.link.ReceiveBuffer, static_cast<std::size_t>(ps.link.receiveLength)), "0A1B");
     // What follows the end mark belongs to no reply and stays on the port.
-    ASSERT_TRUE(byteWaiting(ps));
+    ASSERT_TRUE(byteWaiting(ps.port, ps.console));
     EXPECT_EQ(takeByte(ps.port), 'X');
 }
 
@@ -165,7 +165,7 @@ TEST(ReceiveBlock, OverlongReplyIsBadDataAndReadToItsEnd) {
     EXPECT_TRUE(ps.link.replyComplete);
     EXPECT_FALSE(ps.link.dataValid);
     EXPECT_EQ(ps.link.receiveLength, ReceiveBufferCapacity);
-    ASSERT_TRUE(byteWaiting(ps));
+    ASSERT_TRUE(byteWaiting(ps.port, ps.console));
     EXPECT_EQ(takeByte(ps.port), 'X');
 }
 

@@ -222,7 +222,7 @@ SaveOutcome writeDownloadFiles(ProgramState& ps) {
     }
     if (!ps.link.up) {
         // The link was lost (even when Alt+J overrode the notice): nothing can be written,
-        // and the download ends as an aborted one, without offering a file to view.
+        // and the download ends without offering a file to view.
         if (!interrupted) printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
         traceEvent(ps.trace, TraceFiles, "none written: the connection was lost");
         return SaveOutcome::LinkLost;

@@ -18,7 +18,7 @@ namespace {
 constexpr int ResultPauseMs = 1000;
 constexpr int WorkTop = 5, WorkBottom = 24;
 
-// Poll, command, reply, decode. Every step does nothing once the download is aborted.
+// Poll, command, reply, decode. Every step does nothing once the download stopped.
 void fetchBlock(ProgramState& ps, std::uint8_t command, bool first, void (*decode)(ProgramState&)) {
     waitForAck(ps, WireSoh);
     sendCommand(ps, command);

@@ -111,8 +111,9 @@ void decodeByteImage(ProgramState& ps, const char* block, std::uint8_t* image, i
 
 void printProgressMark(Console& c) { printText(c, "%c", ProgressMark); }
 
-// The module stopped answering: the download is aborted, the error and its advice are
-// printed in the current window, and the reason is kept for the interrupted notice.
+// The module stopped answering: the link is lost and the download stops; the error and its
+// advice are printed in the current window, and the reason is kept for the interrupted
+// notice.
 void failLink(ProgramState& ps, const char* reason) {
     traceEventf(ps.trace, TraceLink, "%s: 800 quiet turns", reason);
     ps.link.lost = true;

@@ -29,6 +29,6 @@ void decodeHistoryBlock(ProgramState& ps);
 // CRC-16/ARC: crcAccumulator advanced by one byte.
 void crc16Update(LinkState& link, std::uint8_t byte);
 
-// A reply that stopped coming: the download is aborted and the DNLD error is printed in
-// the current window (used for the first reply byte of a command, too).
+// A reply that stopped coming: the link is lost, so the download stops, and the DNLD error
+// is printed in the current window (used for the first reply byte of a command, too).
 void failBlockReception(ProgramState& ps);

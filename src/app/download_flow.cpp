@@ -22,7 +22,7 @@ namespace {
 void downloadSteps(ProgramState& ps) {
     drawBanner(ps.console, false);
     if (ps.options.simulate) markSimulatedModule(ps.console);
-    showFleetDatabase(ps);
+    showFleetDatabase(ps.console);
     askComPort(ps);
     rememberPortInUse(ps);
     noteControlDevice(ps.port);
@@ -33,16 +33,17 @@ void downloadSteps(ProgramState& ps) {
     promptModuleSerial(ps);
     // Once the module answers, the download goes all the way to breaking the connection;
     // what came of each step is told on the screen, and the files show what was saved.
-    if (establishConnection(ps) == LinkOutcome::Done) {
-        downloadSequence(ps);
-        const SaveOutcome saved = writeDownloadFiles(ps);
-        breakConnection(ps);
-        tellTraceFailure(ps);
-        // Only files this download saved go to the fleet database: records that could not
-        // be written leave the previous download's files under the last name.
-        if (saved == SaveOutcome::Done) importSavedDownload(ps);
-    }
-    if (ps.abortRequested) return;
+    if (establishConnection(ps) != LinkOutcome::Done) return;
+    downloadSequence(ps);
+    const SaveOutcome saved = writeDownloadFiles(ps);
+    const bool stands = saved == SaveOutcome::Done || saved == SaveOutcome::RecordsUnusable;
+    breakConnection(ps, stands ? BreakWait::ForTheModule : BreakWait::None);
+    tellTraceFailure(ps);
+    // Only files this download saved go to the fleet database: records that could not
+    // be written leave the previous download's files under the last name.
+    if (saved == SaveOutcome::Done) importSavedDownload(ps.console, ps.view);
+    // The user may still stop at the break, before the question.
+    if (!stands || ps.abortRequested) return;
     if (askViewNow(ps)) viewDownloadFile(ps, ViewLastFile);
 }
 

@@ -9,6 +9,7 @@
 #include "fleet/fleet_engine.h"
 #include "fleet/import_session.h"
 #include "fleet/postgres_engine.h"
+#include "frame/program_state.h"
 #include "frame/screen_frame.h"
 #include "platform/folder_ops.h"
 
@@ -31,12 +32,12 @@ const KindFiles SavedFiles[] = {
 
 std::string utf8Of(const std::string& bytes) { return cp437ToUtf8(bytes); }
 
-void tellOnStatusLine(ProgramState& ps, const std::string& text) {
+void tellOnStatusLine(Console& c, const std::string& text) {
     std::string shown = text.size() > StatusWidth ? text.substr(0, StatusWidth) : text;
     WindowSave at;
-    saveWindow(ps.console, at);
-    showStatus(ps.console, shown.c_str(), StatusAlert);
-    restoreWindow(ps.console, at);
+    saveWindow(c, at);
+    showStatus(c, shown.c_str(), StatusAlert);
+    restoreWindow(c, at);
 }
 
 // The reason alone: the COM port question's screen has shown the database already.
@@ -46,12 +47,12 @@ std::string withoutTarget(const std::string& error, const std::string& target) {
     return error;
 }
 
-std::vector<std::string> savedFiles(const ProgramState& ps) {
+std::vector<std::string> savedFiles(const ViewerState& view) {
     std::vector<std::string> names;
     for (const KindFiles& kind : SavedFiles)
-        if (kind.kind == ps.view.fileKind)
+        if (kind.kind == view.fileKind)
             for (const char* extension : kind.extensions) {
-                std::string name = findNameIgnoringCase(".", ps.view.lastFileName.str() + "." + extension);
+                std::string name = findNameIgnoringCase(".", view.lastFileName.str() + "." + extension);
                 if (!name.empty()) names.push_back(name);
             }
     return names;
@@ -59,32 +60,32 @@ std::vector<std::string> savedFiles(const ProgramState& ps) {
 
 }  // namespace
 
-void showFleetDatabase(ProgramState& ps) {
+void showFleetDatabase(Console& c) {
     FleetEnvironment env = fleetEnvironmentNow();
     std::string target = defaultFleetTarget(env);
     std::string shown = fleetImportTurnedOff(env)  ? std::string("off (downloads are not imported)")
                         : isPostgresTarget(target) ? postgresTargetName(target)
                                                    : target;
-    printMessageLine(ps.console, " Fleet database: " + shown);
-    printText(ps.console, "\r\n");
+    printMessageLine(c, " Fleet database: " + shown);
+    printText(c, "\r\n");
 }
 
-void importSavedDownload(ProgramState& ps) {
+void importSavedDownload(Console& c, const ViewerState& view) {
     FleetEnvironment env = fleetEnvironmentNow();
     if (fleetImportTurnedOff(env)) return;
-    std::vector<std::string> files = savedFiles(ps);
+    std::vector<std::string> files = savedFiles(view);
     if (files.empty()) return;
     ImportSession session;
     std::string error;
     const std::string target = defaultFleetTarget(env);
     if (!openImportSession(target, currentRunInfo(programVersion()), session, error)) {
-        tellOnStatusLine(ps, "Fleet database not updated: " + withoutTarget(error, target));
+        tellOnStatusLine(c, "Fleet database not updated: " + withoutTarget(error, target));
         return;
     }
     for (const std::string& file : files) {
         ImportResult result = importFileInSession(session, file, utf8Of);
         if (result.outcome == ImportOutcome::Failed) {
-            tellOnStatusLine(ps, "Fleet database not updated: " + result.error);
+            tellOnStatusLine(c, "Fleet database not updated: " + result.error);
             return;
         }
     }

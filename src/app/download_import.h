@@ -3,12 +3,13 @@
 // saved. An import that fails is told on the status line; the download stays as it is,
 // and the next `vantolix --import FOLDER` catches up.
 #pragma once
-#include "frame/program_state.h"
+struct Console;
+struct ViewerState;
 
 // " Fleet database: TARGET" (a PostgreSQL target without its password), or that the
 // import after each download is off.
-void showFleetDatabase(ProgramState& ps);
+void showFleetDatabase(Console& c);
 
 // The files the download just saved (lastFileName with its kind's extensions, in the
 // download folder) into the fleet database, unless that is turned off.
-void importSavedDownload(ProgramState& ps);
+void importSavedDownload(Console& c, const ViewerState& view);

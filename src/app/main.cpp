@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     startUp(*ps);
     runMainProgram(*ps);
     shutDown(*ps);
-    stopTrace(*ps);
+    stopTrace(ps->trace, ps->port);
     stopCursesTerminal(terminal);
     if (terminal.outputErrno != 0) tellTerminalLost(terminal.outputErrno);
 

@@ -42,9 +42,9 @@ void startTrace(ProgramState& ps) {
     ps.port.device.trace = &ps.trace;
 }
 
-void stopTrace(ProgramState& ps) {
-    closeTraceLog(ps.trace);
-    ps.port.device.trace = nullptr;
+void stopTrace(TraceLog& trace, SerialPort& port) {
+    closeTraceLog(trace);
+    port.device.trace = nullptr;
 }
 
 void tellTraceFailure(ProgramState& ps) {

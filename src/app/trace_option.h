@@ -5,11 +5,13 @@
 #include <vector>
 
 struct ProgramState;
-
+struct SerialPort;
+struct TraceLog;
 
 // Opens options.tracePath, when given, and hands the trace to the serial device.
 void startTrace(ProgramState& ps);
-void stopTrace(ProgramState& ps);
+// Closes the trace; the port's device no longer writes to it.
+void stopTrace(TraceLog& trace, SerialPort& port);
 // Once per run, when the trace has failed: the status line says so (the window and the
 // colours are kept).
 void tellTraceFailure(ProgramState& ps);

@@ -28,16 +28,15 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // `reason` is the system's error number when a write or create failed (an advice line
 // says why), 0 when the user chose not to write the file.
-void reportUnableToRecord(ProgramState& ps, int reason) {
-    printText(ps.console, "\r\n *** ERROR *** Unable to record into %s\r\n", ps.files.fileName.c_str());
-    if (reason != 0) printText(ps.console, "               %s\r\n", std::strerror(reason));
+void reportUnableToRecord(Console& c, const DownloadFilesState& files, int reason) {
+    printText(c, "\r\n *** ERROR *** Unable to record into %s\r\n", files.fileName.c_str());
+    if (reason != 0) printText(c, "               %s\r\n", std::strerror(reason));
 }
 
-void reportSavedUnconfirmed(ProgramState& ps, int reason) {
-    printMessageLine(ps.console,
-                     " *** WARNING *** " + ps.files.fileName + " is saved; this disk did not confirm it will stay");
-    printMessageLine(ps.console, std::string(15, ' ') + std::strerror(reason));
-    printText(ps.console, "\r\n");
+void reportSavedUnconfirmed(Console& c, const DownloadFilesState& files, int reason) {
+    printMessageLine(c, " *** WARNING *** " + files.fileName + " is saved; this disk did not confirm it will stay");
+    printMessageLine(c, std::string(15, ' ') + std::strerror(reason));
+    printText(c, "\r\n");
 }
 
 // A name that differs from the new one only in letter case goes once the new file stands;
@@ -49,30 +48,29 @@ void removeSupersededName(const DownloadFileTarget& target) {
 
 // N at the overwrite question: the old file must go to another name first. False when
 // the user gave up with Esc.
-bool renameExistingAway(ProgramState& ps, const std::string& existingName) {
+bool renameExistingAway(Console& c, const DownloadFilesState& files, const std::string& existingName) {
     std::string entry;
     for (;;) {
-        printText(ps.console, "\r\n Enter alternate name for existing file (%s) : ", ps.files.fileName.c_str());
-        discardTypedKeys(ps.console);
-        editLine(ps.console, entry, NameEntrySize, EditorIgnoresExtendedKeys);
-        printText(ps.console, "\r\n");
+        printText(c, "\r\n Enter alternate name for existing file (%s) : ", files.fileName.c_str());
+        discardTypedKeys(c);
+        editLine(c, entry, NameEntrySize, EditorIgnoresExtendedKeys);
+        printText(c, "\r\n");
         if (isEscResult(entry)) return false;
         if (entry.empty() || entry.find_first_of(NameRefused) != std::string::npos) {
-            printText(ps.console, "\r\n *** ERROR *** Invalid file name\r\n");
+            printText(c, "\r\n *** ERROR *** Invalid file name\r\n");
             continue;
         }
         if (renameWithoutReplacing(existingName, entry)) return true;
-        printText(ps.console, "\r\n *** ERROR *** Unable to rename %s with %s\r\n", existingName.c_str(),
-                  entry.c_str());
+        printText(c, "\r\n *** ERROR *** Unable to rename %s with %s\r\n", existingName.c_str(), entry.c_str());
     }
 }
 
 // Y at the overwrite question. Other keys (Esc included) lead to the alternate name.
-bool confirmOverwrite(ProgramState& ps) {
-    printText(ps.console, "\r\n\r\n *** WARNING *** %s EXISTS, OVERWRITE [Y/N]? <N> ", ps.files.fileName.c_str());
-    discardTypedKeys(ps.console);
-    int key = readKeyEcho(ps.console);
-    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(ps.console);  // drop the second code
+bool confirmOverwrite(Console& c, const DownloadFilesState& files) {
+    printText(c, "\r\n\r\n *** WARNING *** %s EXISTS, OVERWRITE [Y/N]? <N> ", files.fileName.c_str());
+    discardTypedKeys(c);
+    int key = readKeyEcho(c);
+    if (key == ExtendedLeadZero || key == ExtendedLeadE0) readKey(c);  // drop the second code
     return upperKey(key) == 'Y';
 }
 
@@ -98,34 +96,34 @@ bool openDownloadFile(ProgramState& ps, DownloadFileTarget& target) {
     bool mayWrite = true;
     if (fileExistsIgnoringCase(".", ps.files.fileName)) {
         const std::string existingName = findNameIgnoringCase(".", ps.files.fileName);
-        if (confirmOverwrite(ps)) {
+        if (confirmOverwrite(ps.console, ps.files)) {
             if (existingName != ps.files.fileName) target.supersededName = existingName;
         } else {
             printText(ps.console, "\r\n");
-            mayWrite = renameExistingAway(ps, existingName);
+            mayWrite = renameExistingAway(ps.console, ps.files, existingName);
         }
         ps.files.replacedExisting = mayWrite;
     }
     if (mayWrite && openAtomicWriter(target.writer, ps.files.fileName, &ps.fileFaults)) return true;
     ps.files.replacedExisting = false;
-    reportUnableToRecord(ps, mayWrite ? target.writer.lastErrno : 0);
+    reportUnableToRecord(ps.console, ps.files, mayWrite ? target.writer.lastErrno : 0);
     return false;
 }
 
-bool commitDownloadFile(ProgramState& ps, DownloadFileTarget& target, KeptOldFile* kept) {
+bool commitDownloadFile(Console& c, const DownloadFilesState& files, DownloadFileTarget& target, KeptOldFile* kept) {
     if (kept != nullptr && !keepOldFile(target.writer, *kept)) {
         target.writer.lastErrno = errno;
         abandonWriter(target.writer);
-        reportUnableToRecord(ps, target.writer.lastErrno);
+        reportUnableToRecord(c, files, target.writer.lastErrno);
         return false;
     }
     if (!commitWriter(target.writer)) {
         if (kept != nullptr) dropOldFile(*kept);
-        reportUnableToRecord(ps, target.writer.lastErrno);
+        reportUnableToRecord(c, files, target.writer.lastErrno);
         return false;
     }
-    if (target.writer.landedUnconfirmed) reportSavedUnconfirmed(ps, target.writer.lastErrno);
-    target.fileName = ps.files.fileName;
+    if (target.writer.landedUnconfirmed) reportSavedUnconfirmed(c, files, target.writer.lastErrno);
+    target.fileName = files.fileName;
     if (kept == nullptr) removeSupersededName(target);
     return true;
 }

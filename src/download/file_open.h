@@ -5,6 +5,8 @@
 
 #include "platform/text_file.h"
 
+struct Console;
+struct DownloadFilesState;
 struct ProgramState;
 
 struct DownloadFileTarget {
@@ -19,12 +21,13 @@ struct DownloadFileTarget {
 // when the new one is complete. Sets `replacedExisting`. False (after "Unable to record
 // into") when there is no file to write.
 bool openDownloadFile(ProgramState& ps, DownloadFileTarget& target);
-// Puts the written file in place. False (after "Unable to record into") when a write
+// Puts the written file (named by `files`) in place. False (after "Unable to record into") when a write
 // failed; the file that was there is then left as it was. A file in place whose folder
 // could not be synced is saved: told so, with its durability not confirmed (the writer's
 // landedUnconfirmed). With `kept`, the file the name held is kept aside first, so the
 // caller can undo the commit (restoreOldFile) and then calls finishDownloadFile.
-bool commitDownloadFile(ProgramState& ps, DownloadFileTarget& target, KeptOldFile* kept = nullptr);
+bool commitDownloadFile(Console& c, const DownloadFilesState& files, DownloadFileTarget& target,
+                        KeptOldFile* kept = nullptr);
 // After a commit with a kept file that stands: the kept file and an old name in another
 // letter case go.
 void finishDownloadFile(DownloadFileTarget& target, KeptOldFile& kept);

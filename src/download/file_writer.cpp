@@ -42,13 +42,13 @@ struct DownloadPlan {
 
 // The files a download gives, from the module kind and the record block's flags. A kind 2
 // block whose byte 2044 is not 0, or a module of no known kind, gives none.
-DownloadPlan planFor(const ProgramState& ps) {
+DownloadPlan planFor(const LinkState& link, const DownloadContents& download) {
     DownloadPlan plan;
-    if (ps.link.moduleKind == 3) {
+    if (link.moduleKind == 3) {
         plan.files = {&HistoryFile};
         plan.kind = FileKind::History;
-    } else if (ps.link.moduleKind == 2 && ps.download.RecordBlock[RecordUnusableAt] == 0) {
-        if (ps.download.RecordBlock[RecordNextStartAt] == 0) {
+    } else if (link.moduleKind == 2 && download.RecordBlock[RecordUnusableAt] == 0) {
+        if (download.RecordBlock[RecordNextStartAt] == 0) {
             plan.files = {&OldErrorFile};
             plan.kind = FileKind::OldError;
         } else {
@@ -62,39 +62,39 @@ DownloadPlan planFor(const ProgramState& ps) {
 // The notice for bad data or an abort, with its cause: the link error that ended the
 // download (its reason stays on screen until a key is pressed), the user's own Esc, or
 // bad data. True when the user overrides it with Alt+J.
-bool overrideInterruptedNotice(ProgramState& ps, bool stoppedByUser) {
-    printText(ps.console, "\r\n\r\n *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!");
+bool overrideInterruptedNotice(Console& c, TraceLog& trace, const LinkState& link, bool stoppedByUser) {
+    printText(c, "\r\n\r\n *** ERROR *** DOWNLOAD PROCESS INTERRUPTED!");
     // The status line's verdict on bad data gives way to the key help, so it is said here.
-    const char* cause = !ps.link.failureReason.empty()         ? ps.link.failureReason.c_str()
-                        : !stoppedByUser && !ps.link.dataValid ? StatusBadData
-                                                               : nullptr;
-    if (cause != nullptr) printText(ps.console, "\r\n *** ERROR *** %s", cause);
+    const char* cause = !link.failureReason.empty()         ? link.failureReason.c_str()
+                        : !stoppedByUser && !link.dataValid ? StatusBadData
+                                                            : nullptr;
+    if (cause != nullptr) printText(c, "\r\n *** ERROR *** %s", cause);
     if (stoppedByUser) {
-        printText(ps.console, "\r\n               The download was stopped by the user");
+        printText(c, "\r\n               The download was stopped by the user");
     } else {
-        printText(ps.console, "\r\n               Please check your serial cable connection");
-        printText(ps.console, "\r\n               and Velthar Control Module power connection and start again");
+        printText(c, "\r\n               Please check your serial cable connection");
+        printText(c, "\r\n               and Velthar Control Module power connection and start again");
     }
     WindowSave work;
-    saveWindow(ps.console, work);
-    showStatus(ps.console, StatusContinue, StatusInfo);
-    restoreWindow(ps.console, work);
-    traceEvent(ps.trace, TraceResult, "DOWNLOAD PROCESS INTERRUPTED");
-    discardTypedKeys(ps.console);  // Alt+J typed before the notice showed overrides nothing
-    int key = readKey(ps.console);
+    saveWindow(c, work);
+    showStatus(c, StatusContinue, StatusInfo);
+    restoreWindow(c, work);
+    traceEvent(trace, TraceResult, "DOWNLOAD PROCESS INTERRUPTED");
+    discardTypedKeys(c);  // Alt+J typed before the notice showed overrides nothing
+    int key = readKey(c);
     if (key != ExtendedLeadZero && key != ExtendedLeadE0) return false;
-    int second = readKey(ps.console);
+    int second = readKey(c);
     bool overridden = key == ExtendedLeadZero && second == CodeAltJ;
-    if (overridden) traceEvent(ps.trace, TraceKey, "Alt+J (write the files anyway)");
+    if (overridden) traceEvent(trace, TraceKey, "Alt+J (write the files anyway)");
     return overridden;
 }
 
-void traceOutcome(ProgramState& ps, const TextWriter& writer, bool landed) {
-    const char* name = ps.files.fileName.c_str();
-    if (landed) traceEventf(ps.trace, TraceFiles, "written %s", name);
+void traceOutcome(TraceLog& trace, const DownloadFilesState& files, const TextWriter& writer, bool landed) {
+    const char* name = files.fileName.c_str();
+    if (landed) traceEventf(trace, TraceFiles, "written %s", name);
     else if (writer.lastErrno != 0)
-        traceEventf(ps.trace, TraceFiles, "failed %s: %s", name, std::strerror(writer.lastErrno));
-    else traceEventf(ps.trace, TraceFiles, "declined %s (not replaced)", name);
+        traceEventf(trace, TraceFiles, "failed %s: %s", name, std::strerror(writer.lastErrno));
+    else traceEventf(trace, TraceFiles, "declined %s (not replaced)", name);
 }
 
 // What became of one download file: written and waiting to be put in place, landed,
@@ -118,7 +118,7 @@ void writeOneFile(ProgramState& ps, const DownloadFileKind& kind, DownloadFile& 
     ps.files.fileName = file.name;
     printText(ps.console, kind.message, file.name.c_str());
     if (!openDownloadFile(ps, file.target)) {
-        traceOutcome(ps, file.target.writer, false);
+        traceOutcome(ps.trace, ps.files, file.target.writer, false);
         file.outcome = file.target.writer.lastErrno != 0 ? FileOutcome::Failed : FileOutcome::Declined;
         return;
     }
@@ -131,19 +131,19 @@ void writeOneFile(ProgramState& ps, const DownloadFileKind& kind, DownloadFile& 
 
 void putInPlace(ProgramState& ps, DownloadFile& file, KeptOldFile* kept) {
     ps.files.fileName = file.name;
-    bool landed = commitDownloadFile(ps, file.target, kept);
-    traceOutcome(ps, file.target.writer, landed);
+    bool landed = commitDownloadFile(ps.console, ps.files, file.target, kept);
+    traceOutcome(ps.trace, ps.files, file.target.writer, landed);
     file.outcome = landed ? FileOutcome::Landed : FileOutcome::Failed;
 }
 
 // A file written but not put in place, because the other file of its pair was not saved.
-void withhold(ProgramState& ps, DownloadFile& file) {
+void withhold(Console& c, TraceLog& trace, DownloadFile& file) {
     abandonWriter(file.target.writer);
     file.outcome = FileOutcome::Failed;
-    printMessageLine(ps.console,
+    printMessageLine(c,
                      " *** ERROR *** " + file.name + " is not saved either: the two files of a download go together");
-    printText(ps.console, "\r\n");
-    traceEventf(ps.trace, TraceFiles, "withheld %s (its pair was not saved)", file.name.c_str());
+    printText(c, "\r\n");
+    traceEventf(trace, TraceFiles, "withheld %s (its pair was not saved)", file.name.c_str());
 }
 
 // The first file of the pair is in place, the second could not be: the first goes back
@@ -176,7 +176,7 @@ void savePair(ProgramState& ps, DownloadFile& first, DownloadFile& second) {
         for (DownloadFile* file : {&first, &second}) {
             if (file->outcome != FileOutcome::Written) continue;
             const DownloadFile& other = file == &first ? second : first;
-            if (other.outcome == FileOutcome::Failed) withhold(ps, *file);
+            if (other.outcome == FileOutcome::Failed) withhold(ps.console, ps.trace, *file);
             else putInPlace(ps, *file, nullptr);
         }
         return;
@@ -185,7 +185,7 @@ void savePair(ProgramState& ps, DownloadFile& first, DownloadFile& second) {
     KeptOldFile kept;
     putInPlace(ps, first, &kept);
     if (first.outcome != FileOutcome::Landed) {
-        withhold(ps, second);
+        withhold(ps.console, ps.trace, second);
         return;
     }
     putInPlace(ps, second, nullptr);
@@ -195,10 +195,10 @@ void savePair(ProgramState& ps, DownloadFile& first, DownloadFile& second) {
 
 // Hours already in the fleet (a file replaced) and hours of files that did not land are
 // not counted.
-void addFleetHours(ProgramState& ps, const DownloadFile& file) {
+void addFleetHours(DownloadFilesState& files, const DownloadFile& file) {
     if (file.outcome != FileOutcome::Landed || !file.kind->addsHours || file.replacesExisting) return;
-    ps.files.fleetFlameHours += file.hours.flameHours;
-    ps.files.fleetTotalHours += file.hours.totalHours;
+    files.fleetFlameHours += file.hours.flameHours;
+    files.fleetTotalHours += file.hours.totalHours;
 }
 
 int firstReason(const std::vector<DownloadFile>& files) {
@@ -212,27 +212,27 @@ int firstReason(const std::vector<DownloadFile>& files) {
 
 SaveOutcome writeDownloadFiles(ProgramState& ps) {
     ps.files.saved.clear();
-    if (!ps.link.dataValid || ps.abortRequested) {
+    bool interrupted = false;
+    if (!ps.link.dataValid || downloadStopped(ps)) {
         // An abort without a link error is the user's own Esc.
         bool stoppedByUser = ps.abortRequested && ps.link.failureReason.empty();
-        ps.abortRequested = true;
-        if (overrideInterruptedNotice(ps, stoppedByUser)) ps.abortRequested = false;
+        interrupted = !overrideInterruptedNotice(ps.console, ps.trace, ps.link, stoppedByUser);
+        // Alt+J takes back the user's Esc: the files are written after all.
+        if (!interrupted) ps.abortRequested = false;
     }
     if (!ps.link.up) {
         // The link was lost (even when Alt+J overrode the notice): nothing can be written,
-        // and the download ends as an aborted one, without offering a file to view.
-        if (!ps.abortRequested)
-            printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
+        // and the download ends without offering a file to view.
+        if (!interrupted) printText(ps.console, "\r\n *** WARNING *** The connection was lost: nothing to write\r\n");
         traceEvent(ps.trace, TraceFiles, "none written: the connection was lost");
-        ps.abortRequested = true;
         return SaveOutcome::LinkLost;
     }
-    if (ps.abortRequested) {
+    if (interrupted) {
         traceEvent(ps.trace, TraceFiles, "none written: the download was interrupted");
         return SaveOutcome::Interrupted;
     }
     // Files go out whole: the writer does not stop for keys between them.
-    DownloadPlan plan = planFor(ps);
+    DownloadPlan plan = planFor(ps.link, ps.download);
     if (plan.files.empty()) {
         // Nothing written: nothing to enter in the index either.
         printText(ps.console, "\r\n *** WARNING *** VCM records not usable: no download file written\r\n");
@@ -246,7 +246,7 @@ SaveOutcome writeDownloadFiles(ProgramState& ps) {
     int landed = 0, failed = 0;
     bool unconfirmed = false;
     for (const DownloadFile& file : files) {
-        addFleetHours(ps, file);
+        addFleetHours(ps.files, file);
         if (file.outcome == FileOutcome::Landed) ps.files.saved.push_back(file.name);
         landed += file.outcome == FileOutcome::Landed;
         failed += file.outcome == FileOutcome::Failed;
@@ -265,7 +265,6 @@ SaveOutcome writeDownloadFiles(ProgramState& ps) {
     if (nothingSaved) {
         // Nothing of this download is on disk: an index entry would describe files that
         // hold another download, and there is no new file to view.
-        ps.abortRequested = true;
         return SaveOutcome::NotSaved;
     }
     addToIndex(ps);

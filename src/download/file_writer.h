@@ -4,7 +4,8 @@
 
 struct ProgramState;
 
-// What came of writing a download into its files.
+// What came of writing a download into its files. Only Done and RecordsUnusable leave a
+// download that stands: the others end it without a file to view.
 enum class SaveOutcome {
     Done,             // the files are in place (or the user kept the old ones) and indexed
     NotSaved,         // no file could be saved: the reasons were told

@@ -42,7 +42,7 @@ bool onConsoleControl(ProgramState& ps, ConsoleEvent event) {
     switch (event) {
     case ConsoleEvent::CtrlC:
         traceEvent(ps.trace, TraceKey, "Ctrl+C");
-        sendByte(ps, WireCtrlC);
+        sendByte(ps.port, ps.console, WireCtrlC);
         ringBell(ps.console);
         return true;
     case ConsoleEvent::Close: return true;

@@ -54,6 +54,7 @@ struct LinkState {
     bool failed = false;        // the last wait or block failed
     std::string failureReason;  // the link error of this download ("CONNECTION FAILED (DNLD)"), or ""
     bool failureSeen = false;   // the user saw that error and went on with Esc
+    bool lost = false;          // the module stopped answering: the download's steps after it do nothing
     // The work window while the status row is the window (the transfer): link errors are
     // printed there, where they stay readable.
     WindowSave transferWorkWindow{0, 4, ScreenColumns - 1, ScreenRows - 2, 0, 4};
@@ -90,9 +91,9 @@ struct ProgramState {
     TraceLog trace;                              // --trace: the serial device writes to it too
     FileFaults fileFaults;                       // failures a test injects into every file the program writes
 
-    // Lifecycle and main menu. abortRequested is the user's answer (Esc, or Y to the abort
-    // question) that ends the flow in progress; the link sets it too when the module is
-    // lost, and its steps' outcomes tell the two apart.
+    // Lifecycle and main menu. abortRequested is the user's answer alone (Esc, or Y to the
+    // abort question) that ends the flow in progress; a lost link, a failed device or a
+    // save that wrote nothing is told by what the step returns.
     bool abortRequested = false;
     bool quitRequested = false;
     std::string startFolder;    // a cut start folder would lead back to the wrong place
@@ -113,3 +114,7 @@ struct ProgramState {
     ViewerState view;          // app (view flow), viewer
     SavingsState savings;      // savings
 };
+
+// A download stops at the user's Esc and when the module is lost: every step after that
+// does nothing.
+inline bool downloadStopped(const ProgramState& ps) { return ps.abortRequested || ps.link.lost; }

@@ -44,15 +44,15 @@ constexpr const char* OpenFailureCaption = "Serial port";
 // The port may be read and written: it opened and has not failed since.
 bool portUsable(SerialPort& port) { return port.isOpen && !port.failureReported; }
 
-void reportDeviceFailure(ProgramState& ps, const char* caption, const char* format) {
-    ps.port.failureReported = true;
+void reportDeviceFailure(SerialPort& port, Console& c, const char* caption, const char* format) {
+    port.failureReported = true;
     char text[64];
-    std::snprintf(text, sizeof text, format, ps.port.device.lastErrno);
+    std::snprintf(text, sizeof text, format, port.device.lastErrno);
     // The system's own words follow the error number, and what to do.
     std::string message =
-        std::string(text) + " (" + std::strerror(ps.port.device.lastErrno) + ")." +
+        std::string(text) + " (" + std::strerror(port.device.lastErrno) + ")." +
         " Check the serial cable and the adapter; the port stays silent until the next download opens it again.";
-    showMessageBox(ps.console, caption, message);
+    showMessageBox(c, caption, message);
 }
 
 const std::string& pathForPort(const RunOptions& options, const char* name) {
@@ -78,9 +78,10 @@ bool finishTurn(Clock& clock, int deviceFd, std::int64_t startMicros) {
 
 // What the wait saw goes to the device and the terminal, so neither is asked again at
 // once when it stayed quiet.
-void tellWaitEnded(ProgramState& ps, bool deviceWatched, bool deviceReadable, bool inputWatched, bool inputReadable) {
-    if (deviceWatched) deviceWaitEnded(ps.port.device, deviceReadable);
-    const TerminalBackend& b = ps.console.backend;
+void tellWaitEnded(SerialPort& port, const Console& c, bool deviceWatched, bool deviceReadable, bool inputWatched,
+                   bool inputReadable) {
+    if (deviceWatched) deviceWaitEnded(port.device, deviceReadable);
+    const TerminalBackend& b = c.backend;
     if (inputWatched && b.inputWaitEnded) b.inputWaitEnded(b.context, inputReadable);
 }
 
@@ -145,14 +146,13 @@ void closePort(SerialPort& port) {
     port.lookAheadValid = false;
 }
 
-bool byteWaiting(ProgramState& ps) {
-    SerialPort& port = ps.port;
+bool byteWaiting(SerialPort& port, Console& c) {
     if (port.lookAheadValid) return true;
-    if (!portUsable(ps.port)) return false;
+    if (!portUsable(port)) return false;
     std::uint8_t byte = 0;
     int got = deviceReadByte(port.device, byte);
     if (got < 0) {
-        reportDeviceFailure(ps, "ComRead", "ReadFile failed: error %d");
+        reportDeviceFailure(port, c, "ComRead", "ReadFile failed: error %d");
         return false;
     }
     if (got == 1) port.lookAheadByte = byte;
@@ -165,17 +165,17 @@ std::uint8_t takeByte(SerialPort& port) {
     return port.lookAheadByte;
 }
 
-void sendByte(ProgramState& ps, std::uint8_t byte) { sendBytes(ps, &byte, 1); }
+void sendByte(SerialPort& port, Console& c, std::uint8_t byte) { sendBytes(port, c, &byte, 1); }
 
-void sendBytes(ProgramState& ps, const std::uint8_t* bytes, int count) {
-    if (count <= 0 || !portUsable(ps.port)) return;
+void sendBytes(SerialPort& port, Console& c, const std::uint8_t* bytes, int count) {
+    if (count <= 0 || !portUsable(port)) return;
     if (count > MaxWriteCount) count = MaxWriteCount;
-    if (!deviceWrite(ps.port.device, bytes, static_cast<std::size_t>(count)))
-        reportDeviceFailure(ps, "ComWrite", "WriteFile failed: error %d");
+    if (!deviceWrite(port.device, bytes, static_cast<std::size_t>(count)))
+        reportDeviceFailure(port, c, "ComWrite", "WriteFile failed: error %d");
 }
 
 void flushInput(ProgramState& ps) {
-    while (byteWaiting(ps)) takeByte(ps.port);
+    while (byteWaiting(ps.port, ps.console)) takeByte(ps.port);
     ps.link.receiveLength = 0;
 }
 
@@ -187,9 +187,9 @@ std::string deviceShownFor(const RunOptions& options, int number) {
     return number == 2 ? options.com2Path : options.com1Path;
 }
 
-void showPortDevice(ProgramState& ps, int number) {
-    printText(ps.console, "\r\n COM%d = ", number);
-    printLiteral(ps.console, deviceShownFor(ps.options, number));
+void showPortDevice(Console& c, const RunOptions& options, int number) {
+    printText(c, "\r\n COM%d = ", number);
+    printLiteral(c, deviceShownFor(options, number));
 }
 
 // The device of the port in use did not open (at start-up or since): why, in full.
@@ -226,18 +226,18 @@ void showDevicesOffered(Console& c, const std::vector<std::string>& offered) {
 
 // When the port in use has no device and one device alone is present (under one name or
 // several), the index of its first name; -1 otherwise.
-int loneDeviceFor(const ProgramState& ps, const std::vector<std::string>& offered) {
-    if (offered.empty() || devicePathExists(deviceShownFor(ps.options, ps.comPort))) return -1;
+int loneDeviceFor(const RunOptions& options, int comPort, const std::vector<std::string>& offered) {
+    if (offered.empty() || devicePathExists(deviceShownFor(options, comPort))) return -1;
     const std::string first = deviceBehind(offered.front());
     for (const std::string& name : offered)
         if (deviceBehind(name) != first) return -1;
     return 0;
 }
 
-void showLoneDevice(ProgramState& ps, const std::vector<std::string>& offered, int lone) {
+void showLoneDevice(Console& c, int comPort, const std::vector<std::string>& offered, int lone) {
     if (lone < 0) return;
-    printText(ps.console, "\r\n COM%d has no device; Enter takes %d = ", ps.comPort, FirstDeviceNumber + lone);
-    printLiteral(ps.console, offered[static_cast<std::size_t>(lone)]);
+    printText(c, "\r\n COM%d has no device; Enter takes %d = ", comPort, FirstDeviceNumber + lone);
+    printLiteral(c, offered[static_cast<std::size_t>(lone)]);
 }
 
 // The old port's waiting input goes with it; a failure of the old device found only now
@@ -309,13 +309,13 @@ bool takeComAnswer(ProgramState& ps, int key, const std::vector<std::string>& of
 
 void askComPort(ProgramState& ps) {
     Console& c = ps.console;
-    showPortDevice(ps, 1);
-    showPortDevice(ps, 2);
+    showPortDevice(c, ps.options, 1);
+    showPortDevice(c, ps.options, 2);
     showPortNotOpened(ps);
     const std::vector<std::string> offered = devicesOffered(ps.options);
     showDevicesOffered(ps.console, offered);
-    int lone = loneDeviceFor(ps, offered);
-    showLoneDevice(ps, offered, lone);
+    int lone = loneDeviceFor(ps.options, ps.comPort, offered);
+    showLoneDevice(c, ps.comPort, offered, lone);
     while (!ps.abortRequested) {
         printText(c, "\r\n Enter COM Port [1,2]: <%d> ", lone >= 0 ? FirstDeviceNumber + lone : ps.comPort);
         if (takeComAnswer(ps, upperKey(readKeyEcho(c)), offered, lone)) break;
@@ -361,7 +361,8 @@ int idleTurns(ProgramState& ps, int turns) {
         bool deviceWoke = deviceFd >= 0 && fds[0].revents != 0;
         bool inputWoke = inputFd >= 0 && fds[count - 1].revents != 0;
         if (ready > 0 && !deviceWoke) deviceWoke = finishTurn(ps.clock, deviceFd, start);
-        tellWaitEnded(ps, deviceFd >= 0, deviceWoke || interrupted, inputFd >= 0, inputWoke || interrupted);
+        tellWaitEnded(ps.port, ps.console, deviceFd >= 0, deviceWoke || interrupted, inputFd >= 0,
+                      inputWoke || interrupted);
     }
     std::int64_t passed = (clockMicros(ps.clock) - start) / MicrosPerTurn;
     return passed < 1 ? 1 : (passed > turns ? turns : static_cast<int>(passed));

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
+struct Console;
 struct ProgramState;
 struct SerialPort;
-
 
 // "COM1" or "COM2": opens the device the options name for that port (or the simulated
 // module). A failed open shows nothing: the port counts as silent, the caller tells it
@@ -15,10 +15,11 @@ bool openPort(ProgramState& ps, const char* name);
 // only views files goes on without one.
 void notePortNotOpened(ProgramState& ps);
 void closePort(SerialPort& port);
-bool byteWaiting(ProgramState& ps);
+// A device that fails while in use is told once in a box on `c`, and stays silent.
+bool byteWaiting(SerialPort& port, Console& c);
 std::uint8_t takeByte(SerialPort& port);
-void sendByte(ProgramState& ps, std::uint8_t byte);
-void sendBytes(ProgramState& ps, const std::uint8_t* bytes, int count);
+void sendByte(SerialPort& port, Console& c, std::uint8_t byte);
+void sendBytes(SerialPort& port, Console& c, const std::uint8_t* bytes, int count);
 void flushInput(ProgramState& ps);
 // The COM port question. Under COM1's and COM2's devices, why the port in use did not
 // open and the serial devices present, numbered from 3: a number makes that device the

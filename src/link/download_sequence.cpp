@@ -18,7 +18,7 @@ namespace {
 constexpr int ResultPauseMs = 1000;
 constexpr int WorkTop = 5, WorkBottom = 24;
 
-// Poll, command, reply, decode. Every step does nothing once the download is aborted.
+// Poll, command, reply, decode. Every step does nothing once the download stopped.
 void fetchBlock(ProgramState& ps, std::uint8_t command, bool first, void (*decode)(ProgramState&)) {
     waitForAck(ps, WireSoh);
     sendCommand(ps, command);
@@ -27,7 +27,7 @@ void fetchBlock(ProgramState& ps, std::uint8_t command, bool first, void (*decod
 }
 
 void fetchKind2Blocks(ProgramState& ps) {
-    sendByte(ps, WireEsc);
+    sendByte(ps.port, ps.console, WireEsc);
     waitForAck(ps, WireEnq);
     fetchBlock(ps, CommandHeader, true, decodeHeaderBlock);
     fetchBlock(ps, CommandWordBlock, false, decodeWordBlock);
@@ -39,22 +39,22 @@ void fetchHistoryBlocks(ProgramState& ps) {
     fetchBlock(ps, CommandHistoryBlock, false, decodeHistoryBlock);
 }
 
-// A download starts from empty images: a short reply must never leave the previous
-// module's bytes behind for the file writer.
-void traceModuleKind(ProgramState& ps) {
-    if (ps.link.moduleKind == 3)
-        traceEventf(ps.trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)",
-                    ps.download.typeCode, ps.download.firmwareVersion, ps.download.modelBits);
-    else if (ps.link.moduleKind == 2) traceEvent(ps.trace, TraceKind, "2 (ACK alone)");
-    else traceEvent(ps.trace, TraceKind, "0 (no answer to the type query)");
+void traceModuleKind(TraceLog& trace, const LinkState& link, const DownloadContents& download) {
+    if (link.moduleKind == 3)
+        traceEventf(trace, TraceKind, "3 (type reply: type code %d, firmware %d, model bits 0x%02X)", download.typeCode,
+                    download.firmwareVersion, download.modelBits);
+    else if (link.moduleKind == 2) traceEvent(trace, TraceKind, "2 (ACK alone)");
+    else traceEvent(trace, TraceKind, "0 (no answer to the type query)");
 }
 
-void clearImages(ProgramState& ps) {
-    std::memset(ps.link.TypeReply, 0, sizeof ps.link.TypeReply);
-    std::memset(ps.download.HeaderBlock, 0, sizeof ps.download.HeaderBlock);
-    std::memset(ps.download.WordBlock, 0, sizeof ps.download.WordBlock);
-    std::memset(ps.download.RecordBlock, 0, sizeof ps.download.RecordBlock);
-    std::memset(ps.download.HistoryBlock, 0, sizeof ps.download.HistoryBlock);
+// A download starts from empty images: a short reply must never leave the previous
+// module's bytes behind for the file writer.
+void clearImages(LinkState& link, DownloadContents& download) {
+    std::memset(link.TypeReply, 0, sizeof link.TypeReply);
+    std::memset(download.HeaderBlock, 0, sizeof download.HeaderBlock);
+    std::memset(download.WordBlock, 0, sizeof download.WordBlock);
+    std::memset(download.RecordBlock, 0, sizeof download.RecordBlock);
+    std::memset(download.HistoryBlock, 0, sizeof download.HistoryBlock);
 }
 
 }  // namespace
@@ -65,14 +65,14 @@ LinkOutcome downloadSequence(ProgramState& ps) {
     // work window below what the connection printed.
     saveWindow(c, ps.link.transferWorkWindow);
     showStatus(c, "DOWNLOADING> ", StatusNotice);
-    if (ps.link.up && !ps.abortRequested) {
+    if (ps.link.up && !downloadStopped(ps)) {
         waitForAck(ps, WireEnq);
-        if (ps.link.up && !ps.abortRequested) {
+        if (ps.link.up && !downloadStopped(ps)) {
             ps.link.dataValid = true;
-            clearImages(ps);
+            clearImages(ps.link, ps.download);
             waitForAck(ps, WireSoh);
             ps.link.moduleKind = queryModuleType(ps);
-            traceModuleKind(ps);
+            traceModuleKind(ps.trace, ps.link, ps.download);
             if (ps.link.moduleKind == 2) fetchKind2Blocks(ps);
             else fetchHistoryBlocks(ps);
             showDownloadResult(ps);
@@ -86,7 +86,7 @@ LinkOutcome downloadSequence(ProgramState& ps) {
 
 void showDownloadResult(ProgramState& ps) {
     Console& c = ps.console;
-    const char* result = ps.abortRequested ? "DOWNLOAD ABORTED" : "DOWNLOAD COMPLETED";
+    const char* result = downloadStopped(ps) ? "DOWNLOAD ABORTED" : "DOWNLOAD COMPLETED";
     traceEvent(ps.trace, TraceResult, result);
     if (ps.link.failureSeen) {
         // The user has read the link error and pressed Esc to go on: the notice with the
@@ -94,7 +94,7 @@ void showDownloadResult(ProgramState& ps) {
         setWindow(c, 1, WorkTop, ScreenColumns, WorkBottom);
         return;
     }
-    showStatus(c, result, ps.abortRequested ? StatusAlert : StatusNotice);
+    showStatus(c, result, downloadStopped(ps) ? StatusAlert : StatusNotice);
     pauseMillis(c, ResultPauseMs);
     if (!ps.link.dataValid) {
         traceEvent(ps.trace, TraceResult, StatusBadData);

@@ -30,17 +30,17 @@ void reportNoAnswer(ProgramState& ps) {
     traceEvent(ps.trace, TraceLink, "CONNECTION NOT ESTABLISHED (WFA): no ACK or NAK in 800 turns");
     ps.link.failed = true;
     ps.link.failureReason = NoAnswerReason;
-    printLinkError(ps, NoAnswerReason);
+    printLinkError(ps.console, ps.link, NoAnswerReason);
     showStatus(ps.console, StatusContinue, StatusInfo);
 }
 
 // Waits until the module stops sending (the rest of an interrupted transfer): one dot for
 // every second in which something still came. Esc gives up without a question.
 void waitForQuietLine(ProgramState& ps) {
-    if (!byteWaiting(ps)) return;
+    if (!byteWaiting(ps.port, ps.console)) return;
     printText(ps.console, "\r\n VCM busy ... Please wait ");
-    while (byteWaiting(ps)) {
-        if (ps.abortRequested) return;
+    while (byteWaiting(ps.port, ps.console)) {
+        if (downloadStopped(ps)) return;
         flushInput(ps);
         putCharShow(ps.console, '.');
         pauseMillis(ps.console, BusyPauseMs);
@@ -53,33 +53,34 @@ void waitForQuietLine(ProgramState& ps) {
 
 }  // namespace
 
-void printLinkError(ProgramState& ps, const char* reason) {
-    Console& c = ps.console;
+void printLinkError(Console& c, LinkState& link, const char* reason) {
     WindowSave current;
     saveWindow(c, current);
     const bool onStatusRow = current.windowTop == ScreenRows - 1;
-    if (onStatusRow) restoreWindow(c, ps.link.transferWorkWindow);
+    if (onStatusRow) restoreWindow(c, link.transferWorkWindow);
     printText(c, "\r\n\r\n *** ERROR *** %s", reason);
     printText(c, "\r\n               Please check your serial cable connection");
     printText(c, "\r\n               and Velthar Control Module power connection\r\n");
     if (!onStatusRow) return;
-    saveWindow(c, ps.link.transferWorkWindow);
+    saveWindow(c, link.transferWorkWindow);
     restoreWindow(c, current);
 }
 
 LinkOutcome establishConnection(ProgramState& ps) {
     ps.link.failureReason.clear();
     ps.link.failureSeen = false;
+    ps.link.lost = false;
     if (ps.abortRequested) return LinkOutcome::StoppedByUser;
     printText(ps.console, "\r\n Establishing Connection [Esc to abort] >> ");
     waitForQuietLine(ps);
-    if (!ps.abortRequested) {
-        sendByte(ps, WireEsc);
+    if (!downloadStopped(ps)) {
+        sendByte(ps.port, ps.console, WireEsc);
         pauseMillis(ps.console, WakeUpPauseMs);
         flushInput(ps);
         waitForAck(ps, WireEnq);
     }
-    if (ps.link.up && !ps.abortRequested) printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.link.baudIndex));
+    if (ps.link.up && !downloadStopped(ps))
+        printText(ps.console, " Connected @ %ld baud\r\n", baudOf(ps.link.baudIndex));
     return linkOutcome(ps);
 }
 
@@ -114,13 +115,18 @@ void noteNoAnswerAtBreak(ProgramState& ps) {
     printText(ps.console, "\r\n               Please check your serial cable before the next download\r\n");
 }
 
+// A wait for the module's answer starts from a link that is down.
+void startAwaiting(LinkState& link) {
+    link.failed = false;
+    link.up = false;
+    link.resendCountdown = 0;
+}
+
 void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
-    ps.link.failed = false;
-    ps.link.up = false;
-    ps.link.resendCountdown = 0;
+    startAwaiting(ps.link);
     int turns = LinkIdleTurns;
-    while (!ps.abortRequested) {
-        if (!ps.link.failed) pollAck(ps, pollByte);
+    while (!downloadStopped(ps)) {
+        if (!ps.link.failed) pollAck(ps.link, ps.port, ps.console, pollByte);
         else pauseMillis(ps.console, FailedTurnPauseMs);
         if (turns > 0) {
             --turns;
@@ -137,7 +143,7 @@ void awaitAck(ProgramState& ps, std::uint8_t pollByte, SilenceTold told) {
             takeWaitKey(ps);
             // After the failure only Esc matters: keys typed ahead go together, so a burst
             // of them cannot hold Esc back by half a second each.
-            while (ps.link.failed && !ps.abortRequested && keyAvailable(ps.console)) takeWaitKey(ps);
+            while (ps.link.failed && !downloadStopped(ps) && keyAvailable(ps.console)) takeWaitKey(ps);
         } else {
             idleTurn(ps);
         }
@@ -152,37 +158,37 @@ LinkOutcome waitForAck(ProgramState& ps, std::uint8_t pollByte) {
     return linkOutcome(ps);
 }
 
-void pollAck(ProgramState& ps, std::uint8_t pollByte) {
-    if (ps.link.resendCountdown == 0) {
-        sendByte(ps, pollByte);
-        ps.link.resendCountdown = ResendTurns;
-        ps.link.up = false;
+void pollAck(LinkState& link, SerialPort& port, Console& c, std::uint8_t pollByte) {
+    if (link.resendCountdown == 0) {
+        sendByte(port, c, pollByte);
+        link.resendCountdown = ResendTurns;
+        link.up = false;
     } else {
-        --ps.link.resendCountdown;
+        --link.resendCountdown;
     }
-    if (byteWaiting(ps)) {
-        std::uint8_t byte = takeByte(ps.port);
+    if (byteWaiting(port, c)) {
+        std::uint8_t byte = takeByte(port);
         if (byte == WireAck || byte == WireNak) {
-            ps.link.resendCountdown = ResendTurns;
-            ps.link.up = true;
+            link.resendCountdown = ResendTurns;
+            link.up = true;
         }
     }
 }
 
 bool sendCommand(ProgramState& ps, std::uint8_t command) {
-    if (!ps.link.up || ps.abortRequested) return false;
-    while (byteWaiting(ps)) takeByte(ps.port);
-    sendByte(ps, command);
+    if (!ps.link.up || downloadStopped(ps)) return false;
+    while (byteWaiting(ps.port, ps.console)) takeByte(ps.port);
+    sendByte(ps.port, ps.console, command);
     int idle = LinkIdleTurns;
     for (;;) {
-        if (byteWaiting(ps)) {
+        if (byteWaiting(ps.port, ps.console)) {
             takeByte(ps.port);
             return true;
         }
         if (escKeyTaken(ps.console)) {
             traceEvent(ps.trace, TraceKey, "Esc (waiting for the reply)");
             // The module may be about to stream a block nobody reads: stop it.
-            if (command != WireSyn) sendByte(ps, WireSyn);
+            if (command != WireSyn) sendByte(ps.port, ps.console, WireSyn);
             ps.abortRequested = true;
             return false;
         }
@@ -194,7 +200,8 @@ bool sendCommand(ProgramState& ps, std::uint8_t command) {
     }
 }
 
-void breakConnection(ProgramState& ps) {
+void breakConnection(ProgramState& ps, BreakWait wait) {
     printText(ps.console, "\r\n Breaking Connection\r\n");
+    if (wait == BreakWait::None) return startAwaiting(ps.link);
     awaitAck(ps, WireEsc, SilenceTold::AsNote);
 }

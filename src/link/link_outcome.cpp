@@ -21,7 +21,7 @@ LinkOutcome linkOutcome(const ProgramState& ps, bool blocks) {
     const LinkState& link = ps.link;
     const LinkOutcome failure =
         link.failureReason.empty() || link.failureReason == NoAnswerReason ? LinkOutcome::NoAnswer : LinkOutcome::Lost;
-    if (ps.abortRequested) return link.failureReason.empty() ? LinkOutcome::StoppedByUser : failure;
+    if (downloadStopped(ps)) return link.failureReason.empty() ? LinkOutcome::StoppedByUser : failure;
     if (!link.up) return failure;
     if (blocks && !link.dataValid) return LinkOutcome::BadData;
     return LinkOutcome::Done;

@@ -91,7 +91,7 @@ int groupsToDecode(LinkState& link, BlockCheck& check, int digits, int capacity)
     return groups;
 }
 
-bool decoderSkips(const ProgramState& ps) { return ps.abortRequested || ps.link.receiveLength == 0; }
+bool decoderSkips(const ProgramState& ps) { return downloadStopped(ps) || ps.link.receiveLength == 0; }
 
 // Pairs of digits into bytes; the last byte is a check byte that makes the 8-bit sum 0.
 void decodeByteImage(ProgramState& ps, const char* block, std::uint8_t* image, int capacity) {
@@ -109,17 +109,18 @@ void decodeByteImage(ProgramState& ps, const char* block, std::uint8_t* image, i
     traceCheck(ps.trace, check, "sum 0x00");
 }
 
-void printProgressMark(ProgramState& ps) { printText(ps.console, "%c", ProgressMark); }
+void printProgressMark(Console& c) { printText(c, "%c", ProgressMark); }
 
-// The module stopped answering: the download is aborted, the error and its advice are
-// printed in the current window, and the reason is kept for the interrupted notice.
+// The module stopped answering: the link is lost and the download stops; the error and its
+// advice are printed in the current window, and the reason is kept for the interrupted
+// notice.
 void failLink(ProgramState& ps, const char* reason) {
     traceEventf(ps.trace, TraceLink, "%s: 800 quiet turns", reason);
-    ps.abortRequested = true;
+    ps.link.lost = true;
     ps.link.failed = true;
     ps.link.up = false;
     ps.link.failureReason = reason;
-    printLinkError(ps, reason);
+    printLinkError(ps.console, ps.link, reason);
 }
 
 }  // namespace
@@ -127,15 +128,15 @@ void failLink(ProgramState& ps, const char* reason) {
 void failBlockReception(ProgramState& ps) { failLink(ps, LostReplyReason); }
 
 int queryModuleType(ProgramState& ps) {
-    if (!ps.link.up || ps.abortRequested) return 0;
-    while (byteWaiting(ps)) takeByte(ps.port);
-    sendByte(ps, WireDle);
+    if (!ps.link.up || downloadStopped(ps)) return 0;
+    while (byteWaiting(ps.port, ps.console)) takeByte(ps.port);
+    sendByte(ps.port, ps.console, WireDle);
     ps.link.replyComplete = false;
     ps.link.receiveLength = 0;
     int result = 0;
     int idle = LinkIdleTurns;
-    while (!ps.abortRequested) {
-        while (!ps.link.replyComplete && byteWaiting(ps)) {
+    while (!downloadStopped(ps)) {
+        while (!ps.link.replyComplete && byteWaiting(ps.port, ps.console)) {
             std::uint8_t byte = takeByte(ps.port);
             idle = LinkIdleTurns;
             if (byte == WireAck) {
@@ -181,16 +182,16 @@ LinkOutcome receiveBlock(ProgramState& ps, bool first) {
     int idle = LinkIdleTurns;
     bool overlongTold = false;
     while (!ps.link.replyComplete) {
-        if (ps.abortRequested) return linkOutcome(ps);
+        if (downloadStopped(ps)) return linkOutcome(ps);
         // The end mark closes the reply: whatever follows it belongs to no block.
-        while (!ps.link.replyComplete && byteWaiting(ps)) {
+        while (!ps.link.replyComplete && byteWaiting(ps.port, ps.console)) {
             std::uint8_t byte = takeByte(ps.port);
             idle = LinkIdleTurns;
             if (byte == WireSub) {
                 ps.link.replyComplete = true;
                 traceEventf(ps.trace, TraceBlock, "complete: %d characters", ps.link.receiveLength);
             } else if (storeReplyChar(ps.link, byte)) {
-                if (ps.link.receiveLength % step == 0) printProgressMark(ps);
+                if (ps.link.receiveLength % step == 0) printProgressMark(ps.console);
             } else if (!overlongTold) {
                 overlongTold = true;
                 traceEventf(ps.trace, TraceBlock, "overlong: more than %d characters, the rest is dropped",
@@ -203,7 +204,7 @@ LinkOutcome receiveBlock(ProgramState& ps, bool first) {
             ps.abortRequested = true;
             return LinkOutcome::StoppedByUser;
         }
-        if (ps.link.replyComplete || byteWaiting(ps)) continue;
+        if (ps.link.replyComplete || byteWaiting(ps.port, ps.console)) continue;
         if (idle == 0) {
             failBlockReception(ps);
             return LinkOutcome::Lost;

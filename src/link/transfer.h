@@ -18,8 +18,8 @@ int queryModuleType(ProgramState& ps);
 // Done when the reply's end mark came.
 LinkOutcome receiveBlock(ProgramState& ps, bool first);
 
-// Each decoder reads ReceiveBuffer; it does nothing when abortRequested is set or the
-// buffer is empty, and clears dataValid on a failed check or a malformed reply.
+// Each decoder reads ReceiveBuffer; it does nothing once the download stopped (the user's
+// Esc, a lost link) or when the buffer is empty, and clears dataValid on a failed check or a malformed reply.
 void decodeTypeReply(ProgramState& ps);
 void decodeHeaderBlock(ProgramState& ps);
 void decodeWordBlock(ProgramState& ps);
@@ -29,6 +29,6 @@ void decodeHistoryBlock(ProgramState& ps);
 // CRC-16/ARC: crcAccumulator advanced by one byte.
 void crc16Update(LinkState& link, std::uint8_t byte);
 
-// A reply that stopped coming: the download is aborted and the DNLD error is printed in
-// the current window (used for the first reply byte of a command, too).
+// A reply that stopped coming: the link is lost, so the download stops, and the DNLD error
+// is printed in the current window (used for the first reply byte of a command, too).
 void failBlockReception(ProgramState& ps);

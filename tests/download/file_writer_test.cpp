@@ -196,7 +196,8 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         EXPECT_EQ(r->terminal.readsPastEnd, 0);
         EXPECT_EQ(access("C12345.HIS", F_OK) == 0, c.written);
         EXPECT_EQ(s.index.table.size(), c.written ? 1u : 0u);
-        EXPECT_EQ(s.abortRequested, !c.written);  // nothing written: no file to offer for viewing
+        // Alt+J takes back the user's Esc; bad data or a lost link is no answer of the user's.
+        EXPECT_EQ(s.abortRequested, c.aborted && !c.written);
         EXPECT_EQ(s.view.fileKind, c.written ? FileKind::History : FileKind::Error);
         if (c.written) {
             EXPECT_TRUE(onScreen(s.console, " Creating VCM History File: C12345.HIS"));
@@ -332,7 +333,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     answerText(rig->terminal, "y ");  // Y to overwrite, then the key the failure waits for
     {
         FileSizeLimit limit(4096);
-        writeDownloadFiles(ps);
+        EXPECT_EQ(writeDownloadFiles(ps), SaveOutcome::NotSaved);
     }
     // The failure waited for a key, with all of it on the screen.
     const MemoryTerminal& t = rig->terminal;
@@ -349,7 +350,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     // Nothing of the download landed: no index entry, and no file to offer for viewing.
     EXPECT_TRUE(onScreen(ps.console, "Nothing of this download was saved"));
     EXPECT_TRUE(ps.index.table.empty());
-    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_FALSE(ps.abortRequested);
 
     // The same download on a new module: nothing lands, nothing counts.
     ps.abortRequested = false;

@@ -24,7 +24,7 @@ void traceTo(ProgramState& ps, const std::string& path) {
 void download(ProgramState& ps) {
     establishConnection(ps);
     if (ps.link.up && !ps.abortRequested) downloadSequence(ps);
-    breakConnection(ps);
+    breakConnection(ps, BreakWait::ForTheModule);
 }
 
 // The trace of one download from a module of `kind` with `fault`.
@@ -89,16 +89,16 @@ TEST(TraceLog, BytesLandAsTheyCrossTheDevice) {
     queueFromModule(*rig,
                     "\x06"
                     "0a\x1a");
-    sendByte(ps, 0x05);
-    while (byteWaiting(ps)) takeByte(ps.port);
+    sendByte(ps.port, ps.console, 0x05);
+    while (byteWaiting(ps.port, ps.console)) takeByte(ps.port);
     sleepMillis(ps.clock, 2);
     const std::uint8_t command[] = {0x01, 0x18};
-    sendBytes(ps, command, 2);
+    sendBytes(ps.port, ps.console, command, 2);
     EXPECT_EQ(readFileBytes("bytes.trace"),
               std::string(Header) + "\n0.000000 > ENQ\n0.000000 < ACK \"0a\" SUB\n0.002000 > SOH CAN\n");
     // A byte taken is on disk before the read that finds nothing more.
     queueFromModule(*rig, "7");
-    ASSERT_TRUE(byteWaiting(ps));
+    ASSERT_TRUE(byteWaiting(ps.port, ps.console));
     takeByte(ps.port);
     EXPECT_EQ(readFileBytes("bytes.trace").substr(readFileBytes("bytes.trace").rfind('\n') + 1), "0.002000 < \"7");
     closeTraceLog(ps.trace);

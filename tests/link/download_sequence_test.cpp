@@ -46,7 +46,7 @@ bool downloadOnce(ProgramState& ps) {
     establishConnection(ps);
     if (ps.link.up && !ps.abortRequested) downloadSequence(ps);
     bool cleared = workWindowBlank(ps.console);
-    breakConnection(ps);
+    breakConnection(ps, BreakWait::ForTheModule);
     return cleared;
 }
 
@@ -131,7 +131,8 @@ TEST(DownloadSequence, StallInMidBlockFailsTheConnection) {
     auto rig = rigWithModule(3, SimFault::Stall);
     ProgramState& ps = rig->ps();
     EXPECT_TRUE(downloadOnce(ps));
-    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_EQ(linkOutcome(ps, true), LinkOutcome::Lost);
+    EXPECT_FALSE(ps.abortRequested);
     EXPECT_EQ(screenRow(ps.console, 25), statusRow("DOWNLOAD ABORTED"));
     Bytes expected(Kind3Exchange.begin(), Kind3Exchange.end() - 1);
     EXPECT_EQ(moduleOf(*rig).received, expected);

@@ -109,7 +109,8 @@ TEST(SendCommand, WaitForTheFirstReplyByteIsBounded) {
     setWindow(ps.console, 1, 25, 80, 25);
     EXPECT_FALSE(sendCommand(ps, CommandHeader));
     EXPECT_EQ(moduleOf(*rig).received, Bytes{CommandHeader});
-    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_EQ(linkOutcome(ps), LinkOutcome::Lost);
+    EXPECT_FALSE(ps.abortRequested);
     EXPECT_TRUE(ps.link.failed);
     EXPECT_FALSE(ps.link.up);
     EXPECT_EQ(ps.clock.virtualMicros, LinkIdleTurns * Millis);
@@ -134,7 +135,7 @@ TEST(SendCommand, DropsStaleInputAndTakesTheFirstReplyByte) {
     EXPECT_TRUE(sendCommand(ps, CommandHeader));
     // The header's own first byte went; its digits follow.
     sleepMillis(ps.clock, 20);
-    ASSERT_TRUE(byteWaiting(ps));
+    ASSERT_TRUE(byteWaiting(ps.port, ps.console));
     EXPECT_TRUE(std::isxdigit(takeByte(ps.port)));
     EXPECT_EQ(moduleOf(*rig).received, Bytes{CommandHeader});
 }
@@ -142,7 +143,7 @@ TEST(SendCommand, DropsStaleInputAndTakesTheFirstReplyByte) {
 TEST(BreakConnection, PollsWithEscUnlessAborted) {
     auto rig = rigWithModule(3);
     ProgramState& ps = rig->ps();
-    breakConnection(ps);
+    breakConnection(ps, BreakWait::ForTheModule);
     EXPECT_TRUE(ps.link.up);
     EXPECT_TRUE(screenHas(ps.console, " Breaking Connection"));
     EXPECT_EQ(moduleOf(*rig).received, Bytes{WireEsc});
@@ -150,9 +151,17 @@ TEST(BreakConnection, PollsWithEscUnlessAborted) {
     auto aborted = rigWithModule(3);
     aborted->ps().abortRequested = true;
     aborted->ps().link.up = true;
-    breakConnection(aborted->ps());
+    breakConnection(aborted->ps(), BreakWait::ForTheModule);
     EXPECT_FALSE(aborted->ps().link.up);
     EXPECT_TRUE(moduleOf(*aborted).received.empty());
+
+    // A download that ended without its files breaks at once: the module is not polled.
+    auto ended = rigWithModule(3);
+    ended->ps().link.up = true;
+    breakConnection(ended->ps(), BreakWait::None);
+    EXPECT_FALSE(ended->ps().link.up);
+    EXPECT_TRUE(screenHas(ended->ps().console, " Breaking Connection"));
+    EXPECT_TRUE(moduleOf(*ended).received.empty());
 }
 
 }  // namespace

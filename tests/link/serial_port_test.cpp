@@ -45,16 +45,16 @@ int rowsStartingWith(const Console& c, const std::string& prefix) {
 TEST(LookAhead, AskingTwiceReadsOneByte) {
     auto rig = rigWithByteSource();
     ProgramState& ps = rig->ps();
-    EXPECT_FALSE(byteWaiting(ps));
+    EXPECT_FALSE(byteWaiting(ps.port, ps.console));
     EXPECT_FALSE(ps.port.lookAheadValid);
     queueFromModule(*rig, "AB");
-    EXPECT_TRUE(byteWaiting(ps));
-    EXPECT_TRUE(byteWaiting(ps));
+    EXPECT_TRUE(byteWaiting(ps.port, ps.console));
+    EXPECT_TRUE(byteWaiting(ps.port, ps.console));
     EXPECT_EQ(moduleOf(*rig).outgoing.size(), 1u);  // the second call read nothing
     EXPECT_EQ(takeByte(ps.port), 'A');
-    EXPECT_TRUE(byteWaiting(ps));
+    EXPECT_TRUE(byteWaiting(ps.port, ps.console));
     EXPECT_EQ(takeByte(ps.port), 'B');
-    EXPECT_FALSE(byteWaiting(ps));
+    EXPECT_FALSE(byteWaiting(ps.port, ps.console));
 }
 
 TEST(LookAhead, FlushTakesWhatHasArrivedAndLeavesTheRest) {
@@ -65,9 +65,9 @@ TEST(LookAhead, FlushTakesWhatHasArrivedAndLeavesTheRest) {
     ps.link.receiveLength = 7;
     flushInput(ps);
     EXPECT_EQ(ps.link.receiveLength, 0);
-    EXPECT_FALSE(byteWaiting(ps));
+    EXPECT_FALSE(byteWaiting(ps.port, ps.console));
     sleepMillis(ps.clock, 10);
-    ASSERT_TRUE(byteWaiting(ps));
+    ASSERT_TRUE(byteWaiting(ps.port, ps.console));
     EXPECT_EQ(takeByte(ps.port), '3');
 }
 
@@ -135,7 +135,7 @@ TEST(AskComPort, ChoosingAPortReopensItsDevice) {
     EXPECT_EQ(ps.port.device.path, pty.slavePath);
     EXPECT_TRUE(screenHas(ps.console, " Install serial cable from COM2 port to Velthar Control Module"));
     // The device really is the port: a byte sent reaches the far side.
-    sendByte(ps, WireEnq);
+    sendByte(ps.port, ps.console, WireEnq);
     char got = 0;
     EXPECT_EQ(read(pty.master, &got, 1), 1);
     EXPECT_EQ(got, WireEnq);
@@ -169,8 +169,8 @@ TEST(PortFailures, DeviceGoneMidUseIsReportedOnce) {
     pty.closeMaster();  // the adapter is pulled out
     typeText(rig->terminal, "\r");
     for (int turn = 0; turn < 500; ++turn) {
-        EXPECT_FALSE(byteWaiting(ps));
-        sendByte(ps, WireEnq);
+        EXPECT_FALSE(byteWaiting(ps.port, ps.console));
+        sendByte(ps.port, ps.console, WireEnq);
     }
     EXPECT_TRUE(rig->terminal.script.empty());
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
@@ -257,14 +257,14 @@ TEST(AskComPort, EnterTriesAFailedDeviceAgain) {
     ASSERT_TRUE(openPort(ps, "COM1"));
     first.reset();                  // the adapter is pulled out
     typeText(rig->terminal, "\r");  // dismisses the one ComRead box
-    EXPECT_FALSE(byteWaiting(ps));
+    EXPECT_FALSE(byteWaiting(ps.port, ps.console));
     ASSERT_EQ(unlink("adapter"), 0);  // and plugged in again: a new device behind the name
     ASSERT_EQ(symlink(second.slavePath.c_str(), "adapter"), 0);
     typeText(rig->terminal, "\r");  // Enter keeps COM1
     askComPort(ps);
     EXPECT_EQ(ps.comPort, 1);
     EXPECT_TRUE(ps.port.isOpen);
-    sendByte(ps, WireEnq);
+    sendByte(ps.port, ps.console, WireEnq);
     pollfd arrival{second.master, POLLIN, 0};
     ASSERT_EQ(poll(&arrival, 1, 2000), 1);  // never block the test on a byte that is not sent
     char got = 0;
@@ -348,7 +348,7 @@ struct LaptopRig {
 };
 
 bool reachesFarSide(ProgramState& ps, PtyPair& pty) {
-    sendByte(ps, WireEnq);
+    sendByte(ps.port, ps.console, WireEnq);
     pollfd arrival{pty.master, POLLIN, 0};
     char got = 0;
     return poll(&arrival, 1, 2000) == 1 && read(pty.master, &got, 1) == 1 && got == WireEnq;

@@ -129,7 +129,7 @@ TEST(ReceiveBlock, UpperCasesAndStopsAtTheEndMark) {
     EXPECT_TRUE(ps.link.replyComplete);
     EXPECT_EQ(std::string(ps.link.ReceiveBuffer, static_cast<std::size_t>(ps.link.receiveLength)), "0A1B");
     // What follows the end mark belongs to no reply and stays on the port.
-    ASSERT_TRUE(byteWaiting(ps));
+    ASSERT_TRUE(byteWaiting(ps.port, ps.console));
     EXPECT_EQ(takeByte(ps.port), 'X');
 }
 
@@ -165,7 +165,7 @@ TEST(ReceiveBlock, OverlongReplyIsBadDataAndReadToItsEnd) {
     EXPECT_TRUE(ps.link.replyComplete);
     EXPECT_FALSE(ps.link.dataValid);
     EXPECT_EQ(ps.link.receiveLength, ReceiveBufferCapacity);
-    ASSERT_TRUE(byteWaiting(ps));
+    ASSERT_TRUE(byteWaiting(ps.port, ps.console));
     EXPECT_EQ(takeByte(ps.port), 'X');
 }
 
@@ -174,8 +174,8 @@ TEST(ReceiveBlock, QuietLineFailsAfterIdleTurns) {
     ProgramState& ps = rig->ps();
     ps.link.up = true;
     queueFromModule(*rig, "0102");
-    receiveBlock(ps, false);
-    EXPECT_TRUE(ps.abortRequested);
+    EXPECT_EQ(receiveBlock(ps, false), LinkOutcome::Lost);
+    EXPECT_FALSE(ps.abortRequested);
     EXPECT_TRUE(ps.link.failed);
     EXPECT_FALSE(ps.link.up);
     EXPECT_EQ(ps.clock.virtualMicros, LinkIdleTurns * Millis);
@@ -212,7 +212,8 @@ TEST(QueryModuleType, SilenceAndEsc) {
     auto silent = rigWithByteSource();
     silent->ps().link.up = true;
     EXPECT_EQ(queryModuleType(silent->ps()), 0);
-    EXPECT_TRUE(silent->ps().abortRequested);
+    EXPECT_EQ(linkOutcome(silent->ps()), LinkOutcome::Lost);
+    EXPECT_FALSE(silent->ps().abortRequested);
     EXPECT_TRUE(silent->ps().link.failed);
     EXPECT_FALSE(silent->ps().link.up);
     EXPECT_TRUE(screenHas(silent->console(), " *** ERROR *** CONNECTION NOT ESTABLISHED (HCM TYPE)"));

@@ -288,4 +288,48 @@ TEST(DownloadScenario, AnAbortedTransferWritesNothing) {
     EXPECT_TRUE(interrupted);
 }
 
+// How a download ended decides its end: one whose files stand waits for the module to
+// answer the break and offers its file; one that ended without them (bad data refused,
+// the link lost, nothing saved) breaks at once and offers nothing. None of these is the
+// user's abort.
+TEST(DownloadScenario, ADownloadWithoutItsFilesBreaksAtOnceAndOffersNoFile) {
+    struct Case {
+        const char* what;
+        SimFault fault;
+        bool failWrite;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"the files saved", SimFault::None, false, true},
+        {"bad data refused", SimFault::BadCrc, false, false},
+        {"the link lost", SimFault::Stall, false, false},
+        {"nothing saved", SimFault::None, true, false},
+    };
+    constexpr std::uint8_t BreakPoll = 0x1B;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        auto rig = startWithModule(3, false, c.fault);
+        ProgramState& ps = rig->ps();
+        if (c.failWrite) {
+            ps.fileFaults.call = FileCall::Write;
+            ps.fileFaults.failAt = 1;
+            ps.fileFaults.onlyFile = "C12345.HIS";
+        }
+        typeText(rig->terminal, Dialogue);
+        if (!c.stands) pressAfterDownload(*rig, charKey(' '));  // the notice, or the failure's wait
+        else answerViewNow(*rig);
+        runDownload(ps);
+        EXPECT_EQ(rig->terminal.readsPastEnd, 0);
+        EXPECT_TRUE(rig->terminal.script.empty());
+        EXPECT_TRUE(screenContains(ps.console, " Breaking Connection"));
+        const std::vector<std::uint8_t>& sent = ps.simulatedModule->received;
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back() == BreakPoll, c.stands);
+        EXPECT_EQ(keyWaitShowing(rig->terminal, "View this file now") >= 0, c.stands);
+        EXPECT_EQ(std::filesystem::exists("C12345.HIS"), c.stands);
+        EXPECT_FALSE(ps.abortRequested);
+    }
+}
+
 }  // namespace

@@ -156,7 +156,7 @@ Took benchSize(int files) {
     attachMemoryTerminal(ps->console, terminal);
     initConsole(ps->console);
 
-    rebuildIndex(ps->console, ps->index, ps->files,
+    rebuildIndex(ps->console, ps->index,
                  ps->fileFaults);  // warms the page cache and gives the index size for the floor
     std::size_t indexBytes = indexSize();
     std::size_t bytes = 0;
@@ -164,7 +164,7 @@ Took benchSize(int files) {
     // Rounds take turns, so neither side profits from running after the other.
     for (int i = 0; i < Rounds; ++i) {
         floor.keepBest(timeOf([&] { bytes = floorRun(indexBytes); }));
-        rebuild.keepBest(timeOf([&] { rebuildIndex(ps->console, ps->index, ps->files, ps->fileFaults); }));
+        rebuild.keepBest(timeOf([&] { rebuildIndex(ps->console, ps->index, ps->fileFaults); }));
     }
     std::printf(
         "%6d files (%zu bytes read, index %zu bytes): floor %7.2f ms (cpu %7.2f), rebuildIndex %7.2f ms "

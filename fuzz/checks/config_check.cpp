@@ -103,8 +103,8 @@ void checkConfig(const std::uint8_t* data, std::size_t size) {
     ps.settings.indexName = "FLEET";
     ps.view.fileHeader.totalHours = totalHours;
     ps.view.fileHeader.flameHours = flameHours;
-    ps.files.fleetTotalHours = leadingNumber(fleetHours);
-    ps.files.fleetFlameHours = leadingNumber(fleetFlameHours);
+    ps.index.fleetTotalHours = leadingNumber(fleetHours);
+    ps.index.fleetFlameHours = leadingNumber(fleetFlameHours);
     ps.savings.inputs.heaterFuelPerHour = heaterModels[ps.savings.inputs.heaterModelIndex].usGallonsPerHour;
     setWindow(ps.console, 1, 1, 80, 25);
     showSavings(ps);

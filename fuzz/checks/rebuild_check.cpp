@@ -118,8 +118,8 @@ void checkRebuild(const std::uint8_t* data, std::size_t size) {
         files.emplace_back(name, bytes);
     }
     ProgramState& ps = program.ps;
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
-    FUZZ_REQUIRE(Name, std::isfinite(ps.files.fleetTotalHours) && std::isfinite(ps.files.fleetFlameHours),
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
+    FUZZ_REQUIRE(Name, std::isfinite(ps.index.fleetTotalHours) && std::isfinite(ps.index.fleetFlameHours),
                  "fleet hours not finite");
     std::vector<std::string> lines = linesOf(readFileBytes(IndexFileName));
     std::size_t next = 0;

@@ -36,6 +36,7 @@ void downloadSteps(ProgramState& ps) {
     if (establishConnection(ps) != LinkOutcome::Done) return;
     downloadSequence(ps);
     const SaveOutcome saved = writeDownloadFiles(ps);
+    if (saved == SaveOutcome::Done || saved == SaveOutcome::NotSaved) nameLastDownloadFile(ps.view, ps.files);
     const bool stands = saved == SaveOutcome::Done || saved == SaveOutcome::RecordsUnusable;
     breakConnection(ps, stands ? BreakWait::ForTheModule : BreakWait::None);
     tellTraceFailure(ps);

@@ -77,12 +77,12 @@ void startUp(ProgramState& ps) {
     ps.startFolder = currentFolder();
     loadConfiguration(ps);
     enterFolder(ps.console, ps.settings, ps.startFolder);
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     importIndex(ps.console, ps.index);
     openPrintout(ps.printoutStream, ps.fileFaults);
     openPort(ps, ps.comPort == 2 ? "COM2" : "COM1");
     rememberPortInUse(ps);
-    flushInput(ps);
+    flushInput(ps.port, ps.console);
     installConsoleControl(ps);
     ps.quitRequested = false;
 }

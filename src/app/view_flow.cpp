@@ -149,6 +149,11 @@ void askModuleSerial(ProgramState& ps) {
     }
 }
 
+void nameLastDownloadFile(ViewerState& view, const DownloadFilesState& files) {
+    view.fileKind = files.kind;
+    view.lastFileName = files.moduleSerial.view();
+}
+
 void takeLastFile(ViewerState& view) { view.currentFileName = view.lastFileName.view(); }
 
 void chooseFileKind(Console& c, ViewerState& view, bool& abortRequested) {

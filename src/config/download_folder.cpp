@@ -225,8 +225,7 @@ FolderAnswer editFolder(ProgramState& ps) {
         std::string text = ps.settings.downloadFolder.str();
         editPath(ps.console, text, FolderEditLength, EditorEndsOnExtendedKey);
         if (isEscResult(text)) {
-            ps.abortRequested = true;
-            ps.quitRequested = false;
+            stopAtUsersEsc(ps);
             return FolderAnswer::Esc;
         }
         // The folder in use is acceptable as it stands, whatever its name holds.
@@ -272,7 +271,7 @@ void enterDownloadFolder(ProgramState& ps) {
     if (!changeIntoDownloadFolder(ps.settings, ps.startFolder)) offerToCreateFolder(ps);
     ps.settings.indexName = indexNameOf(ps.settings.downloadFolder.str());
     WindowSave at;
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     // Taken after the rebuild: a message it printed stays above what follows.
     saveWindow(ps.console, at);
     importIndex(ps.console, ps.index);
@@ -318,7 +317,7 @@ void changeIndexFolder(ProgramState& ps) {
     if (ps.index.changed) saveIndex(ps.console, ps.index, ps.fileFaults);
     freeIndex(ps.index);
     enterFolder(ps.console, ps.settings, ps.startFolder);
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     importIndex(ps.console, ps.index);
     drawBanner(ps.console, false);
     ps.settings.changed = true;

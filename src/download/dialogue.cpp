@@ -30,13 +30,6 @@ bool containsAny(const std::string& text, const char* refused) {
 
 int readEntry(Console& c, std::string& entry) { return editLine(c, entry, EntrySize, EditorIgnoresExtendedKeys); }
 
-// Esc at a prompt: the abort question decides whether the download goes on.
-void askAbortAfterEsc(ProgramState& ps) {
-    ps.abortRequested = true;
-    ps.quitRequested = false;
-    printText(ps.console, "\r\n");
-    confirmAbortDownload(ps);
-}
 
 std::string todayText(Clock& clock) {
     CalendarDate d = localDate(clock);

@@ -195,10 +195,9 @@ void savePair(ProgramState& ps, DownloadFile& first, DownloadFile& second) {
 
 // Hours already in the fleet (a file replaced) and hours of files that did not land are
 // not counted.
-void addFleetHours(DownloadFilesState& files, const DownloadFile& file) {
+void countFleetHours(IndexState& index, const DownloadFile& file) {
     if (file.outcome != FileOutcome::Landed || !file.kind->addsHours || file.replacesExisting) return;
-    files.fleetFlameHours += file.hours.flameHours;
-    files.fleetTotalHours += file.hours.totalHours;
+    addFleetHours(index, file.hours.flameHours, file.hours.totalHours);
 }
 
 int firstReason(const std::vector<DownloadFile>& files) {
@@ -246,14 +245,13 @@ SaveOutcome writeDownloadFiles(ProgramState& ps) {
     int landed = 0, failed = 0;
     bool unconfirmed = false;
     for (const DownloadFile& file : files) {
-        addFleetHours(ps.files, file);
+        countFleetHours(ps.index, file);
         if (file.outcome == FileOutcome::Landed) ps.files.saved.push_back(file.name);
         landed += file.outcome == FileOutcome::Landed;
         failed += file.outcome == FileOutcome::Failed;
         unconfirmed = unconfirmed || (file.outcome == FileOutcome::Landed && file.target.writer.landedUnconfirmed);
     }
-    ps.view.fileKind = plan.kind;
-    ps.view.lastFileName = ps.files.moduleSerial.view();
+    ps.files.kind = plan.kind;
     const bool nothingSaved = landed == 0 && failed > 0;
     if (nothingSaved) {
         printText(ps.console, "               Nothing of this download was saved\r\n");

@@ -18,4 +18,8 @@ struct IndexState {
     std::string notSavedToldIn;             // the folder where the user was told the index cannot be saved
     std::vector<std::string> filesNotRead;  // "NAME: why", left out by the last rebuild, not yet told
     int highlightRow = 1;                   // index list: the row of the last highlight drawn
+    // The fleet's hours (every heater's in the folder, each file once): the rebuild adds
+    // them up and each new download file adds its own; the savings' fleet figure uses them.
+    double fleetFlameHours = 0.0;
+    double fleetTotalHours = 0.0;
 };

@@ -71,15 +71,14 @@ struct LinkState {
 
 // The files a download is saved in: the serials as the file names and the index take
 // them (entered in the dialogue, kept in the configuration), the file being written, the
-// files that landed, and the fleet's hours the index adds up.
+// files that landed.
 struct DownloadFilesState {
     FixedText<79> heaterSerial;
     FixedText<8> moduleSerial;
     std::string fileName;  // the file being written
     bool replacedExisting = false;
     std::vector<std::string> saved;  // the files of this download that landed
-    double fleetFlameHours = 0.0;
-    double fleetTotalHours = 0.0;
+    FileKind kind = FileKind::None;  // what this download was written as (its files' kind)
 };
 
 struct ProgramState {

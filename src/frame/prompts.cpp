@@ -51,6 +51,17 @@ bool confirmExit(ProgramState& ps) {
     return false;
 }
 
+void stopAtUsersEsc(ProgramState& ps) {
+    ps.abortRequested = true;
+    ps.quitRequested = false;
+}
+
+void askAbortAfterEsc(ProgramState& ps) {
+    stopAtUsersEsc(ps);
+    printText(ps.console, "\r\n");
+    confirmAbortDownload(ps);
+}
+
 void confirmAbortDownload(ProgramState& ps) {
     printText(ps.console, "\r\n Abort downloading [Y/N]? <N> ");
     int key = readAnswer(ps.console);

@@ -10,6 +10,10 @@ bool confirmExit(ProgramState& ps);
 // "Abort downloading [Y/N]? <N> ": Y or Esc sets abortRequested, any other key clears it
 // (and quitRequested).
 void confirmAbortDownload(ProgramState& ps);
+// The user's Esc stops the flow in progress; it is no request to end the program.
+void stopAtUsersEsc(ProgramState& ps);
+// Esc at a question of the download: the abort question decides whether it goes on.
+void askAbortAfterEsc(ProgramState& ps);
 // "[Esc] >Continue" on the status line, then one key (an extended key taken whole): what
 // was printed stays on the screen until the user has seen it. The window and the cursor
 // are left where they were.

@@ -174,9 +174,8 @@ void sendBytes(SerialPort& port, Console& c, const std::uint8_t* bytes, int coun
         reportDeviceFailure(port, c, "ComWrite", "WriteFile failed: error %d");
 }
 
-void flushInput(ProgramState& ps) {
-    while (byteWaiting(ps.port, ps.console)) takeByte(ps.port);
-    ps.link.receiveLength = 0;
+void flushInput(SerialPort& port, Console& c) {
+    while (byteWaiting(port, c)) takeByte(port);
 }
 
 namespace {
@@ -244,7 +243,7 @@ void showLoneDevice(Console& c, int comPort, const std::vector<std::string>& off
 // needs no report of its own.
 void leaveOldPort(ProgramState& ps) {
     ps.port.failureReported = true;
-    flushInput(ps);
+    flushInput(ps.port, ps.console);
 }
 
 // A device present becomes the device of the COM port in use; the user's ports file
@@ -267,12 +266,6 @@ namespace {
 
 bool isEnterKey(int key) { return key == KeyEnter || key == KeyLineFeed; }
 
-void abortAtComQuestion(ProgramState& ps) {
-    printText(ps.console, "\r\n");
-    ps.abortRequested = true;
-    ps.quitRequested = false;
-    confirmAbortDownload(ps);
-}
 
 // One key at the COM port question: true when it answered it (Esc, or a port that
 // opened). A port that cannot be opened is no answer: after its box the question comes
@@ -282,7 +275,7 @@ bool takeComAnswer(ProgramState& ps, int key, const std::vector<std::string>& of
     // A console that can no longer be read answers Esc, so the prompt cannot repeat
     // forever.
     if (key == KeyEsc || key == NoKey) {
-        abortAtComQuestion(ps);
+        askAbortAfterEsc(ps);
         return true;
     }
     if (isEnterKey(key) && lone >= 0) {

@@ -20,7 +20,8 @@ bool byteWaiting(SerialPort& port, Console& c);
 std::uint8_t takeByte(SerialPort& port);
 void sendByte(SerialPort& port, Console& c, std::uint8_t byte);
 void sendBytes(SerialPort& port, Console& c, const std::uint8_t* bytes, int count);
-void flushInput(ProgramState& ps);
+// Takes and drops what has arrived at the port; what is still on its way stays.
+void flushInput(SerialPort& port, Console& c);
 // The COM port question. Under COM1's and COM2's devices, why the port in use did not
 // open and the serial devices present, numbered from 3: a number makes that device the
 // device of the COM port in use. When that port has no device and one device alone is

@@ -46,16 +46,6 @@ void removeAbandonedSaves(const std::vector<TemporaryFile>& temporaries) {
 
 // The record of an index line as reading the file gives it back (values cut to their
 // fields, commas in a value splitting it), line end stripped as the reader strips it.
-// A file whose hours would carry a sum past the largest number (a damaged file) adds
-// nothing: the fleet's figures stay finite.
-void addFleetHours(DownloadFilesState& files, const RebuildEntry& entry) {
-    double flame = files.fleetFlameHours + entry.flameHours;
-    double total = files.fleetTotalHours + entry.totalHours;
-    if (!std::isfinite(flame) || !std::isfinite(total)) return;
-    files.fleetFlameHours = flame;
-    files.fleetTotalHours = total;
-}
-
 void keepAsReadBack(std::vector<IndexRecord>& records, std::string_view line) {
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -81,9 +71,9 @@ FolderScan scanDownloadFolder() {
     return scan;
 }
 
-void rebuildIndex(Console& c, IndexState& index, DownloadFilesState& files, FileFaults& faults) {
-    files.fleetTotalHours = 0.0;
-    files.fleetFlameHours = 0.0;
+void rebuildIndex(Console& c, IndexState& index, FileFaults& faults) {
+    index.fleetTotalHours = 0.0;
+    index.fleetFlameHours = 0.0;
     index.notSavedToldIn.clear();
     showStatusKeepingWindow(c, "Creating Index ...", StatusNotice);
     FolderScan scan = scanDownloadFolder();
@@ -94,7 +84,7 @@ void rebuildIndex(Console& c, IndexState& index, DownloadFilesState& files, File
     std::vector<IndexRecord> records;
     std::string text;
     for (const RebuildEntry& entry : scan.entries) {
-        if (entry.hasHours) addFleetHours(files, entry);
+        if (entry.hasHours) addFleetHours(index, entry.flameHours, entry.totalHours);
         const std::string line = indexLineText(entry.record);
         keepAsReadBack(records, line);
         text += line;

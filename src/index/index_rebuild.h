@@ -7,7 +7,6 @@
 
 struct Console;
 struct IndexState;
-struct DownloadFilesState;
 struct FileFaults;
 
 // A file with a download file's name that the rebuild left out, and why.
@@ -29,6 +28,6 @@ FolderScan scanDownloadFolder();
 // `files`; files left out are kept in index.filesNotRead for tellFilesNotRead. The ending
 // signals wait only while the index file is written and renamed, never while the folder
 // is read.
-void rebuildIndex(Console& c, IndexState& index, DownloadFilesState& files, FileFaults& faults);
+void rebuildIndex(Console& c, IndexState& index, FileFaults& faults);
 // Names the files the last rebuild left out, in the work window, once.
 void tellFilesNotRead(Console& c, IndexState& index);

@@ -2,6 +2,8 @@
 // current download, writing back.
 #include "index/index_table.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -145,7 +147,7 @@ void addToIndex(ProgramState& ps) {
     record.downloadDate = ps.download.downloadDate.view();
     record.heaterSerial = ps.files.heaterSerial.view();
     record.moduleSerial = ps.files.moduleSerial.view();
-    record.kind = indexKindOf(ps.view.fileKind);
+    record.kind = indexKindOf(ps.files.kind);
     putInIndex(ps.console, ps.index, record);
 }
 
@@ -157,6 +159,14 @@ void putInIndex(Console& c, IndexState& index, const IndexRecord& record) {
     else if (!appendRecord(index, record)) reportLowMemory(c);
     sortIndex(index);
     index.changed = true;
+}
+
+void addFleetHours(IndexState& index, double flameHours, double totalHours) {
+    double flame = index.fleetFlameHours + flameHours;
+    double total = index.fleetTotalHours + totalHours;
+    if (!std::isfinite(flame) || !std::isfinite(total)) return;
+    index.fleetFlameHours = flame;
+    index.fleetTotalHours = total;
 }
 
 void saveIndex(Console& c, IndexState& index, FileFaults& faults) {

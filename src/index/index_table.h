@@ -15,6 +15,9 @@ void addToIndex(ProgramState& ps);
 // A record into the table in place of the one with its module serial, or added.
 void putInIndex(Console& c, IndexState& index, const IndexRecord& record);
 void saveIndex(Console& c, IndexState& index, FileFaults& faults);
+// A download file's hours into the fleet's; a sum past the largest number (a damaged
+// file) adds nothing, so the fleet's figures stay finite.
+void addFleetHours(IndexState& index, double flameHours, double totalHours);
 // VANTOLIX.IND could not be written (`status` "INDEX FULL" or "INDEX MISSING", `reason`
 // the error number): the alert, why, and a key, once for each folder. Printed in the
 // caller's window, or in the work window when the caller's is the status line.

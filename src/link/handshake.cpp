@@ -21,6 +21,12 @@ constexpr int WakeUpPauseMs = 200;
 constexpr long BaseBaud = 38400;
 constexpr int MaxBaudIndex = 8;
 
+// What has arrived goes, and so does any reply begun before it.
+void dropReplies(ProgramState& ps) {
+    flushInput(ps.port, ps.console);
+    ps.link.receiveLength = 0;
+}
+
 long baudOf(int index) {
     if (index < 0 || index > MaxBaudIndex) index = MaxBaudIndex;
     return BaseBaud >> (MaxBaudIndex - index);
@@ -41,7 +47,7 @@ void waitForQuietLine(ProgramState& ps) {
     printText(ps.console, "\r\n VCM busy ... Please wait ");
     while (byteWaiting(ps.port, ps.console)) {
         if (downloadStopped(ps)) return;
-        flushInput(ps);
+        dropReplies(ps);
         putCharShow(ps.console, '.');
         pauseMillis(ps.console, BusyPauseMs);
         if (escKeyTaken(ps.console)) {
@@ -76,7 +82,7 @@ LinkOutcome establishConnection(ProgramState& ps) {
     if (!downloadStopped(ps)) {
         sendByte(ps.port, ps.console, WireEsc);
         pauseMillis(ps.console, WakeUpPauseMs);
-        flushInput(ps);
+        dropReplies(ps);
         waitForAck(ps, WireEnq);
     }
     if (ps.link.up && !downloadStopped(ps))

@@ -42,7 +42,7 @@ void showSavings(ProgramState& ps) {
     const SavingsInputs& in = ps.savings.inputs;
     const double T = leadingNumber(ps.view.fileHeader.totalHours);
     const double H = leadingNumber(ps.view.fileHeader.flameHours);
-    SavingsResults r = computeSavings(in, T, H, ps.files.fleetTotalHours, ps.files.fleetFlameHours);
+    SavingsResults r = computeSavings(in, T, H, ps.index.fleetTotalHours, ps.index.fleetFlameHours);
     ps.savings.thisUnit = r.thisUnit;
     ps.savings.allUnits = r.allUnits;
 

@@ -60,7 +60,7 @@ TEST(DownloadFolderPrompt, EnterKeepsTheFolderAndTheIndexIsRebuiltThere) {
     enterDownloadFolder(r.ps);
     EXPECT_EQ(currentFolder(), r.folder.path);
     EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "C51234,HIS,2024-03-05,OWNER,H-1\r\n");
-    EXPECT_DOUBLE_EQ(r.ps.files.fleetTotalHours, 7.25);
+    EXPECT_DOUBLE_EQ(r.ps.index.fleetTotalHours, 7.25);
     EXPECT_EQ(r.ps.settings.indexName, indexNameOf(r.folder.path));
     EXPECT_TRUE(r.ps.settings.changed);
     EXPECT_EQ(whereY(r.ps.console), rowAfter);  // the cursor stays in the work window

@@ -44,8 +44,8 @@ void setDialogue(ProgramState& ps) {
     ps.download.coolantMode = 6;
     ps.link.up = true;
     ps.link.dataValid = true;
-    ps.files.fleetFlameHours = 100.0;
-    ps.files.fleetTotalHours = 200.0;
+    ps.index.fleetFlameHours = 100.0;
+    ps.index.fleetTotalHours = 200.0;
 }
 
 // A small kind 2 image: two error records (slots 0 and 99) and one start record (slot 100).
@@ -137,13 +137,12 @@ TEST_F(FileWriterTest, FilesOfEachKindByteForByte) {
             names.push_back(name);
         }
         EXPECT_EQ(folderEntries(), names);
-        EXPECT_EQ(s.view.fileKind, c.fileKind);
-        EXPECT_EQ(s.view.lastFileName.str(), "C12345");
+        EXPECT_EQ(s.files.kind, c.fileKind);
         ASSERT_EQ(s.index.table.size(), 1u);
         EXPECT_EQ(s.index.table[0].kind.str(), c.indexKind);
         EXPECT_EQ(s.index.table[0].owner.str(), "OWNER");
-        EXPECT_DOUBLE_EQ(s.files.fleetFlameHours, 100.0 + c.flame);
-        EXPECT_DOUBLE_EQ(s.files.fleetTotalHours, 200.0 + c.total);
+        EXPECT_DOUBLE_EQ(s.index.fleetFlameHours, 100.0 + c.flame);
+        EXPECT_DOUBLE_EQ(s.index.fleetTotalHours, 200.0 + c.total);
         EXPECT_TRUE(onScreen(s.console, c.message)) << c.message;
         EXPECT_EQ(r->terminal.readsPastEnd, 0);
     }
@@ -181,7 +180,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         s.link.dataValid = c.dataValid;
         s.abortRequested = c.aborted;
         s.link.up = c.linkUp;
-        s.view.fileKind = FileKind::Error;
+        s.files.kind = FileKind::Error;
         answerKey(r->terminal, c.key);
         const SaveOutcome outcome = writeDownloadFiles(s);
         EXPECT_EQ(outcome, !c.linkUp   ? SaveOutcome::LinkLost
@@ -198,7 +197,7 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
         EXPECT_EQ(s.index.table.size(), c.written ? 1u : 0u);
         // Alt+J takes back the user's Esc; bad data or a lost link is no answer of the user's.
         EXPECT_EQ(s.abortRequested, c.aborted && !c.written);
-        EXPECT_EQ(s.view.fileKind, c.written ? FileKind::History : FileKind::Error);
+        EXPECT_EQ(s.files.kind, c.written ? FileKind::History : FileKind::Error);
         if (c.written) {
             EXPECT_TRUE(onScreen(s.console, " Creating VCM History File: C12345.HIS"));
         }
@@ -208,14 +207,16 @@ TEST_F(FileWriterTest, InterruptedDownloadIsWrittenOnlyAfterAltJ) {
 TEST_F(FileWriterTest, UnusableRecordBlockWritesNothingAndIsNotIndexed) {
     setKind2(ps, false);
     ps.download.RecordBlock[RecordUnusableAt] = 1;
+    ps.files.kind = FileKind::History;
     ps.view.fileKind = FileKind::History;
     ps.view.lastFileName = "C999";
     writeDownloadFiles(ps);
     EXPECT_TRUE(folderEntries().empty());
     EXPECT_TRUE(ps.index.table.empty());
+    EXPECT_EQ(ps.files.kind, FileKind::History);
     EXPECT_EQ(ps.view.fileKind, FileKind::History);
     EXPECT_EQ(ps.view.lastFileName.str(), "C999");
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, 200.0);
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** VCM records not usable: no download file written"));
 }
 
@@ -230,8 +231,8 @@ TEST_F(FileWriterTest, OverwriteWithYReplacesEachFileAndAddsNoHours) {
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.ERR EXISTS, OVERWRITE [Y/N]? <N> y"));
     EXPECT_TRUE(onScreen(ps.console, " *** WARNING *** C12345.STR EXISTS, OVERWRITE [Y/N]? <N> Y"));
-    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 100.0);
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.index.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, 200.0);
     EXPECT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
@@ -265,8 +266,8 @@ TEST_F(FileWriterTest, NoThenAnAlternateNameRenamesTheOldFileAway) {
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
     EXPECT_TRUE(onScreen(ps.console, " Enter alternate name for existing file (C12345.ERR) : C12345.OL1"));
     // The renamed file's hours are in the fleet already; the start file adds none.
-    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 100.0);
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.index.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, 200.0);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 
@@ -316,8 +317,8 @@ TEST_F(FileWriterTest, NoThenEscKeepsTheOldFileAndStillWritesTheStartFileAndTheI
     EXPECT_EQ(readFileBytes("C12345.STR"), ExpectedStr);
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.ERR"));
     EXPECT_EQ(ps.index.table.size(), 1u);
-    EXPECT_EQ(ps.view.fileKind, FileKind::Error);
-    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 100.0);
+    EXPECT_EQ(ps.files.kind, FileKind::Error);
+    EXPECT_DOUBLE_EQ(ps.index.fleetFlameHours, 100.0);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"C12345.ERR", "C12345.STR"}));
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
@@ -345,8 +346,8 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"C12345.HIS"});
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C12345.HIS"));
     EXPECT_TRUE(onScreen(ps.console, "               File too large"));  // the reason follows
-    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 100.0);
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.index.fleetFlameHours, 100.0);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, 200.0);
     // Nothing of the download landed: no index entry, and no file to offer for viewing.
     EXPECT_TRUE(onScreen(ps.console, "Nothing of this download was saved"));
     EXPECT_TRUE(ps.index.table.empty());
@@ -362,7 +363,7 @@ TEST_F(FileWriterTest, FullDiskKeepsThePreviousFileAndSaysSo) {
     }
     EXPECT_EQ(access("C777.HIS", F_OK), -1);
     EXPECT_TRUE(onScreen(ps.console, " *** ERROR *** Unable to record into C777.HIS"));
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 200.0);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, 200.0);
     EXPECT_EQ(rig->terminal.readsPastEnd, 0);
 }
 

@@ -68,7 +68,7 @@ TEST(IndexLowMemory, AnEntryThatDoesNotFitLeavesTheTableAsItWas) {
     ps.index.count = 2;
     ps.files.moduleSerial = "C1";
     ps.download.ownerName = "A";
-    ps.view.fileKind = FileKind::History;
+    ps.files.kind = FileKind::History;
     pressKey(rig->terminal, namedKey(NamedKey::Up));  // an extended key is taken whole
     {
         RefuseLargeAllocations refuse(2 * sizeof(IndexRecord) + 1);

@@ -368,8 +368,8 @@ TEST(ChangeIndexFolder, ToAnExistingFolder) {
     ASSERT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(ps.index.table[0].moduleSerial.str(), "C22222");
     EXPECT_EQ(ps.index.table[0].owner.str(), "NEW OWNER");
-    EXPECT_NEAR(ps.files.fleetTotalHours, 18.333889, 1e-9);
-    EXPECT_NEAR(ps.files.fleetFlameHours, 9.579583, 1e-9);
+    EXPECT_NEAR(ps.index.fleetTotalHours, 18.333889, 1e-9);
+    EXPECT_NEAR(ps.index.fleetFlameHours, 9.579583, 1e-9);
     EXPECT_EQ(ps.settings.indexName, "NEW");
     EXPECT_TRUE(ps.settings.changed);
     // The banner is drawn afresh: the work window below it is cleared.

@@ -69,13 +69,13 @@ TEST(IndexRebuild, ErrorAndHistoryFilesGiveOneLineEachAndTheStartFileNone) {
     writeDownloadFile("C51234.HIS", header("C51234", HistorySummary));
     writeDownloadFile("C51234.ERR", header("C51234", Kind2Summary));
     writeDownloadFile("C51234.STR", header("C51234", "1,1,500.0,900.0,0,0,0,0,0,0"));
-    ps.files.fleetFlameHours = 99.0;
-    ps.files.fleetTotalHours = 99.0;
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    ps.index.fleetFlameHours = 99.0;
+    ps.index.fleetTotalHours = 99.0;
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_EQ(indexLines(), (std::vector<std::string>{"C51234,E/S,2024-03-05,J SMITH TRUCKING,H-778",
                                                       "C51234,HIS,2024-03-05,J SMITH TRUCKING,H-778"}));
-    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 41.425 + 9.579583);
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 80.261 + 18.333889);
+    EXPECT_DOUBLE_EQ(ps.index.fleetFlameHours, 41.425 + 9.579583);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, 80.261 + 18.333889);
     EXPECT_EQ(screenRow(ps.console, 25).substr(0, 19), " Creating Index ...");
     EXPECT_TRUE(hiddenFiles().empty());
 }
@@ -89,12 +89,12 @@ TEST(IndexRebuild, NamesThatAreNotIndexedGiveAnEmptyIndexFile) {
         writeDownloadFile(name, header("C51234", Kind2Summary));
     std::filesystem::create_directory("C7.HIS");
     writeFileBytes("VANTOLIX.IND", "C99999,HIS, , , \r\n");  // a stale index is replaced
-    ps.files.fleetTotalHours = 5.0;
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    ps.index.fleetTotalHours = 5.0;
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_TRUE(std::filesystem::exists("VANTOLIX.IND"));
     EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "");
-    EXPECT_EQ(ps.files.fleetTotalHours, 0.0);
-    EXPECT_EQ(ps.files.fleetFlameHours, 0.0);
+    EXPECT_EQ(ps.index.fleetTotalHours, 0.0);
+    EXPECT_EQ(ps.index.fleetFlameHours, 0.0);
 }
 
 TEST(IndexRebuild, KindKeepsTheCaseOfTheExtensionAndTheBaseNameWinsOverLineFour) {
@@ -105,7 +105,7 @@ TEST(IndexRebuild, KindKeepsTheCaseOfTheExtensionAndTheBaseNameWinsOverLineFour)
     writeDownloadFile("C20002.Sml", header("C20002", Kind2Summary));
     writeDownloadFile("C20003.OLD", header("C77777", Kind2Summary));     // line 4 names another module
     writeDownloadFile("C20004.err", header("C20004XYZ", Kind2Summary));  // first 8 differ from the name
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_EQ(indexLines(),
               (std::vector<std::string>{
                   "C20002,Sml,2024-03-05,J SMITH TRUCKING,H-778", "C20003,OLD,2024-03-05,J SMITH TRUCKING,H-778",
@@ -122,13 +122,13 @@ TEST(IndexRebuild, ShortFilesLeaveTheirMissingFieldsBlankAndAddNoHours) {
     writeDownloadFile("C30003.HIS", {"OWNER TWO"});
     writeDownloadFile("C30004.ERR", {});
     writeDownloadFile("C30005.ERR", header("C30005", Kind2Summary));
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_EQ(indexLines(),
               (std::vector<std::string>{"C30001,HIS,2024-03-05,J SMITH TRUCKING,H-778",
                                         "C30002,HIS,2024-01-01,OWNER THREE,H-3", "C30003,HIS, ,OWNER TWO, ",
                                         "C30004,E/S, , , ", "C30005,E/S,2024-03-05,J SMITH TRUCKING,H-778"}));
-    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, 9.579583 + 41.425);
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 18.333889 + 80.261);
+    EXPECT_DOUBLE_EQ(ps.index.fleetFlameHours, 9.579583 + 41.425);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, 18.333889 + 80.261);
 }
 
 // The table of one import: every field of every record, in table order.
@@ -158,7 +158,7 @@ TEST(IndexRebuild, TheIndexHandedOverInMemoryIsTheIndexTheFileGivesBack) {
     };
     for (std::size_t i = 0; i < heads.size(); ++i)
         writeDownloadFile("C5000" + std::to_string(i + 1) + (i % 2 ? ".ERR" : ".HIS"), heads[i]);
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     importIndex(ps.console, ps.index);
     EXPECT_TRUE(ps.index.rebuilt.empty());  // taken, not kept beside the table
     const std::vector<std::string> fromMemory = tableFields(ps);
@@ -178,10 +178,10 @@ TEST(IndexRebuild, AnOverlongHeaderLineIsCutAndDoesNotShiftTheNextLines) {
     std::string longOwner = "ACME HEATING " + std::string(300, 'X');
     writeDownloadFile("C40001.HIS", {longOwner, "2024-03-05", "H-1", "C40001", HistorySummary});
     writeDownloadFile("C40002.HIS", {"O", std::string(119, 'D'), "H-2", "C40002", HistorySummary});
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_EQ(indexLines(), (std::vector<std::string>{"C40001,HIS,2024-03-05," + longOwner.substr(0, 40) + ",H-1",
                                                       "C40002,HIS," + std::string(10, 'D') + ",O,H-2"}));
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 2 * 18.333889);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, 2 * 18.333889);
 }
 
 TEST(IndexRebuild, SeparatorsInHeaderLinesAndNamesStayInsideTheirValues) {
@@ -194,7 +194,7 @@ TEST(IndexRebuild, SeparatorsInHeaderLinesAndNamesStayInsideTheirValues) {
     writeDownloadFile("C1,2.ERR", {"OWNER", "2024-03-05", "H1", "C1,2", Kind2Summary});
     writeDownloadFile("C3\n4.ERR", {"OWNER", "2024-03-05", "H1", "C34", Kind2Summary});
     writeDownloadFile("C5\r.ERR", {"OWNER", "2024-03-05", "H1", "C5", Kind2Summary});
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_EQ(indexLines(),
               (std::vector<std::string>{"C12345,HIS,2024-03-05,SMITH; JONES,H-7;78", "C1;2,E/S,2024-03-05,OWNER,H1"}));
     // What was written is what the index reads.
@@ -211,11 +211,11 @@ TEST(IndexRebuild, AFileWhoseHoursWouldOverflowTheFleetSumIsPassedOver) {
     writeDownloadFile("C50001.ERR", header("C50001", "1,2,1e308,1.7e308"));
     writeDownloadFile("C50002.ERR", header("C50002", "1,2,1.7e308,1.7e308"));
     writeDownloadFile("C50003.ERR", header("C50003", Kind2Summary));
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     // Which of the two large ones counts depends on the listing order; never both.
-    EXPECT_TRUE(std::isfinite(ps.files.fleetFlameHours));
-    EXPECT_TRUE(std::isfinite(ps.files.fleetTotalHours));
-    EXPECT_GE(ps.files.fleetTotalHours, 1.7e308);
+    EXPECT_TRUE(std::isfinite(ps.index.fleetFlameHours));
+    EXPECT_TRUE(std::isfinite(ps.index.fleetTotalHours));
+    EXPECT_GE(ps.index.fleetTotalHours, 1.7e308);
     EXPECT_EQ(indexLines().size(), 3u);  // still indexed
 }
 
@@ -240,9 +240,9 @@ TEST(IndexRebuild, FleetTotalsTakeTheThirdAndFourthValuesOfTheSummaryLine) {
         auto rig = makeTestRig();
         ProgramState& ps = rig->ps();
         writeDownloadFile("C50001.ERR", header("C50001", k.summary));
-        rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
-        EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, k.flame) << k.summary;
-        EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, k.total) << k.summary;
+        rebuildIndex(ps.console, ps.index, ps.fileFaults);
+        EXPECT_DOUBLE_EQ(ps.index.fleetFlameHours, k.flame) << k.summary;
+        EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, k.total) << k.summary;
         EXPECT_EQ(indexLines().size(), 1u) << k.summary;
     }
 }
@@ -259,7 +259,7 @@ TEST(IndexRebuild, AFailedWriteShowsIndexFullAndKeepsThePreviousIndexFile) {
         writeFileBytes("VANTOLIX.IND", previous);
         {
             FileSizeLimit limit(200);
-            rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+            rebuildIndex(ps.console, ps.index, ps.fileFaults);
         }
         EXPECT_EQ(readFileBytes("VANTOLIX.IND"), previous) << files;
         EXPECT_EQ(screenRow(ps.console, 25).substr(0, 11), " INDEX FULL") << files;
@@ -274,7 +274,7 @@ TEST(IndexRebuild, TheCallersWindowAndCursorAreKept) {
     ProgramState& ps = rig->ps();
     setWindow(ps.console, 1, 5, 80, 24);
     gotoXY(ps.console, 7, 3);
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_EQ(whereX(ps.console), 7);
     EXPECT_EQ(whereY(ps.console), 3);
     printText(ps.console, "here");
@@ -306,7 +306,7 @@ TEST(IndexRebuild, FilesThatAreNoDownloadFilesAreLeftOutAndTold) {
     }
     writeDownloadFile("C40006.ERR", {"SHORT", "2024-01-01"});  // short: taken, as ever
     auto before = std::chrono::steady_clock::now();
-    rebuildIndex(ps.console, ps.index, ps.files, ps.fileFaults);
+    rebuildIndex(ps.console, ps.index, ps.fileFaults);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
     EXPECT_EQ(indexLines(), (std::vector<std::string>{"C40001,HIS,2024-03-05,J SMITH TRUCKING,H-778",
                                                       "C40006,E/S,2024-01-01,SHORT, "}));

@@ -114,7 +114,7 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
     ps.download.downloadDate = "03/07/2008 morning";
     ps.files.heaterSerial = "HEATER-SERIAL-NUMBER";
     ps.files.moduleSerial = "c12345";
-    ps.view.fileKind = FileKind::History;
+    ps.files.kind = FileKind::History;
     addToIndex(ps);
     ASSERT_EQ(ps.index.table.size(), 3u);
     EXPECT_EQ(fields(ps.index.table[0]), "c12345|HIS|01/01/07|BETA|H2");  // the second entry is left alone
@@ -133,7 +133,7 @@ TEST(IndexTable, AddOverwritesTheFirstEntryOfTheModuleWhateverItsKindElseAppends
         ps.index.changed = false;
         ps.download.ownerName = "NEW";
         ps.files.moduleSerial = "C1";
-        ps.view.fileKind = c.fileKind;
+        ps.files.kind = c.fileKind;
         ps.index.table = {record("C50", "HIS", "d", "ZED", "h"), record("C40", "HIS", "d", "ABLE", "h")};
         ps.index.count = 2;
         addToIndex(ps);

@@ -72,7 +72,7 @@ TEST(EstablishConnection, EscThenYesAbortsThePolling) {
 TEST(EstablishConnection, BusyLineIsWaitedOutBeforeTheWakeUp) {
     auto rig = rigWithModule(3, SimFault::Busy);
     ProgramState& ps = rig->ps();
-    flushInput(ps);  // start-up looks at the port: the module starts sending
+    flushInput(ps.port, ps.console);  // start-up looks at the port: the module starts sending
     sleepMillis(ps.clock, 100);
     establishConnection(ps);
     EXPECT_TRUE(ps.link.up);  // woken only once it had finished (it ignores polls until then)
@@ -85,7 +85,7 @@ TEST(EstablishConnection, BusyLineIsWaitedOutBeforeTheWakeUp) {
 TEST(EstablishConnection, EscDuringTheBusyWaitDoesNotWakeTheModule) {
     auto rig = rigWithModule(3, SimFault::Busy);
     ProgramState& ps = rig->ps();
-    flushInput(ps);
+    flushInput(ps.port, ps.console);
     sleepMillis(ps.clock, 100);
     pressKey(rig->terminal, charKey('\x1b'), 1000 * Millis);
     establishConnection(ps);

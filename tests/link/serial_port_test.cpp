@@ -62,9 +62,7 @@ TEST(LookAhead, FlushTakesWhatHasArrivedAndLeavesTheRest) {
     ProgramState& ps = rig->ps();
     queueFromModule(*rig, "012");
     queueFromModule(*rig, "34", 10 * Millis);  // still on its way
-    ps.link.receiveLength = 7;
-    flushInput(ps);
-    EXPECT_EQ(ps.link.receiveLength, 0);
+    flushInput(ps.port, ps.console);
     EXPECT_FALSE(byteWaiting(ps.port, ps.console));
     sleepMillis(ps.clock, 10);
     ASSERT_TRUE(byteWaiting(ps.port, ps.console));

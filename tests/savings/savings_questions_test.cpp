@@ -300,8 +300,8 @@ TEST(SavingsQuestions, CanadianHeaterRateIsInLitres) {
 void viewedHeater(ProgramState& ps) {
     ps.view.fileHeader.totalHours = "100.000000";
     ps.view.fileHeader.flameHours = "60.000000";
-    ps.files.fleetTotalHours = 300;
-    ps.files.fleetFlameHours = 200;
+    ps.index.fleetTotalHours = 300;
+    ps.index.fleetFlameHours = 200;
     ps.settings.indexName = "FLEET";
     ps.view.fileKind = FileKind::History;
 }

@@ -131,8 +131,8 @@ void setUpViewedFile(ProgramState& ps, const ShownCase& k) {
     ps.savings.inputs = k.in;
     ps.view.fileHeader.totalHours = k.totalHours;
     ps.view.fileHeader.flameHours = k.flameHours;
-    ps.files.fleetTotalHours = k.sumT;
-    ps.files.fleetFlameHours = k.sumH;
+    ps.index.fleetTotalHours = k.sumT;
+    ps.index.fleetFlameHours = k.sumH;
     ps.settings.indexName = k.indexName;
     ps.view.fileKind = FileKind::History;
 }

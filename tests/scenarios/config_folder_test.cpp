@@ -45,7 +45,7 @@ TEST(ConfigScenario, TheConfiguredFolderIsEnteredAndIndexedAndAnUnchangedRunLeav
     EXPECT_EQ(currentFolder(), folder.path + "/DATA");
     EXPECT_EQ(ps.settings.indexName, "DATA");
     EXPECT_EQ(readFileBytes("VANTOLIX.IND"), "C51234,HIS,2024-03-05,OWNER,H-1\r\n");
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, 7.25);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, 7.25);
     EXPECT_EQ(ps.comPort, 2);
     EXPECT_FALSE(ps.settings.changed);
     shutDown(ps);

@@ -183,8 +183,8 @@ TEST(DownloadScenario, Kind3WritesTheHistoryFileAndItsIndexEntry) {
     EXPECT_EQ(ps.index.table[0].owner.str(), "SMITH J");
     EXPECT_EQ(ps.index.table[0].heaterSerial.str(), "H-1");
     EXPECT_EQ(ps.index.table[0].downloadDate.str(), "03/07/08");
-    EXPECT_DOUBLE_EQ(ps.files.fleetFlameHours, flame);
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, total);
+    EXPECT_DOUBLE_EQ(ps.index.fleetFlameHours, flame);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, total);
     shutDown(ps);
     EXPECT_EQ(readFileBytes(folder.path + "/VANTOLIX.IND"), "C12345,HIS,03/07/08,SMITH J,H-1\r\n");
 }
@@ -215,7 +215,7 @@ TEST(DownloadScenario, Kind2WritesTheErrorFileThenTheStartFile) {
     ASSERT_EQ(ps.index.table.size(), 1u);
     EXPECT_EQ(ps.index.table[0].kind.str(), "E/S");
     // The hours count once, with the error file.
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, ((m.words[56] & 0xFF) * 65536.0 + m.words[57]) / 1800.0);
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, ((m.words[56] & 0xFF) * 65536.0 + m.words[57]) / 1800.0);
 
     // The same module again: both files are asked about; Y replaces each, no hours added.
     typeText(rig->terminal, Dialogue);
@@ -227,7 +227,7 @@ TEST(DownloadScenario, Kind2WritesTheErrorFileThenTheStartFile) {
     EXPECT_EQ(linesOf(readFileBytes("C12345.STR")), str);
     EXPECT_EQ(ps.index.table.size(), 1u);
     // The folder step took the totals afresh from the files (field 3 as written there).
-    EXPECT_DOUBLE_EQ(ps.files.fleetTotalHours, std::strtod(fieldOf(err[4], 3).c_str(), nullptr));
+    EXPECT_DOUBLE_EQ(ps.index.fleetTotalHours, std::strtod(fieldOf(err[4], 3).c_str(), nullptr));
 }
 
 TEST(DownloadScenario, OldErrorModuleWritesOnlyTheOldErrorFile) {

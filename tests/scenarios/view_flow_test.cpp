@@ -405,7 +405,7 @@ TEST_F(ViewFlow, DamagedFiguresShowAsZeroAndSixDigitHoursShowWhole) {
     ps.view.detailed = true;
     ps.savings.inputs.currency = 'U';
     ps.savings.inputs.fuelCost = ps.savings.inputs.engineFuelPerHour = ps.savings.inputs.maintenancePerHour = 3e38;
-    ps.files.fleetTotalHours = ps.files.fleetFlameHours = 1e308;
+    ps.index.fleetTotalHours = ps.index.fleetFlameHours = 1e308;
     ASSERT_TRUE(openStreamWriter(ps.printoutStream, "PRINTOUT.TXT"));
     keys("C12345\r");
     key(NamedKey::Esc);   // leaves the list

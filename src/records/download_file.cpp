@@ -120,8 +120,8 @@ bool loadLinesFromBytes(LineTable& table, std::string_view bytes) {
     table.lines.assign(1, std::string());
     table.lines.reserve(entries.size() + 1);
     for (const LineEntry& entry : entries) {
-        std::string& line = table.lines.emplace_back(entry.text);
-        if (entry.lineEnd) line.push_back('\n');
+        std::string& line = table.lines.emplace_back(entry.text.size() + (entry.lineEnd ? 1 : 0), '\n');
+        entry.text.copy(line.data(), entry.text.size());
     }
     table.lineCount = static_cast<int>(entries.size());
     return whole;

@@ -6,6 +6,7 @@
  * field. A plain number has no sign "+", no leading zeros and a digit on both sides of
  * its point. Names come from tables indexed by code, as any such program would hold them.
  *   export_floor FILE... > out.csv */
+#include <iconv.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,36 +16,11 @@ enum { MaxFields = 20, MaxLine = 512 };
 
 static char names[256][24];
 
-/* The code points of code page 437's upper half. */
-static const unsigned short upperHalf[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-static void toUtf8(const char *text, char *out) {
-    for (; *text; ++text) {
-        unsigned char c = (unsigned char)*text;
-        if (c < 0x80) {
-            *out++ = (char)c;
-            continue;
-        }
-        unsigned u = upperHalf[c - 0x80];
-        if (u < 0x800) {
-            *out++ = (char)(0xC0 | u >> 6);
-        } else {
-            *out++ = (char)(0xE0 | u >> 12);
-            *out++ = (char)(0x80 | (u >> 6 & 0x3F));
-        }
-        *out++ = (char)(0x80 | (u & 0x3F));
-    }
+/* Code page 437 to UTF-8, by the C library's converter. */
+static void toUtf8(iconv_t converter, char *text, char *out, size_t room) {
+    size_t left = strlen(text);
+    iconv(converter, NULL, NULL, NULL, NULL);
+    iconv(converter, &text, &left, &out, &room);
     *out = '\0';
 }
 
@@ -129,7 +105,7 @@ static char *putTenth(char *out, double value) {
     return out + sprintf(out, "%ld.%ld", t / 10, t % 10);
 }
 
-static void exportFile(const char *path, char *buffer, size_t size, FILE *out) {
+static void exportFile(const char *path, char *buffer, size_t size, FILE *out, iconv_t converter) {
     static char rows[1 << 20];
     char *lines[600];
     int count = 0;
@@ -148,8 +124,8 @@ static void exportFile(const char *path, char *buffer, size_t size, FILE *out) {
     int model = config ? (int)(strtol(config + 1, NULL, 16) >> 2 & 7) : 0;
     static char head[1 << 17], text[1 << 15];
     char *h = head;
-    toUtf8(path, text), h = putCsv(h, text), *h++ = ',';
-    for (int l = 3; l >= 0; --l) toUtf8(lines[l == 3 ? 3 : l == 2 ? 0 : l == 1 ? 2 : 1], text), h = putCsv(h, text), *h++ = ',';
+    toUtf8(converter, (char *)path, text, sizeof text - 1), h = putCsv(h, text), *h++ = ',';
+    for (int l = 3; l >= 0; --l) toUtf8(converter, lines[l == 3 ? 3 : l == 2 ? 0 : l == 1 ? 2 : 1], text, sizeof text - 1), h = putCsv(h, text), *h++ = ',';
     char *o = rows;
     for (int line = 4; line < count; ++line) {
         char *f[MaxFields];
@@ -182,6 +158,8 @@ static void exportFile(const char *path, char *buffer, size_t size, FILE *out) {
 
 int main(int argc, char **argv) {
     makeNames();
+    iconv_t converter = iconv_open("UTF-8", "CP437");
+    if (converter == (iconv_t)-1) return 1;
     static char buffer[1 << 20];
     setvbuf(stdout, NULL, _IOFBF, 1 << 20);
     for (int i = 1; i < argc; ++i) {
@@ -189,7 +167,7 @@ int main(int argc, char **argv) {
         if (!f) continue;
         size_t n = fread(buffer, 1, sizeof buffer - 1, f);
         fclose(f);
-        exportFile(argv[i], buffer, n, stdout);
+        exportFile(argv[i], buffer, n, stdout, converter);
     }
     return 0;
 }

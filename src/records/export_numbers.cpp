@@ -5,6 +5,7 @@
 #include "records/export_numbers.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -49,16 +50,19 @@ bool readShortDecimal(std::string_view number, double& value) {
 }
 
 constexpr double ExactTenthsLimit = 4503599627370496.0;  // 2^52: below it a double has a binary fraction
-constexpr int MantissaBits = 53;
-constexpr int WidestShift = 63;  // 10 times a 53-bit mantissa shifted further is below one half
+constexpr int FractionBits = 52;
+constexpr std::uint64_t FractionMask = (std::uint64_t{1} << FractionBits) - 1;
+constexpr int ExponentBias = 1075;  // a normal double is (2^52 + fraction) * 2^(exponent - 1075)
+constexpr int WidestShift = 63;     // 10 times a 53-bit mantissa shifted further is below one half
 
 // The value in tenths, rounded to the nearest and a tie to even, from its exact binary
-// form; |value| < 2^52.
+// form; 0 <= magnitude < 2^52.
 std::uint64_t roundedTenths(double magnitude) {
-    int exponent = 0;
-    const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, MantissaBits));
-    const int shift = MantissaBits - exponent;  // magnitude = mantissa / 2^shift, shift > 0
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int exponent = static_cast<int>(bits >> FractionBits);
+    const std::uint64_t fraction = bits & FractionMask;
+    const std::uint64_t mantissa = exponent == 0 ? fraction : fraction | (FractionMask + 1);
+    const int shift = exponent == 0 ? ExponentBias - 1 : ExponentBias - exponent;  // magnitude = mantissa / 2^shift
     if (shift > WidestShift) return 0;
     const std::uint64_t tenfold = mantissa * 10;  // below 2^57
     const std::uint64_t whole = tenfold >> shift;

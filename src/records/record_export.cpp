@@ -410,10 +410,17 @@ void forEachExportRow(const std::string& fileName, const LineTable& table, FileK
 
 namespace {
 
+constexpr std::size_t RowTextsRoom = 160;  // what a row takes besides the file's texts, as a rule
+
 // A CSV row's texts: the numbers, hours and switch names are never quoted.
 constexpr std::array<bool, ExportColumnCount> MayNeedQuotes = {
     true, true, true, true, true, false, false, false, true, true, false, true, false, false, false, false, false,
 };
+
+// Room for `more` bytes, taken at once; the room still at least doubles as it grows.
+void roomFor(std::string& out, std::size_t more) {
+    if (out.capacity() - out.size() < more) out.reserve(std::max(out.size() + more, 2 * out.capacity()));
+}
 
 void appendCsvRow(std::string& out, const ExportRowView& row) {
     for (std::size_t i = HeaderColumns; i < ExportColumnCount; ++i) {
@@ -436,7 +443,10 @@ void appendExportLines(std::string& out, const std::string& fileName, const std:
     RowReader reader{fileName, entries, kind, convert};
     std::string head;
     reader.eachRow([&](const ExportRowView& row) {
-        if (head.empty()) head = jsonLines ? jsonHeaderTexts(row) : csvHeaderTexts(row);
+        if (head.empty()) {
+            head = jsonLines ? jsonHeaderTexts(row) : csvHeaderTexts(row);
+            roomFor(out, static_cast<std::size_t>(reader.rowCount()) * (head.size() + RowTextsRoom));
+        }
         out += head;
         if (jsonLines) appendJsonRow(out, row);
         else appendCsvRow(out, row);

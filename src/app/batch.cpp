@@ -68,11 +68,12 @@ std::string joinedPath(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The file read, or told on standard error with why it cannot be. A file longer than any
-// download file is done as far as the viewer would show it, and told.
-bool loadOrTell(Batch& b, const std::string& name, DownloadFile& f) {
+// The file read by `read`, or told on standard error with why it cannot be. A file
+// longer than any download file is done as far as the viewer would show it, and told.
+template <typename File>
+bool readOrTell(Batch& b, const std::string& name, File& f, bool (*read)(const std::string&, File&, std::string&)) {
     std::string why;
-    if (!readDownloadFile(name, f, why)) {
+    if (!read(name, f, why)) {
         tell(b, name, why);
         return false;
     }
@@ -82,6 +83,8 @@ bool loadOrTell(Batch& b, const std::string& name, DownloadFile& f) {
                  " lines are taken");
     return true;
 }
+
+bool loadOrTell(Batch& b, const std::string& name, DownloadFile& f) { return readOrTell(b, name, f, readDownloadFile); }
 
 // Standard output as a text stream: LF becomes CR LF, as in PRINTOUT.TXT, unless the
 // text carries its own line ends. The writer holds a duplicate of the stream's
@@ -178,16 +181,18 @@ void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
 
 void exportFiles(Batch& b, const CommandLine& cl) {
     // The lines carry their own ends (CR LF in CSV). An export is for other programs:
-    // UTF-8 whatever the locale, unless CSV is asked for in code page 437.
+    // UTF-8 whatever the locale, unless CSV is asked for in code page 437. Only the
+    // file's own texts can be other than ASCII: they are converted once a file.
     TextWriter out;
-    openWriterOn(out, b, true, cl.encoding != OutputEncoding::Cp437);
+    openWriterOn(out, b, true, false);
+    const TextConversion convert = cl.encoding != OutputEncoding::Cp437 ? cp437ToUtf8 : nullptr;
     if (cl.format == ExportFormat::Csv) writeText(out, csvLine(exportColumnNames()));
     std::string lines;  // a file's rows, written in one piece
+    DownloadEntries f;  // its bytes, the room kept from file to file
     for (const std::string& name : cl.operands) {
-        DownloadFile f;
-        if (!loadOrTell(b, name, f)) continue;
+        if (!readOrTell(b, name, f, readDownloadEntries)) continue;
         lines.clear();
-        appendExportLines(lines, name, f.table, f.kind, cl.format == ExportFormat::JsonLines);
+        appendExportLines(lines, name, f.entries, f.kind, cl.format == ExportFormat::JsonLines, convert);
         writeText(out, lines);
         if (!outputWritten(b, out)) return;
     }

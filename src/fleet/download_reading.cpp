@@ -67,26 +67,30 @@ bool readAllBytes(const std::string& path, std::string& bytes, struct stat& info
     return true;
 }
 
-// The lines as every reader of download files holds them, read from the bytes in memory
-// by the same reader, and taken by the same rule.
-bool loadLines(std::string& bytes, LineTable& table, ReadProblem& problem) {
-    if (!loadLinesFromBytes(table, bytes))
-        return fail(problem, LineTableCapacity + 1, "longer than a download file can be");
-    std::string why;
-    if (!checkDownloadLines(table, why)) return fail(problem, lineNamedIn(why), why);
-    return true;
-}
-
 // Beyond what a reader can show, the database takes typed values only: every line whole
 // (no line longer than a reader's), the head and summary line there, each record line
 // with the fields of its kind.
-bool checkLinesWhole(LineTable& table, ReadProblem& problem) {
-    for (int line = 1; line < table.lineCount; ++line) {
-        const std::string& entry = table.lines[static_cast<std::size_t>(line)];
-        if (entry.empty() || entry.back() != '\n')
-            return fail(problem, line, "longer than " + std::to_string(LineChunkCharacters) + " characters");
-    }
-    for (int line = 1; line <= table.lineCount; ++line) stripLineEnd(table.lines[static_cast<std::size_t>(line)]);
+bool checkEntriesWhole(const std::vector<LineEntry>& entries, ReadProblem& problem) {
+    for (std::size_t at = 0; at + 1 < entries.size(); ++at)
+        if (!entries[at].lineEnd)
+            return fail(problem, static_cast<int>(at) + 1,
+                        "longer than " + std::to_string(LineChunkCharacters) + " characters");
+    return true;
+}
+
+// The lines as every reader of download files holds them, read from the bytes in memory
+// by the same reader and taken by the same rule, each without its line end.
+bool loadLines(std::string_view bytes, LineTable& table, ReadProblem& problem) {
+    std::vector<LineEntry> entries;
+    if (!splitLineEntries(bytes, entries))
+        return fail(problem, LineTableCapacity + 1, "longer than a download file can be");
+    std::string why;
+    if (!checkDownloadEntries(entries, why)) return fail(problem, lineNamedIn(why), why);
+    if (!checkEntriesWhole(entries, problem)) return false;
+    table.lines.assign(1, std::string());
+    table.lines.reserve(entries.size() + 1);
+    for (const LineEntry& entry : entries) table.lines.emplace_back(entryLine(entry));
+    table.lineCount = static_cast<int>(entries.size());
     return true;
 }
 
@@ -157,9 +161,7 @@ bool readDownloadForFleet(const std::string& path, DownloadFileRead& file, ReadP
     file.modified = utcText(info.st_mtime);
     file.sha256 = sha256Hex(bytes);
     placeFile(file.path, file);
-    if (!loadLines(bytes, file.table, problem) || !checkLinesWhole(file.table, problem) ||
-        !checkRecordLines(file, problem))
-        return false;
+    if (!loadLines(bytes, file.table, problem) || !checkRecordLines(file, problem)) return false;
     parseFileHeader(file.header, file.table, file.kind);
     return true;
 }

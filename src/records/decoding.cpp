@@ -2,11 +2,14 @@
 // names of each layout, and the row of columns built from them.
 #include "records/decoding.h"
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "platform/text_file.h"
@@ -158,17 +161,54 @@ Layout layoutFor(FileKind kind, bool detailedView) {
     return detailedView ? Layout::Detailed : Layout::History;
 }
 
+namespace {
+
+constexpr std::uint64_t EachByte = 0x0101010101010101;
+constexpr std::uint64_t LowSevenBits = 0x7F7F7F7F7F7F7F7F;
+constexpr std::size_t WordBytes = sizeof(std::uint64_t);
+
+// The high bit of each byte of the eight at `at` that is a comma, and no other bit.
+std::uint64_t commasAt(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, WordBytes);
+    word ^= EachByte * static_cast<unsigned char>(',');  // a comma is now a zero byte
+    const std::uint64_t nonZeroLow = (word & LowSevenBits) + LowSevenBits;
+    return ~(nonZeroLow | word | LowSevenBits);
+}
+
+// The fields between commas, eight bytes at a time where the bytes' order allows it.
+class FieldSplitter {
+public:
+    FieldSplitter(std::string_view line, std::vector<std::string_view>& fields) : line_(line), fields_(fields) {}
+    void split() {
+        std::size_t at = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; at + WordBytes <= line_.size(); at += WordBytes)
+                for (std::uint64_t commas = commasAt(line_.data() + at); commas != 0; commas &= commas - 1)
+                    fieldUpTo(at + static_cast<std::size_t>(std::countr_zero(commas)) / 8);
+        }
+        for (; at < line_.size(); ++at)
+            if (line_[at] == ',') fieldUpTo(at);
+        fieldUpTo(line_.size());
+    }
+
+private:
+    void fieldUpTo(std::size_t comma) {
+        if (comma > start_) fields_.push_back(line_.substr(start_, comma - start_));
+        start_ = comma + 1;
+    }
+    std::string_view line_;
+    std::vector<std::string_view>& fields_;
+    std::size_t start_ = 0;
+};
+
+}  // namespace
+
 void splitFieldViews(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ',') ++i;
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ',') ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
-    }
+    FieldSplitter(line, fields).split();
 }
 
 std::vector<std::string> splitFields(std::string_view line) {
@@ -240,13 +280,39 @@ std::string trimBlanks(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+std::vector<LineEntry> tableEntries(const LineTable& table) {
+    std::vector<LineEntry> entries;
+    entries.reserve(static_cast<std::size_t>(std::max(0, table.lineCount)));
+    for (int i = 1; i <= table.lineCount && static_cast<std::size_t>(i) < table.lines.size(); ++i) {
+        std::string_view text = table.lines[static_cast<std::size_t>(i)];
+        const bool lineEnd = !text.empty() && text.back() == '\n';
+        if (lineEnd) text.remove_suffix(1);
+        entries.push_back(LineEntry{text, lineEnd});
+    }
+    return entries;
+}
+
+std::string_view entryLine(const LineEntry& entry) {
+    std::string_view text = entry.text;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    return text;
+}
+
 void parseFileHeader(FileHeader& header, const LineTable& table, FileKind kind) {
+    parseFileHeader(header, tableEntries(table), kind);
+}
+
+void parseFileHeader(FileHeader& header, const std::vector<LineEntry>& entries, FileKind kind) {
+    auto line = [&](int number) {
+        const std::size_t at = static_cast<std::size_t>(number - 1);
+        return at < entries.size() ? std::string(entryLine(entries[at])) : std::string();
+    };
     header = FileHeader{};
-    header.owner = tableLine(table, 1);
-    header.downloadDate = tableLine(table, 2);
-    header.heaterSerial = tableLine(table, 3);
-    header.moduleSerial = tableLine(table, 4);
-    std::vector<std::string> fields = splitFields(tableLine(table, SummaryLineNumber));
+    header.owner = line(1);
+    header.downloadDate = line(2);
+    header.heaterSerial = line(3);
+    header.moduleSerial = line(4);
+    std::vector<std::string> fields = splitFields(line(SummaryLineNumber));
     header.totalCycles = fieldOr(fields, LineFieldCycles);
     header.flameHours = fieldOr(fields, LineFieldFlameHours);
     header.totalHours = fieldOr(fields, LineFieldTotalHours);
@@ -349,12 +415,15 @@ std::string errorText(int code, Layout layout) {
     return text + formatSigned("UEC - %3d         ", code);
 }
 
+char flameLetter(int flame, int modelIndex) {
+    FlameLimits limits = FlameLimitsByModel[modelIndex & 7];
+    return flame <= limits.lower ? 'G' : flame <= limits.upper ? 'F' : 'O';
+}
+
 std::string flameText(int flame, int modelIndex, Layout layout) {
     if (layout != Layout::Detailed) return std::string();
-    FlameLimits limits = FlameLimitsByModel[modelIndex & 7];
-    char letter = flame <= limits.lower ? 'G' : flame <= limits.upper ? 'F' : 'O';
     char text[32];
-    std::snprintf(text, sizeof text, " %c%3d", letter, flame);
+    std::snprintf(text, sizeof text, " %c%3d", flameLetter(flame, modelIndex), flame);
     return text;
 }
 

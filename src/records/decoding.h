@@ -51,6 +51,12 @@ std::string trimBlanks(const std::string& text);
 
 // Lines 1 to 5 of the table into `header`; missing lines and fields give empty texts and 0.
 void parseFileHeader(FileHeader& header, const LineTable& table, FileKind kind);
+// The same from the entries of a file, the first line first.
+void parseFileHeader(FileHeader& header, const std::vector<LineEntry>& entries, FileKind kind);
+// The table's entries as views into its texts.
+std::vector<LineEntry> tableEntries(const LineTable& table);
+// An entry's text without its line end, as tableLine gives it.
+std::string_view entryLine(const LineEntry& entry);
 // Field 4's event or error code: codes of 128 and more cut to their low five bits.
 int recordCodeOf(std::string_view field);
 // The switch class of a record: history files by its code, the others by its state.
@@ -70,6 +76,8 @@ std::string stateText(int state, Layout layout);
 std::string eventText(int code, Layout layout);
 std::string errorText(int code, Layout layout);
 std::string flameText(int flame, int modelIndex, Layout layout);
+// The flame reading's class as the detailed layout shows it: G, F or O.
+char flameLetter(int flame, int modelIndex);
 const char* modelLabel(int modelIndex);
 const char* voltageLabel(int voltageIndex);
 

@@ -16,16 +16,16 @@ constexpr char EndOfFileMark = '\x1a';  // what DOS editors put after the last l
 
 std::string notDownload(const std::string& reason) { return "not a download file (" + reason + ")"; }
 
-// The first lines of the table joined again where an entry ended without its line end.
-std::vector<std::string> headLinesOf(const LineTable& table) {
+// The first lines joined again where an entry ended without its line end.
+std::vector<std::string> headLinesOf(const std::vector<LineEntry>& entries) {
     std::vector<std::string> lines;
     bool open = false;
-    for (int i = 1; i <= table.lineCount && static_cast<std::size_t>(i) < table.lines.size(); ++i) {
-        const std::string& entry = table.lines[static_cast<std::size_t>(i)];
-        if (open) lines.back() += entry;
+    for (const LineEntry& entry : entries) {
+        if (open) lines.back() += entry.text;
         else if (lines.size() == DownloadHeadLines) break;
-        else lines.push_back(entry);
-        open = entry.empty() || entry.back() != '\n';
+        else lines.emplace_back(entry.text);
+        if (entry.lineEnd) lines.back() += '\n';
+        open = !entry.lineEnd;
         if (lines.back().size() > DownloadLineLimit) break;
     }
     for (std::string& line : lines) stripLineEnd(line);
@@ -64,7 +64,13 @@ bool checkDownloadHead(const std::vector<std::string>& lines, std::string& why) 
     return true;
 }
 
-bool checkDownloadLines(const LineTable& table, std::string& why) { return checkDownloadHead(headLinesOf(table), why); }
+bool checkDownloadEntries(const std::vector<LineEntry>& entries, std::string& why) {
+    return checkDownloadHead(headLinesOf(entries), why);
+}
+
+bool checkDownloadLines(const LineTable& table, std::string& why) {
+    return checkDownloadEntries(tableEntries(table), why);
+}
 
 namespace {
 
@@ -76,40 +82,49 @@ constexpr std::size_t TableByteLimit = LineTableCapacity * EntryByteLimit + 1;
 
 // One entry from `at`: at most LineChunkCharacters characters, ended by LF, CR LF (taken
 // as LF) or the end of the bytes; a CR on its own is a character. The offset past it.
-std::size_t takeEntry(std::string_view bytes, std::size_t at, std::string& entry) {
-    entry.clear();
-    while (entry.size() < LineChunkCharacters && at < bytes.size()) {
-        std::size_t end = std::min(bytes.size(), at + (LineChunkCharacters - entry.size()));
-        std::size_t plain = at;
-        while (plain < end && bytes[plain] != '\r' && bytes[plain] != '\n') ++plain;
-        entry.append(bytes.substr(at, plain - at));
-        at = plain;
-        if (entry.size() >= LineChunkCharacters || at >= bytes.size()) break;
-        char c = bytes[at++];
-        if (c == '\r' && (at >= bytes.size() || bytes[at] != '\n')) {
-            entry.push_back('\r');
-            continue;
-        }
-        if (c == '\r') ++at;
-        entry.push_back('\n');
-        break;
+std::size_t takeEntry(std::string_view bytes, std::size_t at, LineEntry& entry) {
+    // The first LF within the characters an entry holds and one more byte is its end, as
+    // CR LF when a CR is before it; an LF past the characters is the next entry's.
+    const std::string_view window = bytes.substr(at, LineChunkCharacters + 1);
+    const std::size_t lf = window.find('\n');
+    entry.lineEnd = lf != std::string_view::npos;
+    if (entry.lineEnd && lf > 0 && window[lf - 1] == '\r') {
+        entry.text = window.substr(0, lf - 1);
+        return at + lf + 1;
     }
-    return at;
+    if (entry.lineEnd && lf < static_cast<std::size_t>(LineChunkCharacters)) {
+        entry.text = window.substr(0, lf);
+        return at + lf + 1;
+    }
+    entry.lineEnd = false;
+    entry.text = window.substr(0, LineChunkCharacters);
+    return at + entry.text.size();
 }
 
 }  // namespace
 
-bool loadLinesFromBytes(LineTable& table, std::string_view bytes) {
-    table.lines.assign(1, std::string());
-    table.lineCount = 0;
+bool splitLineEntries(std::string_view bytes, std::vector<LineEntry>& entries) {
+    entries.clear();
     std::size_t at = 0;
-    std::string entry;
-    while (table.lineCount < LineTableCapacity && at < bytes.size()) {
+    LineEntry entry;
+    while (entries.size() < static_cast<std::size_t>(LineTableCapacity) && at < bytes.size()) {
         at = takeEntry(bytes, at, entry);
-        table.lines.push_back(entry);
-        ++table.lineCount;
+        entries.push_back(entry);
     }
-    return table.lineCount < LineTableCapacity || at >= bytes.size();
+    return at >= bytes.size();
+}
+
+bool loadLinesFromBytes(LineTable& table, std::string_view bytes) {
+    std::vector<LineEntry> entries;
+    const bool whole = splitLineEntries(bytes, entries);
+    table.lines.assign(1, std::string());
+    table.lines.reserve(entries.size() + 1);
+    for (const LineEntry& entry : entries) {
+        std::string& line = table.lines.emplace_back(entry.text.size() + (entry.lineEnd ? 1 : 0), '\n');
+        entry.text.copy(line.data(), entry.text.size());
+    }
+    table.lineCount = static_cast<int>(entries.size());
+    return whole;
 }
 
 bool loadFileLines(LineTable& table, TextReader& file) {
@@ -124,28 +139,53 @@ void freeFileLines(LineTable& table) {
     table.lines.shrink_to_fit();
 }
 
-bool readDownloadFile(const std::string& name, DownloadFile& f, std::string& why) {
-    f = DownloadFile{};
-    f.kind = downloadKindOfName(name);
-    if (f.kind == FileKind::None) {
+namespace {
+
+// The kind the name gives, the name with its letter case resolved and the file open, or
+// why not.
+bool openDownload(const std::string& name, FileKind& kind, std::string& path, TextReader& reader, std::string& why) {
+    kind = downloadKindOfName(name);
+    if (kind == FileKind::None) {
         why = "not a download file (the name must end in .ERR, .STR, .HIS or .OLD)";
         return false;
     }
-    f.path = resolveNameIgnoringCase(name);
-    TextReader reader;
-    if (!openTextReader(reader, f.path)) {
+    path = resolveNameIgnoringCase(name);
+    if (!openTextReader(reader, path)) {
         why = openFailureText(reader.failure, "a download file");
         return false;
     }
-    f.whole = loadFileLines(f.table, reader);
+    return true;
+}
+
+// Closes the reader; false with why when reading it failed.
+bool closeAfterReading(TextReader& reader, std::string& why) {
     bool failed = std::ferror(reader.file) != 0;
     int error = errno;
     closeTextReader(reader);
-    if (failed) {
-        why = std::string("cannot be read (") + std::strerror(error) + ")";
-        return false;
-    }
-    if (!checkDownloadLines(f.table, why)) return false;
+    if (failed) why = std::string("cannot be read (") + std::strerror(error) + ")";
+    return !failed;
+}
+
+}  // namespace
+
+bool readDownloadFile(const std::string& name, DownloadFile& f, std::string& why) {
+    f = DownloadFile{};
+    TextReader reader;
+    if (!openDownload(name, f.kind, f.path, reader, why)) return false;
+    f.whole = loadFileLines(f.table, reader);
+    if (!closeAfterReading(reader, why) || !checkDownloadLines(f.table, why)) return false;
     parseFileHeader(f.header, f.table, f.kind);
     return true;
+}
+
+bool readDownloadEntries(const std::string& name, DownloadEntries& f, std::string& why) {
+    f.entries.clear();
+    f.whole = true;
+    TextReader reader;
+    if (!openDownload(name, f.kind, f.path, reader, why)) return false;
+    if (f.room.size() != TableByteLimit) f.room.resize(TableByteLimit);
+    const std::size_t got = std::fread(f.room.data(), 1, f.room.size(), reader.file);
+    if (!closeAfterReading(reader, why)) return false;
+    f.whole = splitLineEntries(std::string_view(f.room).substr(0, got), f.entries);
+    return checkDownloadEntries(f.entries, why);
 }

@@ -38,6 +38,12 @@ bool checkDownloadHead(const std::vector<std::string>& firstLines, std::string& 
 // The same rule on the lines loaded as the viewer holds them (loadFileLines).
 bool checkDownloadLines(const LineTable& table, std::string& why);
 
+// The entries of the bytes (CR LF is taken as LF, a CR on its own is a character) as loadLinesFromBytes takes them into a table, the first line
+// first. False when the bytes go on beyond what a table holds (the rest is not taken).
+bool splitLineEntries(std::string_view bytes, std::vector<LineEntry>& entries);
+// The rule on the entries (checkDownloadLines).
+bool checkDownloadEntries(const std::vector<LineEntry>& entries, std::string& why);
+
 // Reads the open file into the table, at most 119 characters per entry and at most 524
 // entries. False when the file went on beyond the table (the rest is not read).
 bool loadFileLines(LineTable& table, TextReader& file);
@@ -60,3 +66,15 @@ struct DownloadFile {
 // a regular file (a FIFO, a device or a folder: none is opened in a way that can
 // block), one that cannot be read, and one the rule refuses.
 bool readDownloadFile(const std::string& name, DownloadFile& file, std::string& why);
+
+// A download file read and taken by the rule, its entries as views into its bytes; read
+// again and again into the same room.
+struct DownloadEntries {
+    std::string path;
+    FileKind kind = FileKind::None;
+    std::string room;                // the bytes read, and room for the most a table holds
+    std::vector<LineEntry> entries;  // into `room`
+    bool whole = true;
+};
+// readDownloadFile's reading, rule and reasons, with the lines left where they were read.
+bool readDownloadEntries(const std::string& name, DownloadEntries& file, std::string& why);

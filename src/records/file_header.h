@@ -2,6 +2,7 @@
 // viewed.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FileHeader {
@@ -28,4 +29,11 @@ struct LineTable {
     // Entry 0 is never used; entries 1..lineCount hold the text read, line end included.
     std::vector<std::string> lines;
     int lineCount = 0;
+};
+
+// One entry of a table as a view: its text without the LF that ends it, and whether one
+// did (a text past LineChunkCharacters goes on in the next entry without one).
+struct LineEntry {
+    std::string_view text;
+    bool lineEnd = false;
 };

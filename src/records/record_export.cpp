@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "records/decoding.h"
+#include "records/export_numbers.h"
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
 #include "records/line_writers.h"
@@ -67,20 +68,35 @@ std::string_view leadingNumber(std::string_view field) {
 double valueOf(std::string_view number) {
     if (!number.empty() && number.front() == '+') number.remove_prefix(1);
     double value = 0.0;
-    auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    return result.ec == std::errc() && std::isfinite(value) ? value : 0.0;
+    return readDecimal(number, value) ? value : 0.0;
 }
 
 constexpr std::size_t LargestFiniteDigits = 308;  // an integer of more digits may be past a double
 
-// The number a field begins with (as the viewer reads it), in the form JSON and CSV
-// readers take, digit for digit: no sign "+", no leading zeros ("007" is 7), a digit
-// before and after the point (".5" is 0.5, "5." is 5). 0 for a field without a number;
-// "" (null, an empty CSV field) for one past the largest number, which the viewer
+// True when the number is in the form putNumberText writes already: no sign "+", no
+// leading zero, digits after a point, no exponent.
+bool isPlainNumber(std::string_view text) {
+    const std::size_t integer = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t integerEnd = digitsFrom(text, integer);
+    if (integerEnd == integer || (text[integer] == '0' && integerEnd > integer + 1)) return false;
+    if (text.size() > LargestFiniteDigits) return false;
+    if (integerEnd == text.size()) return true;
+    if (text[integerEnd] != '.') return false;
+    const std::size_t fractionEnd = digitsFrom(text, integerEnd + 1);
+    return fractionEnd > integerEnd + 1 && fractionEnd == text.size();
+}
+
+// The number a field begins with (leadingNumber, as the viewer reads it), in the form
+// JSON and CSV readers take, digit for digit: no sign "+", no leading zeros ("007" is 7),
+// a digit before and after the point (".5" is 0.5, "5." is 5). 0 for a field without a
+// number; "" (null, an empty CSV field) for one past the largest number, which the viewer
 // shows as 0. Into `out`, emptied first.
-void putNumberText(std::string& out, std::string_view field) {
+void putNumberText(std::string& out, std::string_view text) {
+    if (isPlainNumber(text)) {
+        out.assign(text);
+        return;
+    }
     out.clear();
-    std::string_view text = leadingNumber(field);
     if (text.empty()) {
         out.push_back('0');
         return;
@@ -106,25 +122,13 @@ void putNumberText(std::string& out, std::string_view field) {
     if (mayBePastDouble && !std::isfinite(std::strtod(out.c_str(), nullptr))) out.clear();
 }
 
-constexpr std::size_t FixedDoubleChars = 400;  // a double to one decimal, at any size
-
-// A computed value to one decimal, at any size, into `out`; "" when it is not finite.
-void putOneDecimal(std::string& out, double value) {
-    out.clear();
-    if (!std::isfinite(value)) return;
-    char text[FixedDoubleChars];
-    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-    std::string_view written(text, static_cast<std::size_t>(result.ptr - text));
-    out.assign(written == "-0.0" ? std::string_view("0.0") : written);
-}
-
 // From the Celsius value as exported; none where that has none.
 void putFahrenheit(std::string& out, const std::string& celsius) {
     out.clear();
     if (celsius.empty()) return;
     double value = 0.0;
-    std::from_chars(celsius.data(), celsius.data() + celsius.size(), value);  // past a double: 0, as strtod
-    putOneDecimal(out, 32.0 + 1.8 * value);
+    readDecimal(celsius, value);  // past a double: 0, as strtod
+    appendOneDecimal(out, 32.0 + 1.8 * value);
 }
 
 void putInteger(std::string& out, long long value) {
@@ -133,31 +137,32 @@ void putInteger(std::string& out, long long value) {
     out.assign(text, static_cast<std::size_t>(result.ptr - text));
 }
 
-void putDigits(std::string& out, unsigned value, int width) {
-    char text[12];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    for (int n = static_cast<int>(result.ptr - text); n < width; ++n) out.push_back('0');
-    out.append(text, static_cast<std::size_t>(result.ptr - text));
+constexpr double TenthsPerHour = 36000.0;
+constexpr unsigned TenthsPerMinute = 600, TenthsPerSecond = 10, PerMinute = 60;
+
+char* putTwoDigits(char* at, unsigned value) {
+    *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
 }
 
-constexpr double TenthsPerHour = 36000.0;
-
-// Decimal hours to "H:MM:SS.T", cut (never rounded) to the tenth of a second, as the
-// viewer shows them.
-void putHours(std::string& out, std::string_view field) {
-    out.clear();
-    double scaled = std::trunc(valueOf(leadingNumber(field)) * TenthsPerHour);
+// Decimal hours (leadingNumber's text) to "H:MM:SS.T", cut (never rounded) to the tenth
+// of a second, as the viewer shows them.
+void putHours(std::string& out, std::string_view number) {
+    double scaled = std::trunc(valueOf(number) * TenthsPerHour);
     // The count is taken as an unsigned 32-bit number; what no integer can hold counts 0.
     std::uint32_t t = 0;
     if (std::isfinite(scaled) && std::fabs(scaled) < 9.2e18)
         t = static_cast<std::uint32_t>(static_cast<std::int64_t>(scaled));
-    putDigits(out, t / 36000, 1);
-    out.push_back(':');
-    putDigits(out, (t / 600) % 60, 2);
-    out.push_back(':');
-    putDigits(out, (t / 10) % 60, 2);
-    out.push_back('.');
-    putDigits(out, t % 10, 1);
+    char text[24];
+    char* at = std::to_chars(text, text + sizeof text, t / static_cast<std::uint32_t>(TenthsPerHour)).ptr;
+    *at++ = ':';
+    at = putTwoDigits(at, (t / TenthsPerMinute) % PerMinute);
+    *at++ = ':';
+    at = putTwoDigits(at, (t / TenthsPerSecond) % PerMinute);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + t % TenthsPerSecond);
+    out.assign(text, static_cast<std::size_t>(at - text));
 }
 
 const char* switchName(SwitchClass s) {
@@ -176,23 +181,15 @@ std::string eventOrError(int code, Layout layout) {
     return "";
 }
 
-// The flame state letter as the detailed layout shows it ("G", "F" or "O").
-std::string flameState(int flame, int modelIndex) {
-    return trimmed(flameText(flame, modelIndex, Layout::Detailed)).substr(0, 1);
-}
-
 // The names of one file's codes, each made once: a file repeats a few codes many times.
 class FileNames {
 public:
-    FileNames(Layout layout, int modelIndex) : layout_(layout), modelIndex_(modelIndex) {}
+    FileNames(Layout layout, TextConversion convert) : layout_(layout), convert_(convert) {}
     const std::string& state(int code) {
         return cached(states_, code, [this](int c) { return trimmed(stateText(c, layout_)); });
     }
     const std::string& eventOrError(int code) {
         return cached(events_, code, [this](int c) { return ::eventOrError(c, layout_); });
-    }
-    const std::string& flameState(int flame) {
-        return cached(flames_, flame, [this](int f) { return ::flameState(f, modelIndex_); });
     }
 
 private:
@@ -204,17 +201,18 @@ private:
     };
     template <typename Make>
     const std::string& cached(Table& table, int code, Make make) {
-        if (code < 0 || code >= Cached) return table.other = make(code);
+        if (code < 0 || code >= Cached) return table.other = converted(make(code));
         std::size_t at = static_cast<std::size_t>(code);
         if (!table.made[at]) {
-            table.text[at] = make(code);
+            table.text[at] = converted(make(code));
             table.made[at] = true;
         }
         return table.text[at];
     }
+    std::string converted(std::string text) const { return convert_ != nullptr ? convert_(text) : text; }
     Layout layout_;
-    int modelIndex_;
-    Table states_, events_, flames_;
+    TextConversion convert_;
+    Table states_, events_;
 };
 
 }  // namespace
@@ -271,55 +269,70 @@ struct RowTexts {
     std::string record, hours, hms, flame, celsius, fahrenheit, voltage, secondVoltage;
 };
 
+// The texts of the file's own that every row repeats, converted once.
+struct HeadTexts {
+    std::string fileName, moduleSerial, owner, heaterSerial, downloadDate;
+};
+
+HeadTexts headTextsOf(const std::string& fileName, const FileHeader& header, TextConversion convert) {
+    HeadTexts h{fileName, header.moduleSerial, header.owner, header.heaterSerial, header.downloadDate};
+    if (convert == nullptr) return h;
+    for (std::string* text : {&h.fileName, &h.moduleSerial, &h.owner, &h.heaterSerial, &h.downloadDate})
+        *text = convert(*text);
+    return h;
+}
+
+FileHeader headerOf(const std::vector<LineEntry>& entries, FileKind kind) {
+    FileHeader header;
+    parseFileHeader(header, entries, kind);
+    return header;
+}
+
 // The rows of one file, each handed to `take` as views that hold until the next row.
 class RowReader {
 public:
-    RowReader(const std::string& fileName, const LineTable& table, FileKind kind)
-        : table_(table),
+    RowReader(const std::string& fileName, const std::vector<LineEntry>& entries, FileKind kind,
+              TextConversion convert = nullptr)
+        : entries_(entries),
           kind_(kind),
           history_(kind == FileKind::History),
-          header_(headerOf(table, kind)),
-          names_(history_ ? Layout::History : Layout::Short, header_.modelIndex) {
-        row_.text[FileColumn] = fileName;
-        row_.text[ModuleSerialColumn] = header_.moduleSerial;
-        row_.text[OwnerColumn] = header_.owner;
-        row_.text[HeaterSerialColumn] = header_.heaterSerial;
-        row_.text[DownloadDateColumn] = header_.downloadDate;
+          header_(headerOf(entries, kind)),
+          head_(headTextsOf(fileName, header_, convert)),
+          names_(history_ ? Layout::History : Layout::Short, convert) {
+        row_.text[FileColumn] = head_.fileName;
+        row_.text[ModuleSerialColumn] = head_.moduleSerial;
+        row_.text[OwnerColumn] = head_.owner;
+        row_.text[HeaterSerialColumn] = head_.heaterSerial;
+        row_.text[DownloadDateColumn] = head_.downloadDate;
     }
     template <typename Take>
     void eachRow(Take take) {
-        for (int line = SummaryLineNumber; line <= table_.lineCount; ++line) {
-            const std::size_t at = static_cast<std::size_t>(line);
-            readLine(at < table_.lines.size() ? std::string_view(table_.lines[at]) : std::string_view(),
-                     line - SummaryLineNumber);
+        for (std::size_t at = SummaryLineNumber - 1; at < entries_.size(); ++at) {
+            readLine(entries_[at].text, static_cast<int>(at) - (SummaryLineNumber - 1));
             take(static_cast<const ExportRowView&>(row_));
         }
     }
-    int rowCount() const { return std::max(0, table_.lineCount - SummaryLineNumber + 1); }
+    int rowCount() const { return std::max(0, static_cast<int>(entries_.size()) - SummaryLineNumber + 1); }
 
 private:
-    static FileHeader headerOf(const LineTable& table, FileKind kind) {
-        FileHeader header;
-        parseFileHeader(header, table, kind);
-        return header;
-    }
     void readLine(std::string_view line, int number) {
         splitFieldViews(line, fields_);
         auto f = [this](std::size_t at) { return fieldAt(fields_, at); };
         const int code = recordCodeOf(f(CodeField));
         const int state = readInteger(f(StateField));
         const int flame = readInteger(f(FlameField));
+        const std::string_view hours = leadingNumber(f(HoursField));
         putInteger(t_.record, number);
-        putNumberText(t_.hours, f(HoursField));
-        putHours(t_.hms, f(HoursField));
-        putNumberText(t_.celsius, f(CelsiusField));
+        putNumberText(t_.hours, hours);
+        putHours(t_.hms, hours);
+        putNumberText(t_.celsius, leadingNumber(f(CelsiusField)));
         putFahrenheit(t_.fahrenheit, t_.celsius);
-        putNumberText(t_.voltage, f(VoltageField));
+        putNumberText(t_.voltage, leadingNumber(f(VoltageField)));
         t_.flame.clear();
         t_.secondVoltage.clear();
         if (history_) {
             putInteger(t_.flame, flame);
-            putNumberText(t_.secondVoltage, f(SecondVoltageField));
+            putNumberText(t_.secondVoltage, leadingNumber(f(SecondVoltageField)));
         }
         row_.code = code;
         auto& v = row_.text;
@@ -329,20 +342,23 @@ private:
         v[StateColumn] = names_.state(state);
         v[EventColumn] = names_.eventOrError(code);
         v[FlameColumn] = t_.flame;
-        v[FlameStateColumn] = history_ ? std::string_view(names_.flameState(flame)) : std::string_view();
+        flameLetter_ = flameLetter(flame, header_.modelIndex);
+        v[FlameStateColumn] = history_ ? std::string_view(&flameLetter_, 1) : std::string_view();
         v[CelsiusColumn] = t_.celsius;
         v[FahrenheitColumn] = t_.fahrenheit;
         v[VoltageColumn] = t_.voltage;
         v[SecondVoltageColumn] = t_.secondVoltage;
         v[SwitchColumn] = switchName(switchClassOf(kind_, code, state));
     }
-    const LineTable& table_;
+    const std::vector<LineEntry>& entries_;
     FileKind kind_;
     bool history_;
     FileHeader header_;
+    HeadTexts head_;
     FileNames names_;
     std::vector<std::string_view> fields_;
     RowTexts t_;
+    char flameLetter_ = ' ';
     ExportRowView row_;
 };
 
@@ -387,32 +403,60 @@ std::string jsonHeaderTexts(const ExportRowView& row) {
 
 void forEachExportRow(const std::string& fileName, const LineTable& table, FileKind kind,
                       const std::function<void(const ExportRowView&)>& take) {
-    RowReader reader{fileName, table, kind};
+    const std::vector<LineEntry> entries = tableEntries(table);
+    RowReader reader{fileName, entries, kind};
     reader.eachRow(take);
 }
 
-void appendExportLines(std::string& out, const std::string& fileName, const LineTable& table, FileKind kind,
-                       bool jsonLines) {
-    RowReader reader{fileName, table, kind};
+namespace {
+
+constexpr std::size_t RowTextsRoom = 160;  // what a row takes besides the file's texts, as a rule
+
+// A CSV row's texts: the numbers, hours and switch names are never quoted.
+constexpr std::array<bool, ExportColumnCount> MayNeedQuotes = {
+    true, true, true, true, true, false, false, false, true, true, false, true, false, false, false, false, false,
+};
+
+// Room for `more` bytes, taken at once; the room still at least doubles as it grows.
+void roomFor(std::string& out, std::size_t more) {
+    if (out.capacity() - out.size() < more) out.reserve(std::max(out.size() + more, 2 * out.capacity()));
+}
+
+void appendCsvRow(std::string& out, const ExportRowView& row) {
+    for (std::size_t i = HeaderColumns; i < ExportColumnCount; ++i) {
+        if (i > HeaderColumns) out.push_back(',');
+        if (MayNeedQuotes[i]) appendCsvField(out, row.text[i]);
+        else out += row.text[i];
+    }
+    out += "\r\n";
+}
+
+void appendJsonRow(std::string& out, const ExportRowView& row) {
+    for (std::size_t i = HeaderColumns; i < ExportColumnCount; ++i) appendJsonValue(out, row, i);
+    out += "}\n";
+}
+
+}  // namespace
+
+void appendExportLines(std::string& out, const std::string& fileName, const std::vector<LineEntry>& entries,
+                       FileKind kind, bool jsonLines, TextConversion convert) {
+    RowReader reader{fileName, entries, kind, convert};
     std::string head;
     reader.eachRow([&](const ExportRowView& row) {
-        if (head.empty()) head = jsonLines ? jsonHeaderTexts(row) : csvHeaderTexts(row);
-        out += head;
-        for (std::size_t i = HeaderColumns; i < ExportColumnCount; ++i) {
-            if (jsonLines) {
-                appendJsonValue(out, row, i);
-                continue;
-            }
-            if (i > HeaderColumns) out.push_back(',');
-            appendCsvField(out, row.text[i]);
+        if (head.empty()) {
+            head = jsonLines ? jsonHeaderTexts(row) : csvHeaderTexts(row);
+            roomFor(out, static_cast<std::size_t>(reader.rowCount()) * (head.size() + RowTextsRoom));
         }
-        out += jsonLines ? "}\n" : "\r\n";
+        out += head;
+        if (jsonLines) appendJsonRow(out, row);
+        else appendCsvRow(out, row);
     });
 }
 
 std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& table, FileKind kind,
                                   std::vector<int>* codes) {
-    RowReader reader{fileName, table, kind};
+    const std::vector<LineEntry> entries = tableEntries(table);
+    RowReader reader{fileName, entries, kind};
     std::vector<ExportRow> rows;
     rows.reserve(static_cast<std::size_t>(reader.rowCount()));
     if (codes != nullptr) codes->clear();

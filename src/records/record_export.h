@@ -40,9 +40,12 @@ std::vector<ExportRow> exportRows(const std::string& fileName, const LineTable& 
 // The same rows one at a time, nothing made per field.
 void forEachExportRow(const std::string& fileName, const LineTable& table, FileKind kind,
                       const std::function<void(const ExportRowView&)>& take);
-// The same rows appended to `out`: CSV lines (CR LF), or JSON Lines when `jsonLines`.
-void appendExportLines(std::string& out, const std::string& fileName, const LineTable& table, FileKind kind,
-                       bool jsonLines);
+// A text of the file's own, or a name, in the character set the rows go out in.
+using TextConversion = std::string (*)(std::string_view);
+// The same rows of a file's entries (readDownloadEntries) appended to `out`: CSV lines
+// (CR LF), or JSON Lines when `jsonLines`; every text converted by `convert` when given.
+void appendExportLines(std::string& out, const std::string& fileName, const std::vector<LineEntry>& entries,
+                       FileKind kind, bool jsonLines, TextConversion convert = nullptr);
 
 // One CSV line with its CR LF: fields holding a comma, a quote, CR or LF are quoted, and
 // their quotes doubled.

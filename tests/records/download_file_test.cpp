@@ -109,6 +109,11 @@ TEST(DownloadFile, TheRuleTakesWhatTheViewerShowsAndTellsWhyItRefusesTheRest) {
         if (c.why) {
             EXPECT_EQ(readWhy, c.why);
         }
+        // The export's reading, which leaves the lines where it read them, says the same.
+        DownloadEntries entries;
+        std::string entriesWhy;
+        EXPECT_EQ(readDownloadEntries(name, entries, entriesWhy), taken);
+        EXPECT_EQ(entriesWhy, readWhy);
     }
 }
 
@@ -130,8 +135,56 @@ TEST(DownloadFile, OnlyARegularFileIsOpenedAndNothingBlocks) {
         std::string why;
         EXPECT_FALSE(readDownloadFile(name, f, why)) << name;
         EXPECT_EQ(why, expected) << name;
+        DownloadEntries entries;
+        std::string entriesWhy;
+        EXPECT_FALSE(readDownloadEntries(name, entries, entriesWhy)) << name;
+        EXPECT_EQ(entriesWhy, expected) << name;
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << name;
     }
+}
+
+// Where an entry of the viewer's table ends: at LF or CR LF within its 119 characters; a
+// CR on its own is a character; a line end past the characters begins the next entry.
+TEST(DownloadFile, EntriesEndWhereTheViewersLinesEnd) {
+    const std::string x118(118, 'x'), x119(119, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> entries;  // as the table holds them, LF for a line end
+    };
+    const Case cases[] = {
+        {"LF and CR LF", "ab\r\ncd\n", {"ab\n", "cd\n"}},
+        {"a CR on its own", "a\rb\n", {"a\rb\n"}},
+        {"CR before CR LF", "ab\r\r\n", {"ab\r\n"}},
+        {"a CR at the end", "ab\r", {"ab\r"}},
+        {"no line end at the end", "ab\ncd", {"ab\n", "cd"}},
+        {"118 characters and CR LF", x118 + "\r\nz", {x118 + "\n", "z"}},
+        {"119 characters and LF", x119 + "\nz", {x119, "\n", "z"}},
+        {"119 characters and CR LF", x119 + "\r\n", {x119, "\n"}},
+        {"a CR on its own as the 119th character", x118 + "\ry\n", {x118 + "\r", "y\n"}},
+        {"a line of three entries", std::string(250, 'x') + "\n", {x119, x119, std::string(12, 'x') + "\n"}},
+        {"empty lines", "\n\r\n\n", {"\n", "\n", "\n"}},
+        {"nothing", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineTable table;
+        EXPECT_TRUE(loadLinesFromBytes(table, c.bytes));
+        ASSERT_EQ(table.lineCount, static_cast<int>(c.entries.size()));
+        std::vector<LineEntry> entries;
+        EXPECT_TRUE(splitLineEntries(c.bytes, entries));
+        ASSERT_EQ(entries.size(), c.entries.size());
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(table.lines[i + 1], c.entries[i]) << i;
+            EXPECT_EQ(std::string(entries[i].text) + (entries[i].lineEnd ? "\n" : ""), c.entries[i]) << i;
+        }
+    }
+    // One byte past what a table holds is not taken, and told.
+    const std::string full = std::string(static_cast<std::size_t>(LineTableCapacity), '\n');
+    std::vector<LineEntry> entries;
+    EXPECT_TRUE(splitLineEntries(full, entries));
+    EXPECT_FALSE(splitLineEntries(full + "y", entries));
+    EXPECT_EQ(entries.size(), static_cast<std::size_t>(LineTableCapacity));
 }
 
 TEST(DownloadFile, ATakenFileComesWithItsHeaderAndLines) {

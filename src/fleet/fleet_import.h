@@ -33,6 +33,17 @@ struct ImportResult {
 ImportResult importDownload(FleetEngine& engine, long long runId, const std::string& host, const DownloadFileRead& file,
                             TextToUtf8 toUtf8);
 
+// A file's rows made ready to write, and their write: importDownload in two steps, so that
+// the next file can be made ready while one is written.
+struct PreparedDownload {
+    std::string sha256;
+    ParentWrite write;
+    int records = 0;
+};
+PreparedDownload prepareDownload(long long runId, const std::string& host, const DownloadFileRead& file,
+                                 TextToUtf8 toUtf8);
+ImportResult writePreparedDownload(FleetEngine& engine, PreparedDownload& prepared);
+
 // True when a file of those bytes is in the database already.
 bool downloadKnown(FleetEngine& engine, const std::string& sha256, bool& known, std::string& error);
 

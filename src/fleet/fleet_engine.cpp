@@ -64,7 +64,7 @@ ParentWritten writeChildrenOf(FleetEngine& engine, ParentWrite& write, std::stri
 }  // namespace
 
 ParentWritten FleetEngine::writeWithChildren(ParentWrite& write, std::string& error) {
-    if (!beginWrite(error)) return ParentWritten::Failed;
+    if (!beginParentWrite(error)) return ParentWritten::Failed;
     ParentWritten written = writeChildrenOf(*this, write, error);
     if (written == ParentWritten::Written && !commit(error)) written = ParentWritten::Failed;
     if (written != ParentWritten::Written) rollback();

@@ -39,7 +39,6 @@ enum class SqlType { Id, Integer, Real, Text };
 struct ChildRows {
     std::string table;
     std::vector<std::string> columns;
-    std::vector<SqlType> types;  // of each column
     std::vector<std::vector<SqlValue>> rows;
 };
 
@@ -73,9 +72,12 @@ public:
     // COPY), inside the transaction begun.
     virtual bool insertMany(const std::string& table, const std::vector<std::string>& columns,
                             const std::vector<std::vector<SqlValue>>& rows, std::string& error) = 0;
-    // The parent and its children in a transaction of their own, waiting the writer's turn;
-    // nothing of it when any part fails. By default over the calls above.
-    virtual ParentWritten writeWithChildren(ParentWrite& write, std::string& error);
+    // The parent and its children in a transaction of their own (begun by beginParentWrite);
+    // nothing of it when any part fails.
+    ParentWritten writeWithChildren(ParentWrite& write, std::string& error);
+    // By default the writer's turn; an engine whose unique keys keep two writers of the
+    // same parent apart may begin without waiting for it.
+    virtual bool beginParentWrite(std::string& error) { return beginWrite(error); }
     // How many connections may usefully write such parents at once: one where writers
     // take turns on the whole database.
     virtual int writersAtOnce() const { return 1; }

@@ -20,13 +20,7 @@ const std::vector<std::string> RecordColumns = {
     "download_id",   "record_no",   "hours",     "hours_hms", "state",   "event_or_error", "code",         "is_error",
     "flame_reading", "flame_state", "coolant_c", "coolant_f", "voltage", "second_voltage", "switch_class",
 };
-const std::vector<SqlType> RecordTypes = {
-    SqlType::Integer, SqlType::Integer, SqlType::Real,    SqlType::Text,    SqlType::Text,
-    SqlType::Text,    SqlType::Integer, SqlType::Integer, SqlType::Integer, SqlType::Text,
-    SqlType::Real,    SqlType::Real,    SqlType::Real,    SqlType::Real,    SqlType::Text,
-};
 const std::vector<std::string> ErrorColumns = {"download_id", "error_name", "occurrences"};
-const std::vector<SqlType> ErrorTypes = {SqlType::Integer, SqlType::Text, SqlType::Integer};
 
 // Where each export column sits in a row.
 int exportColumn(const char* name) {
@@ -197,8 +191,8 @@ PreparedDownload prepareDownload(long long runId, const std::string& host, const
     prepared.records = static_cast<int>(built.records.size()) - 1;
     prepared.write.insertParent = InsertDownload;
     prepared.write.parent = downloadValues(runId, file, built, host, toUtf8);
-    prepared.write.children.push_back({"download_record", RecordColumns, RecordTypes, std::move(built.records)});
-    prepared.write.children.push_back({"download_error", ErrorColumns, ErrorTypes, errorRows(built)});
+    prepared.write.children.push_back({"download_record", RecordColumns, std::move(built.records)});
+    prepared.write.children.push_back({"download_error", ErrorColumns, errorRows(built)});
     return prepared;
 }
 

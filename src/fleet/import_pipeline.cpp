@@ -12,7 +12,7 @@ namespace {
 
 // Files made ready beyond the last one told: bounds the memory the rows ahead take.
 constexpr std::size_t FilesAhead = 16;
-constexpr int Readers = 2;
+constexpr int Readers = 3;
 
 struct Slot {
     enum class Stage { Waiting, Ready, Done };

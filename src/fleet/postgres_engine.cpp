@@ -14,8 +14,8 @@ namespace {
 // The key of the advisory lock every writer of the fleet database takes.
 constexpr long long WriterLockKey = 0x56414E544F4C4958LL;  // "VANTOLIX"
 constexpr const char* ConnectTimeoutSeconds = "10";
-// The connections an import writes files with at once: the server works on several
-// files while the next are read.
+// The connections an import writes files with at once: while one waits for the server,
+// the others' files are sent and stored.
 constexpr int ParallelWriters = 4;
 
 std::string trimmedMessage(const char* message) {
@@ -65,68 +65,6 @@ void appendCopyField(std::string& out, const SqlValue& v) {
     }
 }
 
-// One element of an array's text form: NULL bare, anything else quoted.
-void appendArrayElement(std::string& out, const SqlValue& v) {
-    if (v.kind == SqlValue::Kind::Null) {
-        out += "NULL";
-        return;
-    }
-    out.push_back('"');
-    for (char c : valueText(v)) {
-        if (c == '"' || c == '\\') out.push_back('\\');
-        out.push_back(c);
-    }
-    out.push_back('"');
-}
-
-// Column `column` of every row as one array parameter.
-std::string arrayOfColumn(const std::vector<std::vector<SqlValue>>& rows, std::size_t column) {
-    std::string out = "{";
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (r > 0) out.push_back(',');
-        appendArrayElement(out, rows[r][column]);
-    }
-    out.push_back('}');
-    return out;
-}
-
-std::string arrayTypeName(SqlType type) {
-    switch (type) {
-    case SqlType::Id:
-    case SqlType::Integer: return "bigint[]";
-    case SqlType::Real: return "double precision[]";
-    case SqlType::Text: return "text[]";
-    }
-    return "text[]";
-}
-
-// The parent's insert and each child table's rows as one statement: the children are
-// unnested from one array parameter a column and take the id the parent's insert
-// returns, so where it returns none (the parent there already) none is written.
-std::string parentWithChildrenSql(const ParentWrite& write) {
-    std::string sql = "WITH parent AS (" + postgresParameters(write.insertParent) + ")";
-    std::size_t next = write.parent.size() + 1;
-    for (std::size_t c = 0; c < write.children.size(); ++c) {
-        const ChildRows& child = write.children[c];
-        std::string columns, arrays;
-        for (std::size_t i = 0; i < child.columns.size(); ++i) columns += (i ? "," : "") + child.columns[i];
-        for (std::size_t i = 1; i < child.columns.size(); ++i)
-            arrays += (i > 1 ? ",$" : "$") + std::to_string(next++) + "::" + arrayTypeName(child.types[i]);
-        sql += ", child" + std::to_string(c) + " AS (INSERT INTO " + child.table + " (" + columns +
-               ") SELECT parent.id, u.* FROM parent, unnest(" + arrays + ") AS u)";
-    }
-    return sql + " SELECT id FROM parent";
-}
-
-// The parameters of that statement as text, in its order.
-std::vector<std::string> parentWithChildrenParameters(const ParentWrite& write) {
-    std::vector<std::string> texts;
-    for (const SqlValue& v : write.parent) texts.push_back(valueText(v));
-    for (const ChildRows& child : write.children)
-        for (std::size_t i = 1; i < child.columns.size(); ++i) texts.push_back(arrayOfColumn(child.rows, i));
-    return texts;
-}
-
 class PostgresEngine final : public FleetEngine {
 public:
     PostgresEngine(PGconn* conn, std::string name) : conn_(conn), name_(std::move(name)) {}
@@ -168,6 +106,12 @@ public:
         static const std::string begin = "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(WriterLockKey) + ")";
         return executeScript(begin, error);
     }
+
+    // The files of an import need not take turns on the lock: the unique key of the sha256
+    // makes a second writer of the same bytes wait for the first and then insert nothing,
+    // and a transaction writes one download and only rows that hang on it.
+    bool beginParentWrite(std::string& error) override { return executeScript("BEGIN", error); }
+    int writersAtOnce() const override { return ParallelWriters; }
 
     bool commit(std::string& error) override {
         PGresult* result = PQexec(conn_, "COMMIT");
@@ -212,27 +156,6 @@ public:
         if (!ok) error = trimmedMessage(PQerrorMessage(conn_));
         return ok;
     }
-
-    // One statement is one transaction: the parent and its children all or nothing, and a
-    // connection lost before its end leaves none of it. Writers need not take turns on the
-    // lock for it: the unique key the parent's insert checks makes a second writer of the
-    // same parent wait for the first and then insert nothing.
-    ParentWritten writeWithChildren(ParentWrite& write, std::string& error) override {
-        const std::string* statement = prepared(parentWithChildrenSql(write), error);
-        if (statement == nullptr) return ParentWritten::Failed;
-        std::vector<std::string> texts = parentWithChildrenParameters(write);
-        std::vector<const char*> values;
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            values.push_back(
-                i < write.parent.size() && write.parent[i].kind == SqlValue::Kind::Null ? nullptr : texts[i].c_str());
-        SqlRows ids;
-        PGresult* result = PQexecPrepared(conn_, statement->c_str(), static_cast<int>(values.size()), values.data(),
-                                          nullptr, nullptr, 0);
-        if (!resultOk(result, &ids, error)) return ParentWritten::Failed;
-        return ids.empty() ? ParentWritten::AlreadyThere : ParentWritten::Written;
-    }
-
-    int writersAtOnce() const override { return ParallelWriters; }
 
 private:
     const std::string* prepared(const std::string& sql, std::string& error) {

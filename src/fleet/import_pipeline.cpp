@@ -26,10 +26,14 @@ public:
     Pipeline(const ImportSession& session, const std::vector<std::string>& paths, TextToUtf8 toUtf8)
         : session_(session), paths_(paths), toUtf8_(toUtf8), slots_(paths.size()) {}
 
-    void run(const std::vector<FleetEngine*>& writers, const TellImport& tell) {
+    // The session's engine writes, and `more` writers each on a connection of its own, opened
+    // by its thread while the first files are read (one that cannot be opened is done
+    // without: the others write its share).
+    void run(FleetEngine& engine, std::size_t more, const TellImport& tell) {
         std::vector<std::thread> threads;
         for (int i = 0; i < Readers; ++i) threads.emplace_back([this] { readFiles(); });
-        for (FleetEngine* engine : writers) threads.emplace_back([this, engine] { writeFiles(*engine); });
+        threads.emplace_back([this, &engine] { writeFiles(engine); });
+        for (std::size_t i = 0; i < more; ++i) threads.emplace_back([this] { writeOnAConnectionOfItsOwn(); });
         for (std::size_t i = 0; i < paths_.size(); ++i) tell(i, resultOf(i));
         for (std::thread& thread : threads) thread.join();
     }
@@ -75,18 +79,27 @@ private:
             ImportResult result = writeFileInSession(engine, paths_[i], slots_[i].prepared);
             std::lock_guard<std::mutex> lock(mutex_);
             slots_[i].result = std::move(result);
-            slots_[i].prepared = PreparedDownload{};
             slots_[i].stage = Slot::Stage::Done;
             changed_.notify_all();
         }
     }
 
+    void writeOnAConnectionOfItsOwn() {
+        std::string error;
+        std::unique_ptr<FleetEngine> engine = openFleetEngine(session_.target, error);
+        if (engine != nullptr) writeFiles(*engine);
+    }
+
+    // The file's result once it is done; its rows are let go here, off the writer's time.
     ImportResult resultOf(std::size_t index) {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return slots_[index].stage == Slot::Stage::Done; });
         told_ = index + 1;
         changed_.notify_all();
-        return std::move(slots_[index].result);
+        PreparedDownload written = std::move(slots_[index].prepared);
+        ImportResult result = std::move(slots_[index].result);
+        lock.unlock();
+        return result;
     }
 
     const ImportSession& session_;
@@ -98,27 +111,16 @@ private:
     std::size_t nextRead_ = 0, nextWrite_ = 0, told_ = 0;
 };
 
-// More connections to the session's database, as many as its engine writes with at once
-// and the files give work to; one that cannot be opened is done without.
-std::vector<std::unique_ptr<FleetEngine>> moreWriters(const ImportSession& session, std::size_t files) {
-    std::vector<std::unique_ptr<FleetEngine>> more;
+// As many writers as the session's engine writes with at once and the files give work to.
+std::size_t moreWriters(const ImportSession& session, std::size_t files) {
     const std::size_t wanted = static_cast<std::size_t>(session.engine->writersAtOnce());
-    for (std::size_t i = 1; i < wanted && i < files; ++i) {
-        std::string error;
-        std::unique_ptr<FleetEngine> engine = openFleetEngine(session.target, error);
-        if (engine == nullptr) break;
-        more.push_back(std::move(engine));
-    }
-    return more;
+    return files > wanted ? wanted - 1 : files > 0 ? files - 1 : 0;
 }
 
 }  // namespace
 
 void importFilesInSession(ImportSession& session, const std::vector<std::string>& paths, TextToUtf8 toUtf8,
                           const TellImport& tell) {
-    std::vector<std::unique_ptr<FleetEngine>> more = moreWriters(session, paths.size());
-    std::vector<FleetEngine*> writers{session.engine.get()};
-    for (const auto& engine : more) writers.push_back(engine.get());
     Pipeline pipeline(session, paths, toUtf8);
-    pipeline.run(writers, tell);
+    pipeline.run(*session.engine, moreWriters(session, paths.size()), tell);
 }

@@ -80,7 +80,7 @@ public:
     virtual bool beginParentWrite(std::string& error) { return beginWrite(error); }
     // How many connections may usefully write such parents at once: one where writers
     // take turns on the whole database.
-    virtual int writersAtOnce() const { return 1; }
+    virtual int writersAtOnce() { return 1; }
 };
 
 // A target names a PostgreSQL server when it is a postgresql:// or postgres:// URI or a

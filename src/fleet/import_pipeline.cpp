@@ -112,7 +112,7 @@ private:
 };
 
 // As many writers as the session's engine writes with at once and the files give work to.
-std::size_t moreWriters(const ImportSession& session, std::size_t files) {
+std::size_t moreWriters(ImportSession& session, std::size_t files) {
     const std::size_t wanted = static_cast<std::size_t>(session.engine->writersAtOnce());
     return files > wanted ? wanted - 1 : files > 0 ? files - 1 : 0;
 }

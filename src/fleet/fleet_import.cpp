@@ -213,12 +213,6 @@ ImportResult writePreparedDownload(FleetEngine& engine, PreparedDownload& prepar
     return result;
 }
 
-ImportResult importDownload(FleetEngine& engine, long long runId, const std::string& host, const DownloadFileRead& file,
-                            TextToUtf8 toUtf8) {
-    PreparedDownload prepared = prepareDownload(runId, host, file, toUtf8);
-    return writePreparedDownload(engine, prepared);
-}
-
 std::string isoDateOf(const std::string& written) {
     const std::string& s = written;
     if (!twoDigits(s, 0) || s.size() < 8 || s[2] != '/' || !twoDigits(s, 3) || s[5] != '/' || !twoDigits(s, 6))

@@ -28,13 +28,9 @@ struct ImportResult {
 };
 
 // One file read and checked, in one transaction: the download, its records and its
-// error counts, or nothing at all.
-// `host` is the import run's, the machine the file was found on.
-ImportResult importDownload(FleetEngine& engine, long long runId, const std::string& host, const DownloadFileRead& file,
-                            TextToUtf8 toUtf8);
-
-// A file's rows made ready to write, and their write: importDownload in two steps, so that
-// the next file can be made ready while one is written.
+// error counts, or nothing at all. In two steps, so that the next file can be made ready
+// while one is written: its rows, and their write. `host` is the import run's, the machine
+// the file was found on.
 struct PreparedDownload {
     std::string sha256;
     ParentWrite write;

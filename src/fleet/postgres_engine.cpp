@@ -12,7 +12,7 @@
 
 namespace {
 
-// The key of the advisory lock every writer of the fleet database takes.
+// The key of the advisory lock the writers of the schema and of the import runs take.
 constexpr long long WriterLockKey = 0x56414E544F4C4958LL;  // "VANTOLIX"
 constexpr const char* ConnectTimeoutSeconds = "10";
 // The connections an import writes files with at once: while one waits for the server,

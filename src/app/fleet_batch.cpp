@@ -14,6 +14,7 @@
 #include "fleet/download_reading.h"
 #include "fleet/fleet_import.h"
 #include "fleet/fleet_reports.h"
+#include "fleet/import_pipeline.h"
 #include "fleet/import_session.h"
 #include "fleet/fleet_target.h"
 #include "fleet/report_output.h"
@@ -89,8 +90,7 @@ void checkOne(FleetEngine* engine, const std::string& path, std::FILE* out, std:
     ++counts.imported;
 }
 
-void importOne(ImportSession& session, const std::string& path, std::FILE* out, std::FILE* err, Counts& counts) {
-    ImportResult result = importFileInSession(session, path, utf8Of);
+void tellImported(const std::string& path, const ImportResult& result, std::FILE* out, std::FILE* err, Counts& counts) {
     switch (result.outcome) {
     case ImportOutcome::Imported:
         std::fprintf(out, "%s: imported (%d records)\n", path.c_str(), result.records);
@@ -107,6 +107,49 @@ void importOne(ImportSession& session, const std::string& path, std::FILE* out, 
     }
 }
 
+// The files of the paths given, in their order, and each path that names none told where
+// it stands among them.
+struct FilesToImport {
+    std::vector<std::string> files;
+    std::vector<std::pair<std::size_t, std::string>> problems;  // before files[first], "PATH: why"
+};
+
+FilesToImport filesToImport(const std::vector<std::string>& operands) {
+    FilesToImport found;
+    for (const std::string& operand : operands) {
+        std::string why;
+        if (!filesOfPath(operand, found.files, why))
+            found.problems.emplace_back(found.files.size(), operand + ": " + why);
+    }
+    return found;
+}
+
+// The problems of the paths that come before file `upTo`, each told once.
+void tellPathProblems(const FilesToImport& found, std::size_t upTo, std::size_t& told, std::FILE* err, Counts& counts) {
+    for (; told < found.problems.size() && found.problems[told].first <= upTo; ++told) {
+        std::fprintf(err, "%s\n", found.problems[told].second.c_str());
+        ++counts.failed;
+    }
+}
+
+void checkAll(FleetEngine* engine, const FilesToImport& found, std::FILE* out, std::FILE* err, Counts& counts) {
+    std::size_t told = 0;
+    for (std::size_t i = 0; i < found.files.size(); ++i) {
+        tellPathProblems(found, i, told, err, counts);
+        checkOne(engine, found.files[i], out, err, counts);
+    }
+    tellPathProblems(found, found.files.size(), told, err, counts);
+}
+
+void importAll(ImportSession& session, const FilesToImport& found, std::FILE* out, std::FILE* err, Counts& counts) {
+    std::size_t told = 0;
+    importFilesInSession(session, found.files, utf8Of, [&](std::size_t i, const ImportResult& result) {
+        tellPathProblems(found, i, told, err, counts);
+        tellImported(found.files[i], result, out, err, counts);
+    });
+    tellPathProblems(found, found.files.size(), told, err, counts);
+}
+
 int importFiles(const CommandLine& cl, std::FILE* out, std::FILE* err) {
     const std::string target = fleetTarget(cl);
     ImportSession session;
@@ -120,18 +163,9 @@ int importFiles(const CommandLine& cl, std::FILE* out, std::FILE* err) {
         return FleetNoDatabase;
     }
     Counts counts;
-    for (const std::string& operand : cl.operands) {
-        std::vector<std::string> files;
-        std::string why;
-        if (!filesOfPath(operand, files, why)) {
-            std::fprintf(err, "%s: %s\n", operand.c_str(), why.c_str());
-            ++counts.failed;
-        }
-        for (const std::string& file : files) {
-            if (cl.fleet.dryRun) checkOne(session.engine.get(), file, out, err, counts);
-            else importOne(session, file, out, err, counts);
-        }
-    }
+    const FilesToImport found = filesToImport(cl.operands);
+    if (cl.fleet.dryRun) checkAll(session.engine.get(), found, out, err, counts);
+    else importAll(session, found, out, err, counts);
     std::fprintf(out, "%d %s, %d already imported, %d not imported (%s)\n", counts.imported,
                  cl.fleet.dryRun ? "would be imported" : "imported", counts.already, counts.failed,
                  session.engine != nullptr ? session.engine->targetName().c_str() : target.c_str());

@@ -45,3 +45,28 @@ std::unique_ptr<FleetEngine> openFleetEngine(const std::string& target, std::str
     if (isPostgresTarget(target)) return openPostgresEngine(target, error);
     return openSqliteEngine(target, error);
 }
+
+namespace {
+
+ParentWritten writeChildrenOf(FleetEngine& engine, ParentWrite& write, std::string& error) {
+    SqlRows ids;
+    if (!engine.execute(write.insertParent, write.parent, &ids, error)) return ParentWritten::Failed;
+    if (ids.empty()) return ParentWritten::AlreadyThere;
+    const SqlValue id = sqlInteger(std::strtoll(ids[0][0].text.c_str(), nullptr, 10));
+    for (ChildRows& child : write.children) {
+        for (auto& row : child.rows) row[0] = id;
+        if (!child.rows.empty() && !engine.insertMany(child.table, child.columns, child.rows, error))
+            return ParentWritten::Failed;
+    }
+    return ParentWritten::Written;
+}
+
+}  // namespace
+
+ParentWritten FleetEngine::writeWithChildren(ParentWrite& write, std::string& error) {
+    if (!beginParentWrite(error)) return ParentWritten::Failed;
+    ParentWritten written = writeChildrenOf(*this, write, error);
+    if (written == ParentWritten::Written && !commit(error)) written = ParentWritten::Failed;
+    if (written != ParentWritten::Written) rollback();
+    return written;
+}

@@ -34,6 +34,25 @@ using SqlRows = std::vector<SqlRow>;
 // The column types the schema names, spelled by each engine.
 enum class SqlType { Id, Integer, Real, Text };
 
+// Rows of one table that hang on a parent row: the first column is the parent's id, its
+// value in each row filled in by the write.
+struct ChildRows {
+    std::string table;
+    std::vector<std::string> columns;
+    std::vector<std::vector<SqlValue>> rows;
+};
+
+// A parent row and its children, written in one transaction of their own. `insertParent`
+// inserts the parent with "?N" parameters and returns its id, or no row where it is there
+// already (ON CONFLICT ... DO NOTHING RETURNING id); then none of the children is written.
+struct ParentWrite {
+    std::string insertParent;
+    std::vector<SqlValue> parent;
+    std::vector<ChildRows> children;
+};
+
+enum class ParentWritten { Written, AlreadyThere, Failed };
+
 class FleetEngine {
 public:
     virtual ~FleetEngine() = default;
@@ -53,6 +72,15 @@ public:
     // COPY), inside the transaction begun.
     virtual bool insertMany(const std::string& table, const std::vector<std::string>& columns,
                             const std::vector<std::vector<SqlValue>>& rows, std::string& error) = 0;
+    // The parent and its children in a transaction of their own (begun by beginParentWrite);
+    // nothing of it when any part fails.
+    ParentWritten writeWithChildren(ParentWrite& write, std::string& error);
+    // By default the writer's turn; an engine whose unique keys keep two writers of the
+    // same parent apart may begin without waiting for it.
+    virtual bool beginParentWrite(std::string& error) { return beginWrite(error); }
+    // How many connections may usefully write such parents at once: one where writers
+    // take turns on the whole database.
+    virtual int writersAtOnce() { return 1; }
 };
 
 // A target names a PostgreSQL server when it is a postgresql:// or postgres:// URI or a

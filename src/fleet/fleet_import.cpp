@@ -20,6 +20,7 @@ const std::vector<std::string> RecordColumns = {
     "download_id",   "record_no",   "hours",     "hours_hms", "state",   "event_or_error", "code",         "is_error",
     "flame_reading", "flame_state", "coolant_c", "coolant_f", "voltage", "second_voltage", "switch_class",
 };
+const std::vector<std::string> ErrorColumns = {"download_id", "error_name", "occurrences"};
 
 // Where each export column sits in a row.
 int exportColumn(const char* name) {
@@ -147,26 +148,10 @@ constexpr const char* InsertDownload =
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20) "
     "ON CONFLICT (sha256) DO NOTHING RETURNING id";
 
-bool writeDownload(FleetEngine& engine, long long runId, const DownloadFileRead& file, TextToUtf8 toUtf8,
-                   const std::string& host, ImportResult& result) {
-    BuiltRows built = buildRows(file, toUtf8);
-    SqlRows ids;
-    if (!engine.execute(InsertDownload, downloadValues(runId, file, built, host, toUtf8), &ids, result.error))
-        return false;
-    if (ids.empty()) {  // another importer took these bytes first
-        result.outcome = ImportOutcome::AlreadyThere;
-        return true;
-    }
-    long long id = std::strtoll(ids[0][0].text.c_str(), nullptr, 10);
-    for (auto& row : built.records) row[0] = sqlInteger(id);
-    if (!engine.insertMany("download_record", RecordColumns, built.records, result.error)) return false;
-    std::vector<std::vector<SqlValue>> errors;
-    for (const auto& [name, count] : built.errors) errors.push_back({sqlInteger(id), sqlText(name), sqlInteger(count)});
-    if (!engine.insertMany("download_error", {"download_id", "error_name", "occurrences"}, errors, result.error))
-        return false;
-    result.outcome = ImportOutcome::Imported;
-    result.records = static_cast<int>(built.records.size()) - 1;
-    return true;
+std::vector<std::vector<SqlValue>> errorRows(const BuiltRows& built) {
+    std::vector<std::vector<SqlValue>> rows;
+    for (const auto& [name, count] : built.errors) rows.push_back({sqlNull(), sqlText(name), sqlInteger(count)});
+    return rows;
 }
 
 bool twoDigits(const std::string& s, std::size_t at) {
@@ -198,23 +183,33 @@ bool downloadKnown(FleetEngine& engine, const std::string& sha256, bool& known, 
     return true;
 }
 
-ImportResult importDownload(FleetEngine& engine, long long runId, const std::string& host, const DownloadFileRead& file,
-                            TextToUtf8 toUtf8) {
+PreparedDownload prepareDownload(long long runId, const std::string& host, const DownloadFileRead& file,
+                                 TextToUtf8 toUtf8) {
+    BuiltRows built = buildRows(file, toUtf8);
+    PreparedDownload prepared;
+    prepared.sha256 = file.sha256;
+    prepared.records = static_cast<int>(built.records.size()) - 1;
+    prepared.write.insertParent = InsertDownload;
+    prepared.write.parent = downloadValues(runId, file, built, host, toUtf8);
+    prepared.write.children.push_back({"download_record", RecordColumns, std::move(built.records)});
+    prepared.write.children.push_back({"download_error", ErrorColumns, errorRows(built)});
+    return prepared;
+}
+
+ImportResult writePreparedDownload(FleetEngine& engine, PreparedDownload& prepared) {
     ImportResult result;
     bool known = false;
-    if (!downloadKnown(engine, file.sha256, known, result.error)) return result;
-    if (known) {
-        result.outcome = ImportOutcome::AlreadyThere;
-        return result;
+    if (!downloadKnown(engine, prepared.sha256, known, result.error)) return result;
+    ParentWritten written =
+        known ? ParentWritten::AlreadyThere : engine.writeWithChildren(prepared.write, result.error);
+    switch (written) {
+    case ParentWritten::Written:
+        result.outcome = ImportOutcome::Imported;
+        result.records = prepared.records;
+        break;
+    case ParentWritten::AlreadyThere: result.outcome = ImportOutcome::AlreadyThere; break;
+    case ParentWritten::Failed: result.outcome = ImportOutcome::Failed; break;
     }
-    if (!engine.beginWrite(result.error)) return result;
-    if (!writeDownload(engine, runId, file, toUtf8, host, result) ||
-        (result.outcome == ImportOutcome::Imported && !engine.commit(result.error))) {
-        engine.rollback();
-        result.outcome = ImportOutcome::Failed;
-        return result;
-    }
-    if (result.outcome == ImportOutcome::AlreadyThere) engine.rollback();
     return result;
 }
 

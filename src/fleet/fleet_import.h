@@ -28,10 +28,17 @@ struct ImportResult {
 };
 
 // One file read and checked, in one transaction: the download, its records and its
-// error counts, or nothing at all.
-// `host` is the import run's, the machine the file was found on.
-ImportResult importDownload(FleetEngine& engine, long long runId, const std::string& host, const DownloadFileRead& file,
-                            TextToUtf8 toUtf8);
+// error counts, or nothing at all. In two steps, so that the next file can be made ready
+// while one is written: its rows, and their write. `host` is the import run's, the machine
+// the file was found on.
+struct PreparedDownload {
+    std::string sha256;
+    ParentWrite write;
+    int records = 0;
+};
+PreparedDownload prepareDownload(long long runId, const std::string& host, const DownloadFileRead& file,
+                                 TextToUtf8 toUtf8);
+ImportResult writePreparedDownload(FleetEngine& engine, PreparedDownload& prepared);
 
 // True when a file of those bytes is in the database already.
 bool downloadKnown(FleetEngine& engine, const std::string& sha256, bool& known, std::string& error);

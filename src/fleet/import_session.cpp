@@ -61,21 +61,34 @@ bool openImportSession(const std::string& target, const ImportRunInfo& run, Impo
     session.engine = openFleetDatabase(target, error);
     if (session.engine == nullptr) return false;
     session.host = run.host;
+    session.target = target;
     if (startImportRun(*session.engine, run, session.runId, error)) return true;
     error = session.engine->targetName() + ": " + error;
     session.engine.reset();
     return false;
 }
 
-ImportResult importFileInSession(ImportSession& session, const std::string& path, TextToUtf8 toUtf8) {
+bool prepareFileInSession(const ImportSession& session, const std::string& path, TextToUtf8 toUtf8,
+                          PreparedDownload& prepared, ImportResult& failed) {
     DownloadFileRead file;
     ReadProblem problem;
     if (!readDownloadForFleet(path, file, problem)) {
-        ImportResult failed;
         failed.error = problemText(path, problem);
-        return failed;
+        return false;
     }
-    ImportResult result = importDownload(*session.engine, session.runId, session.host, file, toUtf8);
+    prepared = prepareDownload(session.runId, session.host, file, toUtf8);
+    return true;
+}
+
+ImportResult writeFileInSession(FleetEngine& engine, const std::string& path, PreparedDownload& prepared) {
+    ImportResult result = writePreparedDownload(engine, prepared);
     if (result.outcome == ImportOutcome::Failed) result.error = path + ": not imported: " + result.error;
     return result;
+}
+
+ImportResult importFileInSession(ImportSession& session, const std::string& path, TextToUtf8 toUtf8) {
+    PreparedDownload prepared;
+    ImportResult failed;
+    if (!prepareFileInSession(session, path, toUtf8, prepared, failed)) return failed;
+    return writeFileInSession(*session.engine, path, prepared);
 }

@@ -11,6 +11,7 @@ struct ImportSession {
     std::unique_ptr<FleetEngine> engine;
     long long runId = 0;
     std::string host;
+    std::string target;  // as given, for the writers a pipeline adds
 };
 
 // This run: now, this machine's host name and the user the program runs as.
@@ -26,3 +27,9 @@ bool openImportSession(const std::string& target, const ImportRunInfo& run, Impo
 // Reads and imports one file. Failed with `error` as "FILE: line N: reason" for a file
 // that cannot be taken, "FILE: not imported: reason" for the database's refusal.
 ImportResult importFileInSession(ImportSession& session, const std::string& path, TextToUtf8 toUtf8);
+
+// The same in its two steps: the file read and its rows made ready (false with `failed`
+// told), then written by `engine`, the session's or one more of the same target.
+bool prepareFileInSession(const ImportSession& session, const std::string& path, TextToUtf8 toUtf8,
+                          PreparedDownload& prepared, ImportResult& failed);
+ImportResult writeFileInSession(FleetEngine& engine, const std::string& path, PreparedDownload& prepared);

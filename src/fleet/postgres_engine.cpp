@@ -1,6 +1,7 @@
 // FleetEngine on libpq.
 #include "fleet/postgres_engine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,14 @@
 
 namespace {
 
-// The key of the advisory lock every writer of the fleet database takes.
+// The key of the advisory lock the writers of the schema and of the import runs take.
 constexpr long long WriterLockKey = 0x56414E544F4C4958LL;  // "VANTOLIX"
 constexpr const char* ConnectTimeoutSeconds = "10";
+// The connections an import writes files with at once: while one waits for the server,
+// the others' files are sent and stored. A depot's server must keep connections for the
+// other laptops: the further writers take at most a share of the connections still free.
+constexpr int ParallelWriters = 6;
+constexpr int FreeConnectionsAWriter = 4;
 
 std::string trimmedMessage(const char* message) {
     std::string text = message != nullptr ? message : "";
@@ -102,6 +108,20 @@ public:
         // One round trip: the lock is taken in the transaction it guards.
         static const std::string begin = "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(WriterLockKey) + ")";
         return executeScript(begin, error);
+    }
+
+    // The files of an import need not take turns on the lock: the unique key of the sha256
+    // makes a second writer of the same bytes wait for the first and then insert nothing,
+    // and a transaction writes one download and only rows that hang on it.
+    bool beginParentWrite(std::string& error) override { return executeScript("BEGIN", error); }
+    int writersAtOnce() override {
+        SqlRows free;
+        std::string error;
+        if (!execute("SELECT current_setting('max_connections')::int - COUNT(*) FROM pg_stat_activity", {}, &free,
+                     error) ||
+            free.empty())
+            return 1;
+        return std::clamp(1 + std::atoi(free[0][0].text.c_str()) / FreeConnectionsAWriter, 1, ParallelWriters);
     }
 
     bool commit(std::string& error) override {

@@ -5,8 +5,8 @@
 #    computing the same values;
 #  - --import of the same files into SQLite against `vantolix --export --format csv |
 #    sqlite3 .import` into a table of the export's columns;
-#  - the same into PostgreSQL (a server of its own, as the tests start one) against the
-#    export piped into `psql \copy`;
+#  - the same into PostgreSQL (a server of its own, as the tests start one, but flushing
+#    its commits) against the export piped into `psql \copy`;
 #  - --fleet (the modules and the errors, text) over 10,000 downloads on both engines.
 #   fleet_bench.sh VANTOLIX [--quick]   (--quick: 200 files and 2,000 downloads)
 set -u
@@ -14,6 +14,9 @@ PROGRAM=$(realpath "$1")
 QUICK=${2:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../tests/fleet/fleet_lib.sh"
+# The server flushes its commits as a depot's does (the tests' server does not, for speed);
+# PG_FSYNC=off measures without.
+export PG_FSYNC=${PG_FSYNC:-on}
 . "$HERE/../tests/fleet/postgres_lib.sh"
 FILES=1000 FLEET=10000
 [ "$QUICK" = --quick ] && FILES=200 FLEET=2000

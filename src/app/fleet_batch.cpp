@@ -148,6 +148,7 @@ void importAll(ImportSession& session, const FilesToImport& found, std::FILE* ou
         tellImported(found.files[i], result, out, err, counts);
     });
     tellPathProblems(found, found.files.size(), told, err, counts);
+    if (counts.imported > 0) session.engine->refreshReportStatistics();
 }
 
 int importFiles(const CommandLine& cl, std::FILE* out, std::FILE* err) {

@@ -81,6 +81,10 @@ public:
     // How many connections may usefully write such parents at once: one where writers
     // take turns on the whole database.
     virtual int writersAtOnce() { return 1; }
+    // After many rows were imported: the planner's figures of the tables the reports join
+    // brought up to date, so that a report right after a large import is planned for the
+    // rows there are. Only an optimisation: a failure changes nothing imported.
+    virtual void refreshReportStatistics() {}
 };
 
 // A target names a PostgreSQL server when it is a postgresql:// or postgres:// URI or a

@@ -124,6 +124,11 @@ public:
         return std::clamp(1 + std::atoi(free[0][0].text.c_str()) / FreeConnectionsAWriter, 1, ParallelWriters);
     }
 
+    // The server's own analysis runs only some time after a large import.
+    void refreshReportStatistics() override {
+        std::string ignored;
+        executeScript("ANALYZE download, download_error", ignored);
+    }
     bool commit(std::string& error) override {
         PGresult* result = PQexec(conn_, "COMMIT");
         bool committed = PQresultStatus(result) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(result), "COMMIT") == 0;

@@ -29,6 +29,10 @@ expect_status 0 vantolix --import --dry-run --db "$PG_TARGET" "$WORK/files/d0000
 grep -q "^12 would be imported" "$WORK/out" || fail "dry run: $(tail -1 "$WORK/out")"
 expect_status 0 vantolix --import --db "$PG_TARGET" "$WORK/files/d0000" "$WORK/files/d0001"
 grep -q "^24 imported, 0 already imported" "$WORK/out" || fail "import: $(tail -1 "$WORK/out")"
+# The import brings the planner's figures of the reports' tables up to date itself (the
+# server's own analysis, last_autoanalyze, would come only later).
+[ "$(psql_value "SELECT COUNT(*) FROM pg_stat_user_tables WHERE relname IN ('download', 'download_error') AND last_analyze IS NOT NULL")" = 2 ] ||
+    fail "the reports' tables were not analysed after the import"
 expect_status 0 vantolix --import --dry-run --db "$PG_TARGET" "$WORK"/files/d*
 grep -q "^24 would be imported, 24 already imported" "$WORK/out" || fail "dry run: $(tail -1 "$WORK/out")"
 $CHECK "$PG_PLAIN" count 24 || fail "--dry-run wrote"

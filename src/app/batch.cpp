@@ -196,6 +196,8 @@ struct ExportedFile {
 
 void exportOneFile(const CommandLine& cl, const std::string& name, DownloadEntries& room, TextConversion convert,
                    ExportedFile& file) {
+    file.lines.clear();  // its room is kept from the file made in it before
+    file.why.clear();
     file.read = readDownloadEntries(name, room, file.why);
     if (!file.read) return;
     file.whole = room.whole;
@@ -221,13 +223,17 @@ void exportFiles(Batch& b, const CommandLine& cl) {
     const TextConversion convert = cl.encoding != OutputEncoding::Cp437 ? cp437ToUtf8 : nullptr;
     if (cl.format == ExportFormat::Csv) writeText(out, csvLine(exportColumnNames()));
     const std::vector<std::string>& names = cl.operands;
-    std::vector<ExportedFile> files(names.size());
+    // A file is made in the place of the one ExportFilesAhead before it, which has gone
+    // out by then: the rows' room is taken once.
+    std::vector<ExportedFile> files(ExportFilesAhead);
     std::vector<DownloadEntries> rooms(ExportReaders);  // each reader's, kept from file to file
-    WorkAhead ahead(names.size(), names.size() > 1 ? ExportReaders : 1, ExportFilesAhead,
-                    [&](std::size_t i, int reader) { exportOneFile(cl, names[i], rooms[reader], convert, files[i]); });
+    auto placeOf = [&](std::size_t i) -> ExportedFile& { return files[i % ExportFilesAhead]; };
+    WorkAhead ahead(
+        names.size(), names.size() > 1 ? ExportReaders : 1, ExportFilesAhead,
+        [&](std::size_t i, int reader) { exportOneFile(cl, names[i], rooms[reader], convert, placeOf(i)); });
     for (std::size_t i = 0; i < names.size(); ++i) {
         ahead.take(i);
-        ExportedFile file = std::move(files[i]);
+        const ExportedFile& file = placeOf(i);
         if (!toldOrRead(b, names[i], file)) continue;
         writeText(out, file.lines);
         if (!outputWritten(b, out)) return;

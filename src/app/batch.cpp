@@ -21,6 +21,7 @@
 #include "index/index_rebuild.h"
 #include "platform/folder_ops.h"
 #include "platform/text_file.h"
+#include "platform/work_ahead.h"
 #include "records/decoding.h"
 #include "records/download_file.h"
 #include "records/download_summary.h"
@@ -68,6 +69,11 @@ std::string joinedPath(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+std::string longerThanTableText() {
+    return "longer than a download file can be: only its first " + std::to_string(LineTableCapacity) +
+           " lines are taken";
+}
+
 // The file read by `read`, or told on standard error with why it cannot be. A file
 // longer than any download file is done as far as the viewer would show it, and told.
 template <typename File>
@@ -77,10 +83,7 @@ bool readOrTell(Batch& b, const std::string& name, File& f, bool (*read)(const s
         tell(b, name, why);
         return false;
     }
-    if (!f.whole)
-        tell(b, name,
-             "longer than a download file can be: only its first " + std::to_string(LineTableCapacity) +
-                 " lines are taken");
+    if (!f.whole) tell(b, name, longerThanTableText());
     return true;
 }
 
@@ -178,6 +181,38 @@ void rebuildFolderIndex(Batch& b, const CommandLine& cl) {
 
 // ---- --export -------------------------------------------------------------------------
 
+// The next files are read and made into rows on a few threads while the earlier ones go
+// out; the files waiting to go out are bounded, and with them the memory their rows take.
+constexpr int ExportReaders = 3;
+constexpr std::size_t ExportFilesAhead = 16;
+
+// One file's rows as a reader made them, or why it could not be read.
+struct ExportedFile {
+    bool read = false;
+    std::string why;
+    bool whole = true;
+    std::string lines;  // its rows, written in one piece
+};
+
+void exportOneFile(const CommandLine& cl, const std::string& name, DownloadEntries& room, TextConversion convert,
+                   ExportedFile& file) {
+    file.lines.clear();  // its room is kept from the file made in it before
+    file.why.clear();
+    file.read = readDownloadEntries(name, room, file.why);
+    if (!file.read) return;
+    file.whole = room.whole;
+    appendExportLines(file.lines, name, room.entries, room.kind, cl.format == ExportFormat::JsonLines, convert);
+}
+
+// What readOrTell tells of a file, in the order of the files given.
+bool toldOrRead(Batch& b, const std::string& name, const ExportedFile& file) {
+    if (!file.read) {
+        tell(b, name, file.why);
+        return false;
+    }
+    if (!file.whole) tell(b, name, longerThanTableText());
+    return true;
+}
 
 void exportFiles(Batch& b, const CommandLine& cl) {
     // The lines carry their own ends (CR LF in CSV). An export is for other programs:
@@ -187,16 +222,23 @@ void exportFiles(Batch& b, const CommandLine& cl) {
     openWriterOn(out, b, true, false);
     const TextConversion convert = cl.encoding != OutputEncoding::Cp437 ? cp437ToUtf8 : nullptr;
     if (cl.format == ExportFormat::Csv) writeText(out, csvLine(exportColumnNames()));
-    std::string lines;  // a file's rows, written in one piece
-    DownloadEntries f;  // its bytes, the room kept from file to file
-    for (const std::string& name : cl.operands) {
-        if (!readOrTell(b, name, f, readDownloadEntries)) continue;
-        lines.clear();
-        appendExportLines(lines, name, f.entries, f.kind, cl.format == ExportFormat::JsonLines, convert);
-        writeText(out, lines);
+    const std::vector<std::string>& names = cl.operands;
+    // A file is made in the place of the one ExportFilesAhead before it, which has gone
+    // out by then: the rows' room is taken once.
+    std::vector<ExportedFile> files(ExportFilesAhead);
+    std::vector<DownloadEntries> rooms(ExportReaders);  // each reader's, kept from file to file
+    auto placeOf = [&](std::size_t i) -> ExportedFile& { return files[i % ExportFilesAhead]; };
+    WorkAhead ahead(
+        names.size(), names.size() > 1 ? ExportReaders : 1, ExportFilesAhead,
+        [&](std::size_t i, int reader) { exportOneFile(cl, names[i], rooms[reader], convert, placeOf(i)); });
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ahead.take(i);
+        const ExportedFile& file = placeOf(i);
+        if (!toldOrRead(b, names[i], file)) continue;
+        writeText(out, file.lines);
         if (!outputWritten(b, out)) return;
     }
-    if (cl.operands.empty()) outputWritten(b, out);
+    if (names.empty()) outputWritten(b, out);
 }
 
 // ---- --summary ------------------------------------------------------------------------

@@ -188,6 +188,52 @@ TEST(Batch, EveryFileThatCannotBeDoneIsToldAndTheOthersAreStillDone) {
               0u);
 }
 
+// Files are read ahead of the one going out: the rows and the messages still come in the
+// order of the files given, as if each file were exported alone, one after the other.
+TEST(Batch, ExportOfManyFilesIsEachFileInTheOrderGiven) {
+    TempFolder folder;
+    downloadViewAndPrint(3,
+                         "\x1bn"
+                         "n");
+    const std::string file = readFileBytes("C12345.HIS");
+    std::string longFile = file;
+    while (std::count(longFile.begin(), longFile.end(), '\n') <= LineTableCapacity)
+        longFile += " , , ,1.000000,101,107,150,62.3,+78.4,24.0,23.7,3,2.25\r\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "C" + std::to_string(1000 + i) + (i % 11 == 4 ? ".ERR" : ".HIS");
+        names.push_back(name);
+        if (i % 7 == 3) continue;  // missing
+        std::string bytes = i % 13 == 5 ? longFile : file;
+        bytes.replace(0, bytes.find("\r\n"), "OWNER " + std::to_string(i));
+        if (i % 9 == 2) bytes = "A\r\nB\r\n\x01\r\n";
+        writeFileBytes(name, bytes);
+    }
+    for (const char* format : {"csv", "json"}) {
+        std::vector<std::string> args = {"--export", "--format", format};
+        args.insert(args.end(), names.begin(), names.end());
+        BatchResult all = runBatchOf(args);
+        BatchResult oneByOne;
+        oneByOne.status = BatchDone;
+        for (const std::string& name : names) {
+            BatchResult one = runBatchOf({"--export", "--format", format, name});
+            const bool csv = std::string(format) == "csv" && !one.out.empty();  // a file alone not read: nothing
+            const std::size_t head = csv ? one.out.find("\r\n") + 2 : 0;
+            if (oneByOne.out.empty()) oneByOne.out = one.out.substr(0, head);
+            oneByOne.out += one.out.substr(head);
+            oneByOne.err += one.err;
+            if (one.status != BatchDone) oneByOne.status = one.status;
+        }
+        EXPECT_EQ(all.status, BatchFailed) << format;
+        EXPECT_EQ(all.status, oneByOne.status) << format;
+        EXPECT_EQ(all.err, oneByOne.err) << format;
+        EXPECT_EQ(std::count(all.err.begin(), all.err.end(), '\n'), 9 + 6 + 4)
+            << all.err;  // missing, not text, too long
+        EXPECT_TRUE(all.out == oneByOne.out) << format << ": " << all.out.size() << " against " << oneByOne.out.size();
+        EXPECT_NE(all.out.find("OWNER 58"), std::string::npos) << format;
+    }
+}
+
 TEST(Batch, ExportHasOneRowPerRecordWithTheFilesOwnValues) {
     TempFolder folder;
     downloadViewAndPrint(3,

@@ -69,25 +69,25 @@ std::string joinedPath(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-std::string longerThanTableText() {
-    return "longer than a download file can be: only its first " + std::to_string(LineTableCapacity) +
-           " lines are taken";
-}
-
-// The file read by `read`, or told on standard error with why it cannot be. A file
-// longer than any download file is done as far as the viewer would show it, and told.
-template <typename File>
-bool readOrTell(Batch& b, const std::string& name, File& f, bool (*read)(const std::string&, File&, std::string&)) {
-    std::string why;
-    if (!read(name, f, why)) {
+// A file that could not be read is told with why; a file longer than any download file
+// is done as far as the viewer would show it, and told.
+bool readOrTold(Batch& b, const std::string& name, bool read, const std::string& why, bool whole) {
+    if (!read) {
         tell(b, name, why);
         return false;
     }
-    if (!f.whole) tell(b, name, longerThanTableText());
+    if (!whole)
+        tell(b, name,
+             "longer than a download file can be: only its first " + std::to_string(LineTableCapacity) +
+                 " lines are taken");
     return true;
 }
 
-bool loadOrTell(Batch& b, const std::string& name, DownloadFile& f) { return readOrTell(b, name, f, readDownloadFile); }
+bool loadOrTell(Batch& b, const std::string& name, DownloadFile& f) {
+    std::string why;
+    const bool read = readDownloadFile(name, f, why);
+    return readOrTold(b, name, read, why, f.whole);
+}
 
 // Standard output as a text stream: LF becomes CR LF, as in PRINTOUT.TXT, unless the
 // text carries its own line ends. The writer holds a duplicate of the stream's
@@ -204,16 +204,6 @@ void exportOneFile(const CommandLine& cl, const std::string& name, DownloadEntri
     appendExportLines(file.lines, name, room.entries, room.kind, cl.format == ExportFormat::JsonLines, convert);
 }
 
-// What readOrTell tells of a file, in the order of the files given.
-bool toldOrRead(Batch& b, const std::string& name, const ExportedFile& file) {
-    if (!file.read) {
-        tell(b, name, file.why);
-        return false;
-    }
-    if (!file.whole) tell(b, name, longerThanTableText());
-    return true;
-}
-
 void exportFiles(Batch& b, const CommandLine& cl) {
     // The lines carry their own ends (CR LF in CSV). An export is for other programs:
     // UTF-8 whatever the locale, unless CSV is asked for in code page 437. Only the
@@ -234,7 +224,7 @@ void exportFiles(Batch& b, const CommandLine& cl) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         ahead.take(i);
         const ExportedFile& file = placeOf(i);
-        if (!toldOrRead(b, names[i], file)) continue;
+        if (!readOrTold(b, names[i], file.read, file.why, file.whole)) continue;
         writeText(out, file.lines);
         if (!outputWritten(b, out)) return;
     }

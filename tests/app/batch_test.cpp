@@ -261,13 +261,18 @@ TEST(Batch, ExportHasOneRowPerRecordWithTheFilesOwnValues) {
     EXPECT_NE(json.out.find("\"record\":1,"), std::string::npos);
 }
 
-TEST(Batch, IndexRebuildsTheFoldersIndexAsAtStartUp) {
-    TempFolder folder;
+// A history download (not viewed) moved into its own folder.
+void downloadHistoryInto(const std::string& folder) {
     downloadViewAndPrint(3,
                          "\x1bn"
                          "n");
-    std::filesystem::create_directory("fleet");
-    std::filesystem::rename("C12345.HIS", "fleet/C12345.HIS");
+    std::filesystem::create_directory(folder);
+    std::filesystem::rename("C12345.HIS", folder + "/C12345.HIS");
+}
+
+TEST(Batch, IndexRebuildsTheFoldersIndexAsAtStartUp) {
+    TempFolder folder;
+    downloadHistoryInto("fleet");
     BatchResult r = runBatchOf({"--index", "fleet"});
     EXPECT_EQ(r.status, BatchDone);
     EXPECT_EQ(r.err, "");
@@ -481,11 +486,7 @@ TEST(Batch, SummaryJsonAgreesWithTheViewersRowsOf200Files) {
 // as the start-up does, never a file a running program holds.
 TEST(Batch, IndexTellsWhatItLeftOutAndSweepsAbandonedSaves) {
     TempFolder folder;
-    downloadViewAndPrint(3,
-                         "\x1bn"
-                         "n");
-    std::filesystem::create_directory("fleet");
-    std::filesystem::rename("C12345.HIS", "fleet/C12345.HIS");
+    downloadHistoryInto("fleet");
     std::string random;
     for (unsigned i = 0, seed = 5; i < 4096; ++i)
         random.push_back(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16));
